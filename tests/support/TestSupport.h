@@ -1,0 +1,22 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+namespace testsupport {
+
+void setHomeDir(const QString& path);
+// The temporary home folder of this test run (also $HOME and the parent of $XDG_CONFIG_HOME).
+QString homeDir();
+
+// Folder of the checked-in test fixtures.
+QString dataDir();
+// Folder the build puts the program and its data files in.
+QString binDir();
+
+QByteArray readBytes(const QString& path);
+void writeBytes(const QString& path, const QByteArray& bytes);
+
+// Runs the event loop for about `ms` milliseconds so timers and queued events fire.
+void spin(int ms);
+
+} // namespace testsupport
