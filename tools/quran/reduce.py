@@ -29,7 +29,7 @@ DROPPED_SIGNS = re.compile('[\u06d6-\u06db\u06de\u06e9\u06ea-\u06ec\u06e4\u065c\
 
 # Words written without the alif of their long a; matched on the bare letters.
 NO_ALIF_WORDS = ('ذلك', 'هذا', 'هذه', 'هؤلا', 'لكن', 'إله', 'رحمن', 'أولئك', 'أولىئك',
-                 'إسحق', 'هكذا', 'ههنا')
+                 'إسحق', 'هكذا')
 
 LAST_OLD_STYLE_SURA = 17
 
@@ -86,7 +86,8 @@ def is_prefix_run(cls, end):
     if end > 3:
         return False
     for c in cls[:end]:
-        if c.base not in PREFIX_LETTERS or len(c.marks) != 1 or c.marks[0] not in (FATHA, KASRA):
+        marks = [m for m in c.marks if m != SHADDA]
+        if c.base not in PREFIX_LETTERS or len(marks) != 1 or marks[0] not in (FATHA, KASRA):
             return False
     return True
 
@@ -204,12 +205,16 @@ def reduce_word(word, old_style, sura, verse):
                     not (prev and prev.vowel() == DAMMA):
                 c.base = '\u0624'
             elif prev is not None and prev.base in ('\u0627', '\u0622'):
-                c.marks = []
+                if own == KASRA and nxt is not None and SILENT not in nxt.marks:
+                    c.base = '\u0626'
+                else:
+                    c.marks = []
             elif own == FATHA and nxt is not None and nxt.base == '\u0627' and not nxt.marks:
                 c.base = '\u0622'
                 c.drop(FATHA)
                 del cls[i + 1]
-        elif c.base == '\u0625' and i > 0 and prev.vowel() == FATHA and not is_prefix_run(cls, i):
+        elif c.base == '\u0625' and i > 0 and prev.vowel() == FATHA and not is_prefix_run(cls, i) \
+                and any(SILENT not in x.marks for x in cls[i + 1:]):
             c.base = '\u0626'
         i += 1
 
@@ -246,6 +251,16 @@ def reduce_word(word, old_style, sura, verse):
         else:
             del cls[i]
 
+    # An accusative ending on a hamza seated on alif takes no further alif (خَطَأً).
+    if len(cls) >= 2 and cls[-1].base == '\u0627' and not cls[-1].marks and \
+            cls[-2].base == '\u0623' and cls[-2].marks == [FATHATAN]:
+        del cls[-1]
+
+    # A plural waw behind a hamza seat that the Uthmani spelling leaves without its alif.
+    if len(cls) >= 2 and cls[-1].base == '\u0648' and not cls[-1].marks and \
+            cls[-2].base == '\u0624' and cls[-2].marks == [DAMMA]:
+        cls.append(Cluster('\u0627', [SUKUN] if old_style else []))
+
     # Leftover tatweels carry nothing.
     cls = [c for c in cls if c.base != TATWEEL]
 
@@ -254,6 +269,9 @@ def reduce_word(word, old_style, sura, verse):
     # One lam in the Uthmani spelling, two in the ordinary one.
     text = re.sub('^((?:[وفبلك][\u064e\u0650])*)\u0627\u0644(?=\u0651\u064e(?:\u064a\u0652\u0644|[\u0627\u0622]\u062a\u0650\u064a|[\u0627\u0622]\u0626\u0650\u064a|\u0630\u064e\u0627\u0646\u0650|\u0630\u064e\u064a\u0652\u0646\u0650))',
                   '\\1\u0627\u0644\u0644', text)
+
+    # Uthmani رءا and نـٔا at a word's end are the verbs رأى and نأى.
+    text = re.sub('([\u0631\u0646]\u064e)\u0622$', '\\1\u0623\u064e\u0649', text)
 
     if old_style:
         text = old_style_word(text)
@@ -291,9 +309,10 @@ def apply_fixes(text, fixes, where):
     return text
 
 
-def reduce_verse(text, sura, verse, source_fixes=(), display_fixes=()):
-    """The display verse text of one source verse."""
-    old_style = sura <= LAST_OLD_STYLE_SURA
+def reduce_verse(text, sura, verse, source_fixes=(), display_fixes=(), old_style=None):
+    """The display verse text of one source verse; the style follows the sura unless given."""
+    if old_style is None:
+        old_style = sura <= LAST_OLD_STYLE_SURA
     text = apply_fixes(text, source_fixes, '%d:%d' % (sura, verse))
     text = prepare_source_verse(text, sura, verse)
     words = []
