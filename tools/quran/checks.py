@@ -13,6 +13,13 @@ import unicodedata
 
 import tables
 
+DIVINE_NAME = re.compile('^[وفبتأآ]*(?:ال|ل)لهم?$')
+
+
+def bare_letters(word):
+    return re.sub('[\u064b-\u0652]', '', word)
+
+
 LABEL = re.compile(r' {1,2}- [^-]+ - الآية - \d+  $')
 
 
@@ -46,6 +53,21 @@ def measure(items, table, what, arg, first, last):
     if what in ('longest', 'shortest'):
         lens = [len(x) for x in its]
         return max(lens) if what == 'longest' else min(lens)
+    if what == 'divine_name':
+        # Words holding the divine name in the verse text (the Basmala before verse 1 left
+        # out) whose doubled lam carries a shadda alone (arg "bare") or a shadda and fatha.
+        mark = '\u0651' + ('' if arg == 'bare' else '\u064e') + '\u0647'
+        n = 0
+        for x in its:
+            words = verse_field(x).split()
+            if words[:4] == tables.BASMALA.split() and len(words) > 4:
+                words = words[4:]
+            for w in words:
+                if DIVINE_NAME.match(bare_letters(w)) and mark in w:
+                    n += 1
+        return n
+    if what == 'nfd_changed':
+        return sum(1 for x in its if unicodedata.normalize('NFD', x) != x)
     if what == 'nfc_changed':
         return sum(1 for x in its if unicodedata.normalize('NFC', x) != x)
     if what == 'whole':
