@@ -1,6 +1,7 @@
 #include "app/Launchers.h"
 
 #include "mansions/frmFalak.h"
+#include "quran/frmQuran.h"
 
 #include <QHash>
 #include <QLabel>
@@ -37,7 +38,7 @@ void books() { placeholder(QStringLiteral("frmMafatih")); }
 void biographies() { placeholder(QStringLiteral("frmSera")); }
 void monthlyTables() { placeholder(QStringLiteral("frmAwqat")); }
 void mansions() { frmFalak::showWindow(); }
-void quran() { placeholder(QStringLiteral("frmQuran")); }
+void quran() { frmQuran::showWindow(); }
 void conversion() { placeholder(QStringLiteral("Form1")); }
 void about() { placeholder(QStringLiteral("frmAbout")); }
 
