@@ -140,6 +140,13 @@ ConversionWindow::ConversionWindow(const Setup& s)
     Label17 = new tk::Label(legendText(hijri), this);
     placeAt(Label17, s.hijriLegend.left, s.hijriLegend.top, s.hijriLegend.width, s.hijriLegend.height);
     Label17->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignTop);
+    // A stand-in font with wider line spacing than the one the legends were drawn with must not
+    // cut off December or Dhu al-Hijja: the legend grows downwards into the free space instead.
+    for (tk::Label* legend : {Label16, Label17}) {
+        const int needed = legend->sizeHint().height();
+        if (needed > legend->height())
+            legend->resize(legend->width(), needed);
+    }
 
     m_convert = new tk::CommandButton(QStringLiteral("تحويل"), this);
     placeAt(m_convert, s.buttonsLeft, 3480, 3975, 375);

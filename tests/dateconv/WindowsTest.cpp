@@ -314,6 +314,9 @@ TEST_F(ConversionWindows, LayoutAndLegends)
     EXPECT_EQ(hijri[10], QStringLiteral("11- ذوالقعدة"));
     EXPECT_EQ(hijri[11], QStringLiteral("12- ذو الحجة"));
     EXPECT_EQ(f1->Label17->Caption(), f2->Label17->Caption());
+    // all twelve lines show, whatever font stands in
+    for (tk::Label* legend : {f1->Label16, f1->Label17, f2->Label16, f2->Label17})
+        EXPECT_GE(legend->height(), legend->sizeHint().height());
 
     // every control stands inside its window
     for (ConversionWindow* w : {static_cast<ConversionWindow*>(f1), static_cast<ConversionWindow*>(f2)}) {
