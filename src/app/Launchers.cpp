@@ -1,5 +1,7 @@
 #include "app/Launchers.h"
 
+#include "mansions/frmFalak.h"
+
 #include <QHash>
 #include <QLabel>
 #include <QPointer>
@@ -34,7 +36,7 @@ void weights() { placeholder(QStringLiteral("frmKafarat")); }
 void books() { placeholder(QStringLiteral("frmMafatih")); }
 void biographies() { placeholder(QStringLiteral("frmSera")); }
 void monthlyTables() { placeholder(QStringLiteral("frmAwqat")); }
-void mansions() { placeholder(QStringLiteral("frmFalak")); }
+void mansions() { frmFalak::showWindow(); }
 void quran() { placeholder(QStringLiteral("frmQuran")); }
 void conversion() { placeholder(QStringLiteral("Form1")); }
 void about() { placeholder(QStringLiteral("frmAbout")); }
