@@ -1,5 +1,6 @@
 #include "app/Launchers.h"
 
+#include "dateconv/Form1.h"
 #include "mansions/frmFalak.h"
 #include "quran/frmQuran.h"
 
@@ -39,7 +40,7 @@ void biographies() { placeholder(QStringLiteral("frmSera")); }
 void monthlyTables() { placeholder(QStringLiteral("frmAwqat")); }
 void mansions() { frmFalak::showWindow(); }
 void quran() { frmQuran::showWindow(); }
-void conversion() { placeholder(QStringLiteral("Form1")); }
+void conversion() { Form1::instance()->showWindow(); }
 void about() { placeholder(QStringLiteral("frmAbout")); }
 
 } // namespace launch
