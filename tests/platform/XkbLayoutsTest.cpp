@@ -77,7 +77,7 @@ protected:
             GTEST_SKIP() << "Xvfb or setxkbmap is not installed";
         for (int n = 0; n < 20 && !m_display; ++n) {
             m_name = QStringLiteral(":%1").arg(140 + (QCoreApplication::applicationPid() % 50) * 10 + n);
-            m_server.start(xvfb, {m_name, "-nolisten", "tcp", "-screen", "0", "640x480x24"});
+            m_server.start(xvfb, {m_name, "-nolisten", "tcp", "-noreset", "-screen", "0", "640x480x24"});
             if (!m_server.waitForStarted(3000))
                 continue;
             QDeadlineTimer deadline(5000);
@@ -124,7 +124,7 @@ protected:
 
 TEST_F(XvfbKeyboard, GroupsStandForTheInstalledLayouts)
 {
-    setLayouts("us,ara");
+    setLayouts("us,ara,fr");
     platform::XkbLayouts layouts(m_display);
     uint32_t id = 0;
     ASSERT_TRUE(layouts.currentLayout(&id));
@@ -135,12 +135,19 @@ TEST_F(XvfbKeyboard, GroupsStandForTheInstalledLayouts)
     ASSERT_TRUE(layouts.currentLayout(&id));
     EXPECT_EQ(id, 0x04010401u);
     layouts.activateNext();
+    layouts.activateNext();
     EXPECT_EQ(currentGroup(), 0) << "the list wraps around";
     layouts.activatePrevious();
-    EXPECT_EQ(currentGroup(), 1);
+    EXPECT_EQ(currentGroup(), 2);
+    ASSERT_TRUE(layouts.currentLayout(&id));
+    EXPECT_EQ(id, 0x040C040Cu);
 
     // The switch itself, on this keyboard.
     platform::setKeyboardLayouts(&layouts);
+    ArabicKeyboard::SwitchKeyboard("e");
+    EXPECT_EQ(currentGroup(), 1);
+    ArabicKeyboard::SwitchKeyboard("E");
+    EXPECT_EQ(currentGroup(), 0);
     ArabicKeyboard::SwitchKeyboard("e");
     EXPECT_EQ(currentGroup(), 0);
     ArabicKeyboard::SwitchKeyboard("A");
