@@ -77,6 +77,10 @@ def measure(items, table, what, arg, first, last):
         return sum(1 for x in its if arg in x)
     if what == 'contains':
         return sum(1 for x in its if arg in x)
+    if what == 'blank_runs':
+        # Runs of more than one blank inside the items ("2+"), or of exactly n blanks.
+        runs = [len(m) for x in its for m in re.findall(' {2,}', x.strip(' '))]
+        return len(runs) if arg == '2+' else sum(1 for r in runs if r == int(arg))
     if what == 'occurrences':
         return sum(x.count(arg) for x in its)
     if what == 'repeats':
