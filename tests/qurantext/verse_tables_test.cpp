@@ -309,6 +309,16 @@ TEST(VerseTables, StatedFiguresWithinTolerance)
             got = what == "longest" ? 0 : 1 << 30;
             for (const QString& x : its)
                 got = what == "longest" ? std::max<long>(got, x.size()) : std::min<long>(got, x.size());
+        } else if (what == "twin_agrees") {
+            for (int k = first; k <= last; ++k) {
+                QStringList words = bareLetters(verseField(vocalisedVerses()[k])).split(' ');
+                if (k != 0 && words.mid(0, 4).join(' ') == QStringLiteral("بسم الله الرحمن الرحيم"))
+                    words = words.mid(4);
+                QString item = plainVerses()[k];
+                if (arg == "joined")
+                    item.replace(QRegularExpression(QStringLiteral(" و (?=\\S)")), QStringLiteral(" و"));
+                got += item == ' ' + words.join(' ') + ' ';
+            }
         } else if (what == "nfc_changed" || what == "nfd_changed") {
             const auto form = what == "nfc_changed" ? QString::NormalizationForm_C : QString::NormalizationForm_D;
             for (const QString& x : its) got += x.normalized(form) != x;
@@ -350,7 +360,8 @@ TEST(VerseTables, StatedFiguresWithinTolerance)
 }
 
 // The tolerances themselves stay tight: one in a thousand for amounts of text, two characters
-// or items for lengths and item counts, none for everything a search or a count decides.
+// or items for lengths and item counts, three in a hundred for the items that agree with their
+// display twin, none for everything a search or a count decides.
 TEST(VerseTables, TolerancesStayTight)
 {
     for (const QStringList& r : readTsv("figures.tsv")) {
@@ -362,6 +373,8 @@ TEST(VerseTables, TolerancesStayTight)
         else if (what == "length" || what == "longest" || what == "shortest" || what == "nfc_changed" ||
                  what == "nfd_changed" || what == "repeats")
             EXPECT_LE(tol, 2);
+        else if (what == "twin_agrees")
+            EXPECT_LE(tol, int(std::ceil(stated * 0.03)));
         else
             EXPECT_EQ(tol, 0);
     }
