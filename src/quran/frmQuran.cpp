@@ -143,7 +143,9 @@ frmQuran::frmQuran(QWidget* parent)
 
     List3 = new tk::ListBox(this);
     cream(List3);
-    List3->setFont(platform::font(platform::TraditionalArabic, 14));
+    List3->setFont(platform::font(platform::TraditionalArabic, 13));
+    // Vowel marks reach above and below the line: give each row room for them.
+    List3->setSpacing(2);
     tk::place(List3, 0, 2400, 11175, 2400);
     List3->hide();
 
@@ -177,7 +179,8 @@ frmQuran::frmQuran(QWidget* parent)
 
     List4 = new tk::ListBox(this);
     cream(List4);
-    List4->setFont(platform::font(platform::TraditionalArabic, 14));
+    List4->setFont(platform::font(platform::TraditionalArabic, 13));
+    List4->setSpacing(2);
     tk::place(List4, 0, 5520, 11175, 2400);
 
     FrameHide = new QWidget(this);
