@@ -236,7 +236,6 @@ constexpr int BorderWidth = 2;  // pixels
 WindowSkin::WindowSkin(const Design& design)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
 {
-    setAttribute(Qt::WA_DeleteOnClose, false);
     setWindowTitle(QStringLiteral("Skin Example"));
     setWindowIcon(skinpictures::windowIcon());
     setLayoutDirection(Qt::RightToLeft);

@@ -4,6 +4,8 @@
 #include "platform/Twips.h"
 
 #include <QFile>
+#include <QFontMetrics>
+#include <vector>
 #include <QTextOption>
 
 namespace {
@@ -60,6 +62,29 @@ QFont labelFont(bool koufi)
     return platform::font(koufi ? "Monotype Koufi" : "Andalus", 12, true);
 }
 
+// The substitutes run wider than the fonts the column was drawn with: a name that would be cut off at
+// the label's edge gets a smaller size, the same for the whole column.
+void fitColumn(const std::vector<tk::Label*>& labels)
+{
+    for (double points = 12; points >= 8; points -= 0.5) {
+        bool fits = true;
+        for (tk::Label* label : labels) {
+            QFont f = label->font();
+            f.setPointSizeF(points);
+            if (QFontMetrics(f).horizontalAdvance(label->text()) > label->width() - 2)
+                fits = false;
+        }
+        if (fits || points <= 8) {
+            for (tk::Label* label : labels) {
+                QFont f = label->font();
+                f.setPointSizeF(points);
+                label->setFont(f);
+            }
+            return;
+        }
+    }
+}
+
 } // namespace
 
 frmSera::frmSera()
@@ -109,6 +134,11 @@ frmSera::frmSera()
     Shape[14] = new books::Shape(QColor(128, 128, 128), QColor(128, 128, 128), this);
     tk::place(Shape[14], 9360, 7440, 1815, 450);
     Label16 = makeLabel(QStringLiteral("       خروج"), 7440, Qt::white, false);
+    std::vector<tk::Label*> column;
+    for (int row = 0; row < BiographyCount; ++row)
+        column.push_back(*labels[row]);
+    column.push_back(Label16);
+    fitColumn(column);
 
     connect(Label2, &tk::Label::Click, this, &frmSera::Label2_Click);
     connect(Label3, &tk::Label::Click, this, &frmSera::Label3_Click);
