@@ -1,5 +1,9 @@
 #include "app/Launchers.h"
 
+#include "dateconv/Form1.h"
+#include "mansions/frmFalak.h"
+#include "quran/frmQuran.h"
+
 #include <QHash>
 #include <QLabel>
 #include <QPointer>
@@ -34,9 +38,9 @@ void weights() { placeholder(QStringLiteral("frmKafarat")); }
 void books() { placeholder(QStringLiteral("frmMafatih")); }
 void biographies() { placeholder(QStringLiteral("frmSera")); }
 void monthlyTables() { placeholder(QStringLiteral("frmAwqat")); }
-void mansions() { placeholder(QStringLiteral("frmFalak")); }
-void quran() { placeholder(QStringLiteral("frmQuran")); }
-void conversion() { placeholder(QStringLiteral("Form1")); }
+void mansions() { frmFalak::showWindow(); }
+void quran() { frmQuran::showWindow(); }
+void conversion() { Form1::instance()->showWindow(); }
 void about() { placeholder(QStringLiteral("frmAbout")); }
 
 } // namespace launch
