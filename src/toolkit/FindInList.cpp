@@ -1,5 +1,7 @@
 #include "toolkit/FindInList.h"
 
+#include "toolkit/Controls.h"
+
 namespace tk {
 
 namespace {
@@ -39,6 +41,14 @@ void FindInList(const QStringList& source, QStringList& target, const QString& t
     const QList<int> hits = findInListHits(source, text, exact, findAll);
     for (int i : hits)
         target.append(source.at(i));
+}
+
+void FindInList(const ListBox* source, ListBox* target, const QString& text, bool exact, bool findAll)
+{
+    const QStringList items = source->Items();
+    const QList<int> hits = findInListHits(items, text, exact, findAll);
+    for (int i : hits)
+        target->AddItem(items.at(i));
 }
 
 } // namespace tk

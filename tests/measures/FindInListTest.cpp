@@ -79,3 +79,21 @@ TEST(FindInList, HitsGiveSourcePositionsForACompanionList)
 }
 
 } // namespace
+
+#include "toolkit/Controls.h"
+
+namespace {
+
+TEST(FindInList, ListControlsAppendToTheTargetsEnd)
+{
+    tk::ListBox source;
+    source.AddItems({ QStringLiteral("الرطل العراقي"), QStringLiteral("الصاع الشرعي"), QStringLiteral("الرطل المدني") });
+    tk::ListBox target;
+    target.AddItem(QStringLiteral("قديم"));
+    tk::FindInList(&source, &target, QStringLiteral("الرطل"), false, true);
+    EXPECT_EQ(target.Items(), (QStringList { QStringLiteral("قديم"), QStringLiteral("الرطل العراقي"),
+                                             QStringLiteral("الرطل المدني") }));
+    EXPECT_EQ(source.ListCount(), 3);
+}
+
+} // namespace
