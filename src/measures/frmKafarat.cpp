@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QScreen>
 
@@ -45,13 +46,33 @@ void fillWith(QWidget* w, const QColor& back)
     w->setAutoFillBackground(true);
 }
 
+// Only the frame's own caption: the boxes and lists inside keep their dark text on white.
 void colourText(QWidget* w, const QColor& fore)
 {
     QPalette p = w->palette();
     p.setColor(QPalette::WindowText, fore);
-    p.setColor(QPalette::Text, fore);
     w->setPalette(p);
 }
+
+// The instruction captions keep their CR LF line ends as text; on screen a CR would take room of its
+// own and push the right-aligned lines off the label's left edge, so it is drawn as a plain line end.
+class InstructionLabel : public tk::Label {
+public:
+    using tk::Label::Label;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        QTextOption opt(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignTop);
+        opt.setTextDirection(Qt::RightToLeft);
+        opt.setWrapMode(QTextOption::WordWrap);
+        p.setPen(palette().color(QPalette::WindowText));
+        QString shown = text();
+        shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        p.drawText(QRectF(contentsRect()), shown, opt);
+    }
+};
 
 void colourBox(QWidget* w, const QColor& back, const QColor& fore)
 {
@@ -169,6 +190,7 @@ void frmKafarat::buildControls()
     List2 = new tk::ListBox(Frame2);
     place(List2, 120, 240, 3015, 4350);
     List2->setFont(sans(8.25));
+    List2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     Picture1 = new QWidget(picRight);
     place(Picture1, 0, 0, 3300, 375);
@@ -184,6 +206,9 @@ void frmKafarat::buildControls()
     place(List1, 0, 480, 3300, 7260);
     List1->setFont(sans(9.75));
     List1->setSorted(true);
+    // Like the list boxes the layout was drawn with: no sideways scrolling; a title too long for the
+    // pane ends in an ellipsis.
+    List1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     picLeft = new QWidget(this);
     place(picLeft, 0, 0, 7815, 7935);
@@ -239,7 +264,7 @@ void frmKafarat::buildControls()
     cmdEqual->setToolTip(QStringLiteral("اضغط"));
 
     const auto instructionLabel = [&](const QColor& back, int left, int top) {
-        auto* l = new tk::Label(Frame1);
+        auto* l = new InstructionLabel(Frame1);
         place(l, left, top, 4635, 1515);
         l->setBackColor(back);
         l->setForeColor(QColor(0, 0, 0));
