@@ -31,6 +31,7 @@ class WeightsWindow : public testing::Test {
 protected:
     void SetUp() override
     {
+        savedLocale = QLocale();
         RegEdit::DeleteSetting(frmKafarat::exchangeSettingPath());
         platform::setMsgBoxHandler([this](const platform::MsgBoxCall& call) {
             boxes.push_back(call);
@@ -44,7 +45,7 @@ protected:
             w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         platform::setMsgBoxHandler({});
-        QLocale::setDefault(QLocale::c());
+        QLocale::setDefault(savedLocale);
     }
 
     frmKafarat* open()
@@ -81,6 +82,7 @@ protected:
     }
 
     std::vector<platform::MsgBoxCall> boxes;
+    QLocale savedLocale;
 };
 
 // ---- Opening and closing
