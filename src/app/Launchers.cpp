@@ -1,5 +1,11 @@
 #include "app/Launchers.h"
 
+#include "books/frmAbout.h"
+#include "books/frmSera.h"
+#include "dateconv/Form1.h"
+#include "mansions/frmFalak.h"
+#include "quran/frmQuran.h"
+
 #include <QHash>
 #include <QLabel>
 #include <QPointer>
@@ -32,11 +38,11 @@ void placeholder(const QString& name)
 
 void weights() { placeholder(QStringLiteral("frmKafarat")); }
 void books() { placeholder(QStringLiteral("frmMafatih")); }
-void biographies() { placeholder(QStringLiteral("frmSera")); }
+void biographies() { frmSera::showWindow(); }
 void monthlyTables() { placeholder(QStringLiteral("frmAwqat")); }
-void mansions() { placeholder(QStringLiteral("frmFalak")); }
-void quran() { placeholder(QStringLiteral("frmQuran")); }
-void conversion() { placeholder(QStringLiteral("Form1")); }
-void about() { placeholder(QStringLiteral("frmAbout")); }
+void mansions() { frmFalak::showWindow(); }
+void quran() { frmQuran::showWindow(); }
+void conversion() { Form1::instance()->showWindow(); }
+void about() { frmAbout::showWindow(); }
 
 } // namespace launch
