@@ -4,6 +4,7 @@
 #include "books/frmSera.h"
 #include "dateconv/Form1.h"
 #include "mansions/frmFalak.h"
+#include "measures/frmKafarat.h"
 #include "quran/frmQuran.h"
 
 #include <QHash>
@@ -36,7 +37,7 @@ void placeholder(const QString& name)
 }
 } // namespace
 
-void weights() { placeholder(QStringLiteral("frmKafarat")); }
+void weights() { frmKafarat::showWindow(); }
 void books() { placeholder(QStringLiteral("frmMafatih")); }
 void biographies() { frmSera::showWindow(); }
 void monthlyTables() { placeholder(QStringLiteral("frmAwqat")); }
