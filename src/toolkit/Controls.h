@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <functional>
 
+class QKeyEvent;
+
 namespace tk {
 
 // Places a widget by twips (left, top, width, height) relative to its parent.
@@ -28,6 +30,9 @@ void place(QWidget* w, int left, int top, int width, int height);
 // control characters as Ctrl+letter codes, otherwise the Unicode value) and may set it to 0 to drop it
 // or to another code to type that one instead.
 using KeyPressFilter = std::function<void(int& keyAscii)>;
+
+// The character code a key press types, as the KeyPress filters receive it; -1 for keys that type nothing.
+int keyAsciiOf(const QKeyEvent* e);
 
 // Single-line text box.
 class TextBox : public QLineEdit {
