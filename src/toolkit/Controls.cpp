@@ -3,6 +3,10 @@
 #include "platform/Twips.h"
 
 #include <QKeyEvent>
+#include <QPainter>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+#include <QTextOption>
 #include <QMouseEvent>
 #include <QSignalBlocker>
 
@@ -205,6 +209,21 @@ void Label::mouseReleaseEvent(QMouseEvent* e)
         emit Click();
 }
 
+void Label::paintEvent(QPaintEvent* e)
+{
+    if (textFormat() == Qt::RichText || !pixmap().isNull() || text().isEmpty()) {
+        QLabel::paintEvent(e);
+        return;
+    }
+    QPainter p(this);
+    drawFrame(&p);
+    QTextOption opt(QStyle::visualAlignment(layoutDirection(), alignment()));
+    opt.setTextDirection(layoutDirection());
+    opt.setWrapMode(wordWrap() ? QTextOption::WordWrap : QTextOption::NoWrap);
+    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+    p.drawText(QRectF(contentsRect().adjusted(margin(), margin(), -margin(), -margin())), text(), opt);
+}
+
 // ---- Image
 
 Image::Image(QWidget* parent)
@@ -236,6 +255,24 @@ CommandButton::CommandButton(const QString& caption, QWidget* parent)
 {
     setAutoDefault(false);
     connect(this, &QPushButton::clicked, this, [this] { emit Click(); });
+}
+
+void CommandButton::paintEvent(QPaintEvent*)
+{
+    QStylePainter p(this);
+    QStyleOptionButton opt;
+    initStyleOption(&opt);
+    const QString caption = opt.text;
+    opt.text.clear();
+    p.drawControl(QStyle::CE_PushButton, opt);
+    if (caption.isEmpty())
+        return;
+    QTextOption to(Qt::AlignCenter);
+    to.setTextDirection(layoutDirection());
+    to.setWrapMode(QTextOption::WordWrap);
+    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+    const QRectF area = QRectF(rect()).adjusted(2, 1, -2, -1);
+    p.drawText(area, caption, to);
 }
 
 // ---- CheckBox

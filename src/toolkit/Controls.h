@@ -94,6 +94,9 @@ signals:
     void Click();
 protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
+    // Plain captions are laid out in the label's own direction: a line of times under a right-to-left
+    // line of prayer names must read from the right too, though digits carry no direction of their own.
+    void paintEvent(QPaintEvent* e) override;
 };
 
 // Clickable picture (also used as a picture button).
@@ -119,6 +122,9 @@ public:
     void Value() { if (isEnabled()) emit Click(); }
 signals:
     void Click();
+protected:
+    // Captions wrap onto more lines when the button is too narrow, as the drawn layouts expect.
+    void paintEvent(QPaintEvent* e) override;
 };
 
 class CheckBox : public QCheckBox {
