@@ -1,5 +1,7 @@
 #include "app/Launchers.h"
 
+#include "books/frmAbout.h"
+#include "books/frmSera.h"
 #include "dateconv/Form1.h"
 #include "mansions/frmFalak.h"
 #include "quran/frmQuran.h"
@@ -36,11 +38,11 @@ void placeholder(const QString& name)
 
 void weights() { placeholder(QStringLiteral("frmKafarat")); }
 void books() { placeholder(QStringLiteral("frmMafatih")); }
-void biographies() { placeholder(QStringLiteral("frmSera")); }
+void biographies() { frmSera::showWindow(); }
 void monthlyTables() { placeholder(QStringLiteral("frmAwqat")); }
 void mansions() { frmFalak::showWindow(); }
 void quran() { frmQuran::showWindow(); }
 void conversion() { Form1::instance()->showWindow(); }
-void about() { placeholder(QStringLiteral("frmAbout")); }
+void about() { frmAbout::showWindow(); }
 
 } // namespace launch
