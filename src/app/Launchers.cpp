@@ -1,6 +1,7 @@
 #include "app/Launchers.h"
 
 #include "books/frmAbout.h"
+#include "books/frmMafatih.h"
 #include "books/frmSera.h"
 #include "dateconv/Form1.h"
 #include "mansions/frmFalak.h"
@@ -38,7 +39,7 @@ void placeholder(const QString& name)
 } // namespace
 
 void weights() { frmKafarat::showWindow(); }
-void books() { placeholder(QStringLiteral("frmMafatih")); }
+void books() { frmMafatih::showWindow(); }
 void biographies() { frmSera::showWindow(); }
 void monthlyTables() { placeholder(QStringLiteral("frmAwqat")); }
 void mansions() { frmFalak::showWindow(); }
