@@ -1,5 +1,6 @@
 #include "app/Launchers.h"
 
+#include "toolkit/Controls.h"
 #include "books/frmAbout.h"
 #include "books/frmMafatih.h"
 #include "books/frmSera.h"
@@ -32,9 +33,7 @@ void placeholder(const QString& name)
         layout->addWidget(new QLabel(name, w));
         w->resize(320, 120);
     }
-    w->show();
-    w->raise();
-    w->activateWindow();
+    tk::bringToFront(w);
 }
 } // namespace
 

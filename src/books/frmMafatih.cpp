@@ -93,11 +93,7 @@ void frmMafatih::unload()
 void frmMafatih::showWindow()
 {
     frmMafatih* w = instance();
-    if (w->isMinimized())
-        w->showNormal();
-    w->show();
-    w->raise();
-    w->activateWindow();
+    tk::bringToFront(w);
 }
 
 frmMafatih::frmMafatih()

@@ -149,9 +149,7 @@ void bringBack(QWidget* w)
         w->show();
     }
     if (!w->isMinimized() && !w->isMaximized()) {
-        w->show();
-        w->raise();
-        w->activateWindow();
+        tk::bringToFront(w);
     }
 }
 } // namespace

@@ -97,9 +97,7 @@ void frmKafarat::showWindow()
             w->move(r.topLeft());
         }
     }
-    w->show();
-    w->raise();
-    w->activateWindow();
+    tk::bringToFront(w);
 }
 
 QString frmKafarat::exchangeSettingPath() { return RegEdit::SettingsKey + QStringLiteral("Exchange"); }

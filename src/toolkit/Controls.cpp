@@ -17,6 +17,15 @@ void place(QWidget* w, int left, int top, int width, int height)
     w->setGeometry(platform::rectTw(left, top, width, height));
 }
 
+void bringToFront(QWidget* window)
+{
+    if (window->isMinimized())
+        window->showNormal();
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 int keyAsciiOf(const QKeyEvent* e)
 {
     switch (e->key()) {

@@ -26,6 +26,9 @@ namespace tk {
 // Places a widget by twips (left, top, width, height) relative to its parent.
 void place(QWidget* w, int left, int top, int width, int height);
 
+// Shows a modeless window, or brings it back to the front when it is already open.
+void bringToFront(QWidget* window);
+
 // The filter of typed characters: receives the character code (13 Enter, 8 Backspace, 27 Escape,
 // control characters as Ctrl+letter codes, otherwise the Unicode value) and may set it to 0 to drop it
 // or to another code to type that one instead.
