@@ -1,0 +1,45 @@
+#include "app/Launchers.h"
+
+#include "mansions/frmFalak.h"
+#include "quran/frmQuran.h"
+
+#include <QHash>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace launch {
+
+namespace {
+// Stand-in for a window whose room is not furnished yet: one per name, shown again when open.
+void placeholder(const QString& name)
+{
+    static QHash<QString, QPointer<QWidget>> open;
+    QPointer<QWidget>& w = open[name];
+    if (!w) {
+        w = new QWidget(nullptr, Qt::Window);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->setObjectName(name);
+        w->setWindowTitle(name);
+        w->setLayoutDirection(Qt::RightToLeft);
+        auto* layout = new QVBoxLayout(w);
+        layout->addWidget(new QLabel(name, w));
+        w->resize(320, 120);
+    }
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+} // namespace
+
+void weights() { placeholder(QStringLiteral("frmKafarat")); }
+void books() { placeholder(QStringLiteral("frmMafatih")); }
+void biographies() { placeholder(QStringLiteral("frmSera")); }
+void monthlyTables() { placeholder(QStringLiteral("frmAwqat")); }
+void mansions() { frmFalak::showWindow(); }
+void quran() { frmQuran::showWindow(); }
+void conversion() { placeholder(QStringLiteral("Form1")); }
+void about() { placeholder(QStringLiteral("frmAbout")); }
+
+} // namespace launch
