@@ -7,6 +7,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTextOption>
+#include <QTextDocument>
 
 #include "app/MsgBoxPictures.h"
 #include "platform/Fonts.h"
@@ -31,10 +33,6 @@ protected:
     {
         QPainter p(this);
         p.drawPixmap(0, 0, msgboxpictures::closeButtonFace(size(), isDown()));
-        if (hasFocus()) {
-            p.setPen(QPen(Qt::white, 1, Qt::DotLine));
-            p.drawRect(rect().adjusted(2, 2, -3, -3));
-        }
     }
 };
 
@@ -166,6 +164,12 @@ void frmMSGBOX::Command1_Click() { done(0); }
 void frmMSGBOX::putText(QTextEdit* box, const QString& text)
 {
     box->clear();
+    // Lines read from the right and stand against the right edge, whatever their first letter.
+    QTextOption option = box->document()->defaultTextOption();
+    option.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+    option.setTextDirection(Qt::RightToLeft);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    box->document()->setDefaultTextOption(option);
     // Line ends of the program's texts are CR LF; the box shows each as one line end.
     QString plain = text;
     plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

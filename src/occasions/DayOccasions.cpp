@@ -5,6 +5,16 @@
 #include "occasions/OccasionTables.h"
 #include "platform/MsgBox.h"
 
+namespace {
+// A text box keeps its line ends as plain LF; the month lists are the program's texts, with CR LF.
+QString withCrLf(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\n', QStringLiteral("\r\n"));
+    return text;
+}
+} // namespace
+
 void frmDate::LoadMonthOccasionTexts()
 {
     for (int m = 1; m <= 12; ++m)
@@ -24,7 +34,7 @@ void frmDate::Timer2_Timer()
 void frmDate::ShowDayOccasions()
 {
     occasions::ReminderPass::run([this] { return Label3->Caption(); },
-                                 [this](int month) { return txt[month - 1]->Text(); });
+                                 [this](int month) { return withCrLf(txt[month - 1]->Text()); });
 }
 
 void frmDate::lblDate_Change()
@@ -50,6 +60,6 @@ void frmDate::Command1_Click()
     const QString month = Label4->Caption();
     for (int n = 1; n <= 12; ++n) {
         if (month == QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')))
-            occasions::showMonthList(n, txt[n - 1]->Text());
+            occasions::showMonthList(n, withCrLf(txt[n - 1]->Text()));
     }
 }
