@@ -1,6 +1,10 @@
 #include "app/Launchers.h"
 
+#include "books/frmAbout.h"
+#include "books/frmSera.h"
+#include "dateconv/Form1.h"
 #include "mansions/frmFalak.h"
+#include "measures/frmKafarat.h"
 #include "quran/frmQuran.h"
 
 #include <QHash>
@@ -33,13 +37,13 @@ void placeholder(const QString& name)
 }
 } // namespace
 
-void weights() { placeholder(QStringLiteral("frmKafarat")); }
+void weights() { frmKafarat::showWindow(); }
 void books() { placeholder(QStringLiteral("frmMafatih")); }
-void biographies() { placeholder(QStringLiteral("frmSera")); }
+void biographies() { frmSera::showWindow(); }
 void monthlyTables() { placeholder(QStringLiteral("frmAwqat")); }
 void mansions() { frmFalak::showWindow(); }
 void quran() { frmQuran::showWindow(); }
-void conversion() { placeholder(QStringLiteral("Form1")); }
-void about() { placeholder(QStringLiteral("frmAbout")); }
+void conversion() { Form1::instance()->showWindow(); }
+void about() { frmAbout::showWindow(); }
 
 } // namespace launch

@@ -61,6 +61,8 @@ tk::MultiLineTextBox* noteBox(QWidget* parent, const QString& text)
     auto* b = new tk::MultiLineTextBox(parent);
     b->setReadOnly(true);
     b->setFrameShape(QFrame::NoFrame);
+    b->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    b->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     b->setFont(platform::font(platform::MsSansSerif, 9.75, true));
     QPalette p = b->palette();
     p.setColor(QPalette::Base, kWindowBack);

@@ -17,8 +17,10 @@ CalendarMode DateFunctions::calendarMode() { return g_mode; }
 
 QCalendar DateFunctions::calendar()
 {
-    return g_mode == CalendarMode::Hijri ? QCalendar(QCalendar::System::IslamicCivil)
-                                         : QCalendar(QCalendar::System::Gregorian);
+    // Built once: the clock formats several dates every second.
+    static const QCalendar hijri(QCalendar::System::IslamicCivil);
+    static const QCalendar gregorian(QCalendar::System::Gregorian);
+    return g_mode == CalendarMode::Hijri ? hijri : gregorian;
 }
 
 QDateTime DateFunctions::now() { return Clock::now(); }
@@ -28,9 +30,12 @@ QLocale DateFunctions::namesLocale()
 {
     if (g_namesLocale)
         return *g_namesLocale;
-    const QLocale sys = QLocale::system();
-    // The strip is Arabic throughout; a non-Arabic desktop still gets Arabic day and month names.
-    return sys.language() == QLocale::Arabic ? sys : QLocale(QLocale::Arabic, QLocale::SaudiArabia);
+    static const QLocale names = [] {
+        const QLocale sys = QLocale::system();
+        // The strip is Arabic throughout; a non-Arabic desktop still gets Arabic day and month names.
+        return sys.language() == QLocale::Arabic ? sys : QLocale(QLocale::Arabic, QLocale::SaudiArabia);
+    }();
+    return names;
 }
 
 void DateFunctions::setNamesLocale(const QLocale& locale) { g_namesLocale = locale; }

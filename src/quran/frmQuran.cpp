@@ -10,51 +10,12 @@
 #include "platform/MsgBox.h"
 #include "platform/TextFile.h"
 #include "platform/Twips.h"
+#include "quran/text/VerseTables.h"
 
 namespace {
 
 QPointer<frmQuran> g_window;
 const QColor kCream(254, 254, 228);
-
-// Verse counts of the 114 suras (the count of 6236 verses whose numbers the labels carry).
-constexpr int kVerseCounts[114] = {
-    7, 286, 200, 176, 120, 165, 206, 75, 129, 109, 123, 111, 43, 52, 99, 128, 111, 110, 98, 135, 112, 78, 118, 64,
-    77, 227, 93, 88, 69, 60, 34, 30, 73, 54, 45, 83, 182, 88, 75, 85, 54, 53, 89, 59, 37, 35, 38, 29, 18, 45, 60, 49,
-    62, 55, 78, 96, 29, 22, 24, 13, 14, 11, 11, 18, 12, 12, 30, 52, 52, 44, 28, 28, 20, 56, 40, 31, 50, 40, 46, 42,
-    29, 19, 36, 25, 22, 17, 19, 26, 30, 20, 15, 21, 11, 8, 8, 19, 5, 8, 8, 11, 11, 8, 3, 9, 5, 4, 7, 3, 6, 3, 5, 4, 5, 6,
-};
-
-// Slices of the tables as the loaders append them: last index of each.
-constexpr int kPlainSliceEnds[9] = { 517, 1039, 1636, 2387, 3250, 4060, 4887, 6041, 6235 };
-constexpr int kVocalisedSliceEnds[15] = { 281, 575, 853, 1175, 1489, 1865, 2260, 2717, 3202, 3569, 4068, 4490, 5010, 5453, 6235 };
-
-QStringList resourceLines(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QString text = QString::fromUtf8(f.readAll());
-    if (text.endsWith(u'\n'))
-        text.chop(1);
-    return text.split(u'\n');
-}
-
-const QStringList& vocalisedTable()
-{
-    static const QStringList t = resourceLines(QStringLiteral(":/quran/text/vocalised.txt"));
-    return t;
-}
-const QStringList& plainTable()
-{
-    static const QStringList t = resourceLines(QStringLiteral(":/quran/text/plain.txt"));
-    return t;
-}
-// Verse 2:282, the one item longer than 1024 characters, kept in three pieces.
-const QString& longVerse()
-{
-    static const QString v = resourceLines(QStringLiteral(":/quran/text/long_verse_pieces.txt")).join(QString());
-    return v;
-}
 
 QPixmap headerPicture(const QSize& size)
 {
@@ -102,13 +63,7 @@ void cream(QWidget* w)
 
 } // namespace
 
-int frmQuran::SuraStartIndex(int sura)
-{
-    int index = 0;
-    for (int s = 1; s < sura && s <= 114; ++s)
-        index += kVerseCounts[s - 1];
-    return index;
-}
+int frmQuran::SuraStartIndex(int sura) { return VerseTables::suraStartIndex(sura); }
 
 const QStringList& frmQuran::SuraNames()
 {
@@ -188,7 +143,9 @@ frmQuran::frmQuran(QWidget* parent)
 
     List3 = new tk::ListBox(this);
     cream(List3);
-    List3->setFont(platform::font(platform::TraditionalArabic, 14));
+    List3->setFont(platform::font(platform::TraditionalArabic, 13));
+    // Vowel marks reach above and below the line: give each row room for them.
+    List3->setSpacing(2);
     tk::place(List3, 0, 2400, 11175, 2400);
     List3->hide();
 
@@ -222,7 +179,8 @@ frmQuran::frmQuran(QWidget* parent)
 
     List4 = new tk::ListBox(this);
     cream(List4);
-    List4->setFont(platform::font(platform::TraditionalArabic, 14));
+    List4->setFont(platform::font(platform::TraditionalArabic, 13));
+    List4->setSpacing(2);
     tk::place(List4, 0, 5520, 11175, 2400);
 
     FrameHide = new QWidget(this);
@@ -297,25 +255,10 @@ void frmQuran::LoadSuras()
     Combo1->setEditText(QStringLiteral("السور"));
 }
 
-void frmQuran::appendSlice(tk::ListBox* list, const QStringList& table, int first, int last)
-{
-    if (last >= table.size())
-        last = table.size() - 1;
-    if (first > last)
-        return;
-    list->AddItems(table.mid(first, last - first + 1));
-}
-
 #define TALVIRA_PLAIN_LOADER(n) \
-    void frmQuran::LoadPlainVerses##n() \
-    { \
-        appendSlice(List1, plainTable(), (n) == 1 ? 0 : kPlainSliceEnds[(n) - 2] + 1, kPlainSliceEnds[(n) - 1]); \
-    }
+    void frmQuran::LoadPlainVerses##n() { List1->AddItems(VerseTables::plainSliceItems(n)); }
 #define TALVIRA_VOCALISED_LOADER(n) \
-    void frmQuran::LoadVocalisedVerses##n() \
-    { \
-        appendSlice(List3, vocalisedTable(), (n) == 1 ? 0 : kVocalisedSliceEnds[(n) - 2] + 1, kVocalisedSliceEnds[(n) - 1]); \
-    }
+    void frmQuran::LoadVocalisedVerses##n() { List3->AddItems(VerseTables::vocalisedSliceItems(n)); }
 TALVIRA_PLAIN_LOADER(1)
 TALVIRA_PLAIN_LOADER(2)
 TALVIRA_PLAIN_LOADER(3)
@@ -382,8 +325,8 @@ void frmQuran::List3_Click()
 
 void frmQuran::Text1_Change()
 {
-    if (List3->ListIndex() == 288)
-        Text1->setText(longVerse());
+    if (List3->ListIndex() == VerseTables::LongVerseIndex)
+        Text1->setText(VerseTables::longVersePieces().join(QString()));
 }
 
 void frmQuran::Command4_Click()

@@ -96,7 +96,6 @@ public:
 
 private:
     explicit frmQuran(QWidget* parent = nullptr);
-    void appendSlice(tk::ListBox* list, const QStringList& table, int first, int last);
     // The plain-table index of each result row: a result shows its own verse, even where the same
     // plain text stands at an earlier verse.
     QVector<int> m_hitIndex;

@@ -249,8 +249,11 @@ TEST_F(StripTest, ClearingAllDataAsksFirst)
     EXPECT_EQ(boxes[0].title, QStringLiteral("      برنامج تلفيرا      "));
     EXPECT_EQ(read("Form"), QStringLiteral("250"));
 
+    const QString autostart = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/autostart/Talvira.desktop");
+    EXPECT_TRUE(QFile::exists(autostart));
     answer = platform::vbYes;
     strip->Command5_Click();
+    EXPECT_FALSE(QFile::exists(autostart));
     ASSERT_EQ(boxes.size(), 3);
     EXPECT_EQ(boxes[2].title, QStringLiteral("تنويه"));
     EXPECT_EQ(boxes[2].style, 6);

@@ -27,7 +27,7 @@ def verse_field(item):
     return LABEL.sub('', item)[1:]
 
 
-def measure(items, table, what, arg, first, last):
+def measure(items, table, what, arg, first, last, table_pair=None):
     """One figure of a table over the items first..last (inclusive)."""
     its = items[first:last + 1]
     if what == 'items':
@@ -66,6 +66,20 @@ def measure(items, table, what, arg, first, last):
                 if DIVINE_NAME.match(bare_letters(w)) and mark in w:
                     n += 1
         return n
+    if what == 'twin_agrees':
+        # Search items equal to their display twin without marks and without the Basmala of
+        # verse 1; with arg "joined", after the conjunctions standing apart are joined again.
+        # The twin is the display item of the same index, older writing included.
+        n = 0
+        for k in range(first, last + 1):
+            words = re.sub('[\u064b-\u0652]', '', verse_field(table_pair[0][k])).split()
+            if k != 0 and words[:4] == ['بسم', 'الله', 'الرحمن', 'الرحيم']:
+                words = words[4:]
+            item = table_pair[1][k]
+            if arg == 'joined':
+                item = re.sub(r' و (?=\S)', ' و', item)
+            n += item == ' ' + ' '.join(words) + ' '
+        return n
     if what == 'nfd_changed':
         return sum(1 for x in its if unicodedata.normalize('NFD', x) != x)
     if what == 'nfc_changed':
@@ -77,6 +91,10 @@ def measure(items, table, what, arg, first, last):
         return sum(1 for x in its if arg in x)
     if what == 'contains':
         return sum(1 for x in its if arg in x)
+    if what == 'blank_runs':
+        # Runs of more than one blank inside the items ("2+"), or of exactly n blanks.
+        runs = [len(m) for x in its for m in re.findall(' {2,}', x.strip(' '))]
+        return len(runs) if arg == '2+' else sum(1 for r in runs if r == int(arg))
     if what == 'occurrences':
         return sum(x.count(arg) for x in its)
     if what == 'repeats':
@@ -140,7 +158,7 @@ def run(vocalised, plain_items, folder):
     print('%-9s %-22s %-14s %-11s %8s %8s %6s %5s' %
           ('table', 'measure', 'argument', 'items', 'stated', 'produced', 'diff', 'tol'))
     for table, what, arg, first, last, stated, tol in load_figures(folder):
-        got = measure(by_table[table], table, what, arg, first, last)
+        got = measure(by_table[table], table, what, arg, first, last, (vocalised, plain_items))
         diff = got - stated
         flag = '' if abs(diff) <= tol else '  OUT OF TOLERANCE'
         if flag:

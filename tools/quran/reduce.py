@@ -119,9 +119,9 @@ def prepare_source_verse(text, sura, verse):
 
 def split_vocative(word):
     """A word that begins with the vocative ya is written as يَا and the rest."""
-    m = re.match('^\u064a\u064e' + TATWEEL + '?' + SUPERSCRIPT_ALIF + MADDA + '?', word)
+    m = re.match('^((?:[\u0648\u0641]\u064e)?)\u064a\u064e' + TATWEEL + '?' + SUPERSCRIPT_ALIF + MADDA + '?', word)
     if m and len(word) > m.end():
-        return ['\u064a\u064e\u0627', word[m.end():]]
+        return [m.group(1) + '\u064a\u064e\u0627', word[m.end():]]
     return [word]
 
 
@@ -271,7 +271,7 @@ def reduce_word(word, old_style, sura, verse):
                   '\\1\u0627\u0644\u0644', text)
 
     # Uthmani رءا and نـٔا at a word's end are the verbs رأى and نأى.
-    text = re.sub('([\u0631\u0646]\u064e)\u0622$', '\\1\u0623\u064e\u0649', text)
+    text = re.sub('([\u0631\u0646]\u0651?\u064e)\u0622$', '\\1\u0623\u064e\u0649', text)
 
     if old_style:
         text = old_style_word(text)
