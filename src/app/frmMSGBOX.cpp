@@ -1,6 +1,7 @@
 #include "app/frmMSGBOX.h"
 
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollBar>
@@ -70,7 +71,8 @@ QTextEdit* messageArea(QWidget* parent, bool scrollBar)
 } // namespace
 
 frmMSGBOX::frmMSGBOX(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    // A tool window keeps the box out of the taskbar; title bar without buttons: only "اغلاق" closes it.
+    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("frmMSGBOX"));
     setLayoutDirection(Qt::RightToLeft);
@@ -160,6 +162,15 @@ frmMSGBOX::frmMSGBOX(QWidget* parent)
 }
 
 void frmMSGBOX::Command1_Click() { done(0); }
+
+void frmMSGBOX::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
 
 void frmMSGBOX::putText(QTextEdit* box, const QString& text)
 {

@@ -34,6 +34,11 @@ public:
     tk::Image* Picture2;      // holds the default icon
     tk::Image* Image1[12];    // the twelve icons
 
+protected:
+    // Escape does not close the box: it has no cancel button, only "اغلاق".
+    void keyPressEvent(QKeyEvent* e) override;
+
+public:
     static constexpr int WidthTw = 10905;
     static constexpr int HeightTw = 4875;
 };

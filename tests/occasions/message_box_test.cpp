@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QTextEdit>
 #include <QTimer>
+#include <QtTest/QTest>
 #include <memory>
 
 #include "app/MsgBoxPictures.h"
@@ -101,6 +102,21 @@ TEST(MessageBox, ShowsAReminderModallyUntilClosed)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_EQ(qobject_cast<frmMSGBOX*>(w), nullptr);
+}
+
+TEST(MessageBox, OnlyTheCloseButtonClosesIt)
+{
+    BoxCloser closer;
+    bool stillOpen = false;
+    closer.look = [&stillOpen](frmMSGBOX* box, SeenBox&) {
+        QTest::keyClick(box, Qt::Key_Escape);
+        QTest::keyClick(box, Qt::Key_Return);
+        stillOpen = box->isVisible();
+    };
+    QString caption = QStringLiteral("تلفيرا");
+    show(QStringLiteral("نص"), 1, caption, 0, QString());
+    ASSERT_EQ(closer.seen.size(), 1);
+    EXPECT_TRUE(stillOpen);
 }
 
 TEST(MessageBox, EmptyCaptionTakesTheProgramTitleAndHandsItBack)
