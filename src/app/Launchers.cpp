@@ -1,6 +1,8 @@
 #include "app/Launchers.h"
 
+#include "toolkit/Controls.h"
 #include "books/frmAbout.h"
+#include "books/frmMafatih.h"
 #include "books/frmSera.h"
 #include "dateconv/Form1.h"
 #include "mansions/frmFalak.h"
@@ -31,14 +33,12 @@ void placeholder(const QString& name)
         layout->addWidget(new QLabel(name, w));
         w->resize(320, 120);
     }
-    w->show();
-    w->raise();
-    w->activateWindow();
+    tk::bringToFront(w);
 }
 } // namespace
 
 void weights() { frmKafarat::showWindow(); }
-void books() { placeholder(QStringLiteral("frmMafatih")); }
+void books() { frmMafatih::showWindow(); }
 void biographies() { frmSera::showWindow(); }
 void monthlyTables() { placeholder(QStringLiteral("frmAwqat")); }
 void mansions() { frmFalak::showWindow(); }

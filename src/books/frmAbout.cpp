@@ -58,9 +58,7 @@ frmAbout* frmAbout::instance()
 void frmAbout::showWindow()
 {
     frmAbout* w = instance();
-    w->show();
-    w->raise();
-    w->activateWindow();
+    tk::bringToFront(w);
 }
 
 bool frmAbout::isLoaded() { return s_instance != nullptr; }

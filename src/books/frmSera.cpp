@@ -169,9 +169,7 @@ frmSera* frmSera::instance()
 void frmSera::showWindow()
 {
     frmSera* w = instance();
-    w->show();
-    w->raise();
-    w->activateWindow();
+    tk::bringToFront(w);
 }
 
 bool frmSera::isLoaded() { return s_instance != nullptr; }
