@@ -61,9 +61,7 @@ void frmAwqat::showWindow()
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         w->move(screen.center() - QPoint(w->width() / 2, w->height() / 2));
     }
-    g_instance->show();
-    g_instance->raise();
-    g_instance->activateWindow();
+    tk::bringToFront(g_instance);
 }
 
 frmAwqat::frmAwqat(QWidget* parent)
