@@ -36,34 +36,57 @@ std::optional<double> transitNear(const SunTable& sun, double guess, double long
     return solveHourAngle(sun, guess, longitude, [](double) { return std::optional<double>(0.0); });
 }
 
-// Hour angle at which the sun's centre stands at `altitude`, for its declination at `t`.
-std::optional<double> semiArc(const SunTable& sun, double t, double latitude, double altitude)
+// Altitude of the sun's centre for an observer on the ground: the geocentric one less
+// the parallax (8.794" at 1 AU), which moves sunrise by about a second.
+double altitudeAt(const SunTable& sun, double t, double latitude, double longitude)
 {
-    const double cosLat = std::cos(latitude * kDeg);
-    if (cosLat < 1e-9)
-        return std::nullopt; // at the pole the sun keeps its altitude all day
-    const double dec = sun.at(t).declination * kDeg;
-    const double c = (std::sin(altitude * kDeg) - std::sin(latitude * kDeg) * std::sin(dec)) / (cosLat * std::cos(dec));
-    if (c < -1.0 || c > 1.0)
-        return std::nullopt;
-    return std::acos(c) / kDeg;
+    const SunPlace p = sun.at(t);
+    const double dec = p.declination * kDeg;
+    const double h = (meanSiderealTime(t) + p.equationOfEquinoxes + longitude - p.rightAscension) * kDeg;
+    const double phi = latitude * kDeg;
+    const double geocentric = std::asin(std::sin(phi) * std::sin(dec) + std::cos(phi) * std::cos(dec) * std::cos(h));
+    return (geocentric - 8.794 / 3600.0 * kDeg / p.distance * std::cos(geocentric)) / kDeg;
 }
 
-// The morning (rising) or evening crossing of `altitude` in the solar day of `transit`.
+// The morning (rising) or evening crossing of `altitude` in the solar day of `transit`,
+// or none when the sun does not reach it between its lower and upper transit.
 std::optional<double> crossing(const SunTable& sun, double transit, double latitude, double longitude,
                                double altitude, bool rising)
 {
-    const std::optional<double> h0 = semiArc(sun, transit, latitude, altitude);
-    if (!h0)
+    const double side = rising ? -0.5 : 0.5;
+    const std::optional<double> lower
+        = solveHourAngle(sun, transit + side, longitude, [](double) { return std::optional<double>(180.0); });
+    if (!lower)
         return std::nullopt;
-    const double sign = rising ? -1.0 : 1.0;
-    const double guess = transit + sign * *h0 / kDegreesPerDay;
-    return solveHourAngle(sun, guess, longitude, [&](double t) -> std::optional<double> {
-        const std::optional<double> h = semiArc(sun, t, latitude, altitude);
-        if (!h)
-            return std::nullopt;
-        return sign * *h;
-    });
+    // The altitude climbs steadily from the lower transit to the upper one, so the
+    // crossing, if any, is bracketed; regula falsi (Illinois) closes in on it also
+    // where the sun only grazes the altitude and the hour-angle method breaks down.
+    double a = *lower, fa = altitudeAt(sun, a, latitude, longitude) - altitude;
+    double b = transit, fb = altitudeAt(sun, b, latitude, longitude) - altitude;
+    if (!(fa < 0.0 && fb > 0.0))
+        return std::nullopt;
+    int lastKept = 0;
+    double c = a;
+    for (int i = 0; i < 100; ++i) {
+        c = b - fb * (b - a) / (fb - fa);
+        const double fc = altitudeAt(sun, c, latitude, longitude) - altitude;
+        if (std::fabs(fc) < 1e-7 || std::fabs(b - a) < 1e-7)
+            break;
+        if (fc < 0.0) {
+            a = c;
+            fa = fc;
+            if (lastKept == -1)
+                fb /= 2.0;
+            lastKept = -1;
+        } else {
+            b = c;
+            fb = fc;
+            if (lastKept == 1)
+                fa /= 2.0;
+            lastKept = 1;
+        }
+    }
+    return c;
 }
 
 } // namespace

@@ -192,6 +192,7 @@ SunPlace sunPlace(double jdUt)
     p.declination
         = std::asin(std::sin(bet) * std::cos(eps) + std::cos(bet) * std::sin(eps) * std::sin(lambda)) / kDeg;
     p.equationOfEquinoxes = dPsi * std::cos(eps);
+    p.distance = r;
     return p;
 }
 
@@ -202,6 +203,7 @@ SunTable::SunTable(double firstJd, double lastJd)
     m_ra.reserve(steps);
     m_dec.reserve(steps);
     m_eqeq.reserve(steps);
+    m_distance.reserve(steps);
     double previous = 0;
     for (int i = 0; i < steps; ++i) {
         const SunPlace p = sunPlace(firstJd + i / 24.0);
@@ -216,6 +218,7 @@ SunTable::SunTable(double firstJd, double lastJd)
         m_ra.push_back(ra);
         m_dec.push_back(p.declination);
         m_eqeq.push_back(p.equationOfEquinoxes);
+        m_distance.push_back(p.distance);
     }
 }
 
@@ -238,11 +241,12 @@ SunPlace SunTable::at(double jdUt) const
                 v *= (u - j) / (k - j);
         w[k] = v;
     }
-    SunPlace p{0, 0, 0};
+    SunPlace p{0, 0, 0, 0};
     for (int k = 0; k < 4; ++k) {
         p.rightAscension += w[k] * m_ra[i + k];
         p.declination += w[k] * m_dec[i + k];
         p.equationOfEquinoxes += w[k] * m_eqeq[i + k];
+        p.distance += w[k] * m_distance[i + k];
     }
     return p;
 }

@@ -11,6 +11,7 @@ struct SunPlace {
     double rightAscension;
     double declination;
     double equationOfEquinoxes; // apparent minus mean sidereal time
+    double distance;            // AU
 };
 
 // The sun after Meeus, Astronomical Algorithms ch. 25 with the truncated VSOP87
@@ -36,6 +37,7 @@ private:
     std::vector<double> m_ra; // unwrapped, so it interpolates across 360
     std::vector<double> m_dec;
     std::vector<double> m_eqeq;
+    std::vector<double> m_distance;
 };
 
 } // namespace prayertimes
