@@ -1,7 +1,24 @@
 #include <QApplication>
+#include <QFileInfo>
+
+#include "app/frmDate.h"
+#include "platform/Fonts.h"
 
 int main(int argc, char** argv)
 {
+    // Wayland lets no window place itself or stay on top; the strip needs both, so run under XWayland.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("Talvira"));
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    platform::installFontSubstitutes();
+
+    frmDate strip;
+    if (!strip.Form_Load())
+        return 0;
+    strip.show();
+    return app.exec();
 }

@@ -1,0 +1,16 @@
+#pragma once
+#include <QString>
+
+// The settings store: string values under full registry paths such as
+// "HKCU\Software\Vornek Soft\Talvira\Form". Failures are never reported: a read gives "",
+// a write or delete does nothing.
+namespace RegEdit {
+
+inline const QString SettingsKey = QStringLiteral("HKCU\\Software\\Vornek Soft\\Talvira\\");
+
+void WriteSetting(const QString& path, const QString& value);
+QString ReadSetting(const QString& path);
+// Deletes the value, or the whole key when the path ends in "\".
+void DeleteSetting(const QString& path);
+
+} // namespace RegEdit

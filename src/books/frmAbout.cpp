@@ -1,0 +1,75 @@
+#include "books/frmAbout.h"
+
+#include "platform/Fonts.h"
+
+#include <QFile>
+#include <QTextOption>
+
+namespace {
+
+frmAbout* s_instance = nullptr;
+
+QString guideText()
+{
+    QFile f(QStringLiteral(":/books/data/about_guide.txt"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    QString text = QString::fromUtf8(f.readAll());
+    // The file ends its last line; the text in the box does not.
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    return text;
+}
+
+} // namespace
+
+frmAbout::frmAbout()
+    : WindowSkin(Design{QStringLiteral("بسم الله الرحمن الرحيم"), Qt::white, 3120, 60, 8070, 6135,
+                        QColor(0, 111, 213)})
+{
+    Text1 = new tk::MultiLineTextBox(this);
+    tk::place(Text1, 240, 480, 7575, 5415);
+    Text1->setFrameShape(QFrame::NoFrame);
+    Text1->setLayoutDirection(Qt::RightToLeft);
+    Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Text1->setFont(platform::font(platform::MsSansSerif, 9.75));
+    QPalette pal = Text1->palette();
+    pal.setColor(QPalette::Base, QColor(0, 111, 213));
+    pal.setColor(QPalette::Text, Qt::black);
+    Text1->setPalette(pal);
+    QTextOption opt = Text1->document()->defaultTextOption();
+    opt.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+    opt.setTextDirection(Qt::RightToLeft);
+    opt.setWrapMode(QTextOption::WordWrap);
+    Text1->document()->setDefaultTextOption(opt);
+    Text1->setText(guideText());
+}
+
+frmAbout* frmAbout::instance()
+{
+    if (!s_instance) {
+        s_instance = new frmAbout;
+        s_instance->Form_Load();
+    }
+    return s_instance;
+}
+
+void frmAbout::showWindow()
+{
+    frmAbout* w = instance();
+    tk::bringToFront(w);
+}
+
+bool frmAbout::isLoaded() { return s_instance != nullptr; }
+
+void frmAbout::forgetInstance()
+{
+    if (s_instance == this)
+        s_instance = nullptr;
+}
+
+void frmAbout::Form_Load()
+{
+    paintTitleBar();
+}

@@ -1,0 +1,218 @@
+#include "books/frmSera.h"
+
+#include "platform/Fonts.h"
+#include "platform/Twips.h"
+
+#include <QFile>
+#include <QFontMetrics>
+#include <vector>
+#include <QTextOption>
+
+namespace {
+
+frmSera* s_instance = nullptr;
+
+// The rows of the name column, top to bottom: caption and the biography box it shows.
+struct Row {
+    const char* caption;
+    int box;
+};
+constexpr Row Rows[frmSera::BiographyCount] = {
+    {"النبي محمد (ص)", 0},
+    {"الإمام علي (ع)", 1},
+    {"فاطمة (ع)", 2},
+    {"الإمام الحسن (ع)", 3},
+    {"الإمام الحسين (ع)", 4},
+    {"الإمام السجاد (ع)", 5},
+    {"الإمام الباقر (ع)", 6},
+    {"الإمام الصادق (ع)", 7},
+    {"الإمام الكاظم (ع)", 8},
+    {"الإمام الرضا (ع)", 9},
+    {"الإمام الجواد (ع)", 10},
+    {"الإمام الهادي (ع)", 11},
+    {"الإمام العسكري(ع)", 12},
+    {"الإمام المهدي(عج)", 13},
+};
+
+QString biographyText(int box)
+{
+    QFile f(QStringLiteral(":/books/data/biography_%1.txt").arg(box, 2, 10, QLatin1Char('0')));
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    QString text = QString::fromUtf8(f.readAll());
+    // The file ends its last line; the text in the box does not.
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    return text;
+}
+
+// The fonts the name column was drawn with, mapped to what a Linux desktop has.
+QFont labelFont(bool koufi)
+{
+    static const bool installed = [] {
+        QFont::insertSubstitutions(QStringLiteral("Andalus"),
+                                   {QStringLiteral("Noto Naskh Arabic UI"), QStringLiteral("Amiri"),
+                                    QStringLiteral("DejaVu Sans")});
+        QFont::insertSubstitutions(QStringLiteral("Monotype Koufi"),
+                                   {QStringLiteral("Noto Kufi Arabic"), QStringLiteral("Noto Sans Arabic UI"),
+                                    QStringLiteral("DejaVu Sans")});
+        return true;
+    }();
+    (void)installed;
+    return platform::font(koufi ? "Monotype Koufi" : "Andalus", 12, true);
+}
+
+// The substitutes run wider than the fonts the column was drawn with: a name that would be cut off at
+// the label's edge gets a smaller size, the same for the whole column.
+void fitColumn(const std::vector<tk::Label*>& labels)
+{
+    for (double points = 12; points >= 8; points -= 0.5) {
+        bool fits = true;
+        for (tk::Label* label : labels) {
+            QFont f = label->font();
+            f.setPointSizeF(points);
+            if (QFontMetrics(f).horizontalAdvance(label->text()) > label->width() - 2)
+                fits = false;
+        }
+        if (fits || points <= 8) {
+            for (tk::Label* label : labels) {
+                QFont f = label->font();
+                f.setPointSizeF(points);
+                label->setFont(f);
+            }
+            return;
+        }
+    }
+}
+
+} // namespace
+
+frmSera::frmSera()
+    : WindowSkin(Design{QStringLiteral("سير المعصومين عليهم السلام"), QColor(255, 255, 0), 4800, 60, 11400, 8145,
+                        QColor(224, 224, 224)})
+{
+    for (int i = 0; i < BiographyCount; ++i) {
+        auto* box = new tk::MultiLineTextBox(this);
+        tk::place(box, 240, 480, 8895, 6735);
+        box->setFrameShape(QFrame::NoFrame);
+        box->setLayoutDirection(Qt::RightToLeft);
+        box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        box->setFont(platform::font(platform::MsSansSerif, 10));
+        QPalette pal = box->palette();
+        pal.setColor(QPalette::Base, QColor(224, 224, 224));
+        pal.setColor(QPalette::Text, QColor(0, 0, 255));
+        box->setPalette(pal);
+        QTextOption opt = box->document()->defaultTextOption();
+        opt.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+        opt.setTextDirection(Qt::RightToLeft);
+        opt.setWrapMode(QTextOption::WordWrap);
+        box->document()->setDefaultTextOption(opt);
+        box->setText(biographyText(i));
+        box->hide();
+        Text1[i] = box;
+    }
+
+    tk::Label** labels[BiographyCount] = {&Label4, &Label2, &Label3, &Label5, &Label6, &Label7, &Label8,
+                                          &Label9, &Label10, &Label11, &Label12, &Label13, &Label14, &Label15};
+    const auto makeLabel = [this](const QString& caption, int top, const QColor& colour, bool koufi) {
+        auto* label = new tk::Label(caption, this);
+        tk::place(label, 9360, top, 1680, 450);
+        label->setForeColor(colour);
+        label->setFont(labelFont(koufi));
+        label->setLayoutDirection(Qt::RightToLeft);
+        label->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+        label->setCursor(Qt::PointingHandCursor);
+        return label;
+    };
+    for (int row = 0; row < BiographyCount; ++row) {
+        const int top = 480 + 480 * row;
+        Shape[row] = new books::Shape(QColor(0, 0, 255), QColor(192, 192, 255), this);
+        tk::place(Shape[row], 9360, top, 1815, 450);
+        *labels[row] = makeLabel(QString::fromUtf8(Rows[row].caption), top, QColor(0, 0, 128), row == 0);
+    }
+    Shape[14] = new books::Shape(QColor(128, 128, 128), QColor(128, 128, 128), this);
+    tk::place(Shape[14], 9360, 7440, 1815, 450);
+    Label16 = makeLabel(QStringLiteral("       خروج"), 7440, Qt::white, false);
+    std::vector<tk::Label*> column;
+    for (int row = 0; row < BiographyCount; ++row)
+        column.push_back(*labels[row]);
+    column.push_back(Label16);
+    fitColumn(column);
+
+    connect(Label2, &tk::Label::Click, this, &frmSera::Label2_Click);
+    connect(Label3, &tk::Label::Click, this, &frmSera::Label3_Click);
+    connect(Label4, &tk::Label::Click, this, &frmSera::Label4_Click);
+    connect(Label5, &tk::Label::Click, this, &frmSera::Label5_Click);
+    connect(Label6, &tk::Label::Click, this, &frmSera::Label6_Click);
+    connect(Label7, &tk::Label::Click, this, &frmSera::Label7_Click);
+    connect(Label8, &tk::Label::Click, this, &frmSera::Label8_Click);
+    connect(Label9, &tk::Label::Click, this, &frmSera::Label9_Click);
+    connect(Label10, &tk::Label::Click, this, &frmSera::Label10_Click);
+    connect(Label11, &tk::Label::Click, this, &frmSera::Label11_Click);
+    connect(Label12, &tk::Label::Click, this, &frmSera::Label12_Click);
+    connect(Label13, &tk::Label::Click, this, &frmSera::Label13_Click);
+    connect(Label14, &tk::Label::Click, this, &frmSera::Label14_Click);
+    connect(Label15, &tk::Label::Click, this, &frmSera::Label15_Click);
+    connect(Label16, &tk::Label::Click, this, &frmSera::Label16_Click);
+}
+
+frmSera* frmSera::instance()
+{
+    if (!s_instance) {
+        s_instance = new frmSera;
+        s_instance->Form_Load();
+    }
+    return s_instance;
+}
+
+void frmSera::showWindow()
+{
+    frmSera* w = instance();
+    tk::bringToFront(w);
+}
+
+bool frmSera::isLoaded() { return s_instance != nullptr; }
+
+void frmSera::forgetInstance()
+{
+    if (s_instance == this)
+        s_instance = nullptr;
+}
+
+void frmSera::Form_Load()
+{
+    paintTitleBar();
+    Label4_Click();
+}
+
+tk::Label* frmSera::choiceLabel(int row) const
+{
+    const std::array<tk::Label*, BiographyCount> column = {Label4, Label2, Label3, Label5, Label6, Label7, Label8,
+                                                           Label9, Label10, Label11, Label12, Label13, Label14, Label15};
+    return row >= 0 && row < BiographyCount ? column[row] : nullptr;
+}
+
+void frmSera::showBiography(int box)
+{
+    for (int i = 0; i < BiographyCount; ++i)
+        Text1[i]->hide();
+    Text1[box]->show();
+}
+
+void frmSera::Label4_Click() { showBiography(0); }
+void frmSera::Label2_Click() { showBiography(1); }
+void frmSera::Label3_Click() { showBiography(2); }
+void frmSera::Label5_Click() { showBiography(3); }
+void frmSera::Label6_Click() { showBiography(4); }
+void frmSera::Label7_Click() { showBiography(5); }
+void frmSera::Label8_Click() { showBiography(6); }
+void frmSera::Label9_Click() { showBiography(7); }
+void frmSera::Label10_Click() { showBiography(8); }
+void frmSera::Label11_Click() { showBiography(9); }
+void frmSera::Label12_Click() { showBiography(10); }
+void frmSera::Label13_Click() { showBiography(11); }
+void frmSera::Label14_Click() { showBiography(12); }
+void frmSera::Label15_Click() { showBiography(13); }
+
+void frmSera::Label16_Click() { Unload(); }

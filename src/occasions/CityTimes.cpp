@@ -1,0 +1,167 @@
+// The strip's prayer times: the chosen city's lines of "txtCountry.txt", today's row, and the chain of
+// hidden controls that carries its first 27 characters to lblWaqt.
+#include "app/frmDate.h"
+
+#include <QByteArrayMatcher>
+#include <QDir>
+#include <QFile>
+
+#include "app/RegEdit.h"
+#include "occasions/CountryList.h"
+#include "platform/AppPaths.h"
+#include "platform/TextFile.h"
+
+namespace {
+const QString kMyCountry = RegEdit::SettingsKey + QStringLiteral("MyCountry");
+
+QString countryFilePath()
+{
+    QString folder = platform::programFolder();
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    return folder + QStringLiteral("txtCountry.txt");
+}
+
+// The lines of the file that contain the name (exact, case-sensitive, anywhere), whole and in file order.
+// The name is plain text of the code page, so it is matched on the bytes and only hits are decoded.
+bool readCityLines(const QString& path, const QString& name, QStringList& lines)
+{
+    QByteArray bytes;
+    if (!platform::readBytes(path, bytes))
+        return false;
+    const QByteArray needle = platform::encode1256(name);
+    if (needle.isEmpty()) {
+        // Every line contains the empty text.
+        lines = platform::splitLines(platform::decode1256(bytes));
+        return true;
+    }
+    const QByteArrayMatcher matcher(needle);
+    const char* data = bytes.constData();
+    const qsizetype size = bytes.size();
+    qsizetype from = 0;
+    qsizetype lastLineStart = -1;
+    while (true) {
+        const qsizetype hit = matcher.indexIn(bytes, from);
+        if (hit < 0)
+            break;
+        qsizetype start = hit;
+        while (start > 0 && data[start - 1] != '\n' && data[start - 1] != '\r')
+            --start;
+        qsizetype end = hit + needle.size();
+        while (end < size && data[end] != '\n' && data[end] != '\r')
+            ++end;
+        if (start != lastLineStart) {
+            lines.append(platform::decode1256(QByteArray::fromRawData(data + start, end - start)));
+            lastLineStart = start;
+        }
+        from = end;
+    }
+    return true;
+}
+} // namespace
+
+bool frmDate::vbFind(QString& vbString, tk::ListBox* vbList, short& iStart)
+{
+    if (iStart < 0)
+        iStart = 0;
+    if (vbString.isEmpty())
+        return false;
+    bool found = false;
+    const int first = iStart;
+    const int last = vbList->ListCount() - 1;
+    for (int i = first; i <= last; ++i) {
+        vbString = vbString.toLower();
+        if (vbList->List(i).toLower().contains(vbString)) {
+            vbList->setListIndex(i);
+            found = true;
+            iStart = static_cast<short>(i + 1);
+        }
+    }
+    return found;
+}
+
+QString frmDate::ExtractFileName(const QString& FileName)
+{
+    const qsizetype slash = FileName.lastIndexOf(u'\\');
+    return slash < 0 ? FileName : FileName.mid(slash + 1);
+}
+
+QString frmDate::ExtractExtension(const QString& FileName)
+{
+    const QString name = ExtractFileName(FileName);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 ? QString() : name.mid(dot + 1);
+}
+
+bool frmDate::LoadCountryTimes()
+{
+    List1->Clear();
+    listWaqt->Clear();
+    const QString path = countryFilePath();
+    const QString name = txtCountry->Text();
+    QStringList lines;
+    if (!readCityLines(path, name, lines))
+        return false;
+    List1->AddItems(lines);
+    setWindowTitle(QString::number(List1->ListCount()));
+    cmdWaqt_Click();
+    return true;
+}
+
+void frmDate::cmdWaqt_Click()
+{
+    listWaqt->Clear();
+    QStringList records;
+    records.reserve(List1->ListCount());
+    for (int i = 0; i < List1->ListCount(); ++i)
+        records.append(ExtractExtension(List1->List(i)));
+    listWaqt->AddItems(records);
+}
+
+void frmDate::LoadCountryList()
+{
+    comCountry->addItems(occasions::CountryList());
+    comCountry->setCurrentIndex(-1);
+}
+
+void frmDate::LoadMyCountry()
+{
+    const QString stored = RegEdit::ReadSetting(kMyCountry);
+    txtCountry->setText(stored.isEmpty() ? QStringLiteral("BAHRAIN-Manama") : stored);
+}
+
+void frmDate::txtCountry_Change() { cmdLoad_Click(); }
+
+void frmDate::cmdLoad_Click()
+{
+    // A failed load is passed over: the timers still go on and the strip keeps its times.
+    LoadCountryTimes();
+    Timer1->setEnabled(true);
+    Timer3->setEnabled(true);
+}
+
+void frmDate::cmdApply_Click()
+{
+    if (comCountry->Text().isEmpty())
+        return;
+    txtCountry->setText(comCountry->Text());
+    RegEdit::WriteSetting(kMyCountry, txtCountry->Text());
+}
+
+void frmDate::comCountry_Click() { comCountry->setToolTip(comCountry->Text()); }
+
+void frmDate::lblDateE2_Change() { Timer3->setEnabled(true); }
+
+void frmDate::Timer3_Timer()
+{
+    listWaqt->setListIndex(-1);
+    listWaqt->clearSelection();
+    QString key = lblDateE2->Caption();
+    short start = 0;
+    vbFind(key, listWaqt, start);
+    Timer3->setEnabled(false);
+}
+
+void frmDate::listWaqt_Click() { txtWaqt->setText(listWaqt->Text()); }
+
+void frmDate::txtWaqt_Change() { lblWaqt->setCaption(txtWaqt->Text()); }

@@ -1,0 +1,21 @@
+#pragma once
+#include <QString>
+
+namespace platform {
+
+// The folder the program's binary stands in; its data files ("txtCountry.txt", "Mafateh.txt") are read from here.
+QString programFolder();
+// Tests point the program at a folder of fixtures.
+void setProgramFolder(const QString& folder);
+// The program's full path as the start-with-system entry records it.
+QString programFilePath();
+
+// Drive C: of the saved files is the user's home folder on Linux.
+QString driveC();
+
+// A file name on drive C: made from text the user or the data chose. Path separators and the other
+// characters a file name cannot hold become "_", so no text can name a file outside that folder.
+QString safeFileName(const QString& name);
+QString pathOnDriveC(const QString& fileName);
+
+} // namespace platform

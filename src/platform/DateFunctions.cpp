@@ -1,0 +1,127 @@
+#include "platform/DateFunctions.h"
+
+#include <optional>
+
+namespace platform {
+
+namespace {
+CalendarMode g_mode = CalendarMode::Gregorian;
+std::optional<QDateTime> g_fixedNow;
+std::optional<QLocale> g_namesLocale;
+
+QString twoDigits(int n) { return QString::number(n).rightJustified(2, u'0'); }
+} // namespace
+
+void DateFunctions::setCalendar(CalendarMode mode) { g_mode = mode; }
+CalendarMode DateFunctions::calendarMode() { return g_mode; }
+
+QCalendar DateFunctions::calendar()
+{
+    // Built once: the clock formats several dates every second.
+    static const QCalendar hijri(QCalendar::System::IslamicCivil);
+    static const QCalendar gregorian(QCalendar::System::Gregorian);
+    return g_mode == CalendarMode::Hijri ? hijri : gregorian;
+}
+
+QDateTime DateFunctions::now() { return Clock::now(); }
+QDate DateFunctions::today() { return Clock::now().date(); }
+
+QLocale DateFunctions::namesLocale()
+{
+    if (g_namesLocale)
+        return *g_namesLocale;
+    static const QLocale names = [] {
+        const QLocale sys = QLocale::system();
+        // The strip is Arabic throughout; a non-Arabic desktop still gets Arabic day and month names.
+        return sys.language() == QLocale::Arabic ? sys : QLocale(QLocale::Arabic, QLocale::SaudiArabia);
+    }();
+    return names;
+}
+
+void DateFunctions::setNamesLocale(const QLocale& locale) { g_namesLocale = locale; }
+
+int DateFunctions::day(const QDate& date) { return calendar().partsFromDate(date).day; }
+int DateFunctions::month(const QDate& date) { return calendar().partsFromDate(date).month; }
+int DateFunctions::year(const QDate& date) { return calendar().partsFromDate(date).year; }
+
+QDate DateFunctions::fromParts(int year, int month, int day) { return calendar().dateFromParts(year, month, day); }
+
+int DateFunctions::daysInMonth(int year, int month) { return calendar().daysInMonth(month, year); }
+
+QDate DateFunctions::addMonths(const QDate& date, int months)
+{
+    if (!date.isValid())
+        return {};
+    return date.addMonths(months, calendar());
+}
+
+QDate DateFunctions::parseDate(const QString& text)
+{
+    const QString t = text.trimmed();
+    QStringList parts = t.split(u'/');
+    if (parts.size() != 3)
+        parts = t.split(u'-');
+    if (parts.size() != 3)
+        parts = t.split(u'.');
+    if (parts.size() != 3)
+        return {};
+    bool okD = false, okM = false, okY = false;
+    const int d = parts[0].trimmed().toInt(&okD);
+    const int m = parts[1].trimmed().toInt(&okM);
+    const int y = parts[2].trimmed().toInt(&okY);
+    if (!okD || !okM || !okY)
+        return {};
+    return fromParts(y, m, d);
+}
+
+QString DateFunctions::format(const QDate& date, const QString& pattern)
+{
+    if (!date.isValid())
+        return {};
+    const QCalendar cal = calendar();
+    const QCalendar::YearMonthDay ymd = cal.partsFromDate(date);
+    const QLocale loc = namesLocale();
+    QString out;
+    qsizetype i = 0;
+    const qsizetype n = pattern.size();
+    auto run = [&](QChar c) {
+        qsizetype k = 0;
+        while (i + k < n && pattern.at(i + k).toLower() == c)
+            ++k;
+        return k;
+    };
+    while (i < n) {
+        const QChar c = pattern.at(i).toLower();
+        if (c == u'd') {
+            const qsizetype k = run(u'd');
+            if (k >= 4) out += loc.dayName(date.dayOfWeek(), QLocale::LongFormat);
+            else if (k == 3) out += loc.dayName(date.dayOfWeek(), QLocale::ShortFormat);
+            else if (k == 2) out += twoDigits(ymd.day);
+            else out += QString::number(ymd.day);
+            i += k;
+        } else if (c == u'm') {
+            const qsizetype k = run(u'm');
+            if (k >= 4) out += cal.monthName(loc, ymd.month, ymd.year, QLocale::LongFormat);
+            else if (k == 3) out += cal.monthName(loc, ymd.month, ymd.year, QLocale::ShortFormat);
+            else if (k == 2) out += twoDigits(ymd.month);
+            else out += QString::number(ymd.month);
+            i += k;
+        } else if (c == u'y') {
+            const qsizetype k = run(u'y');
+            if (k >= 3) out += QString::number(ymd.year).rightJustified(4, u'0');
+            else out += twoDigits(ymd.year % 100);
+            i += k;
+        } else {
+            out += pattern.at(i);
+            ++i;
+        }
+    }
+    return out;
+}
+
+QDateTime Clock::now() { return g_fixedNow ? *g_fixedNow : QDateTime::currentDateTime(); }
+void Clock::setFixed(const QDateTime& at) { g_fixedNow = at; }
+void Clock::clearFixed() { g_fixedNow.reset(); }
+bool Clock::isFixed() { return g_fixedNow.has_value(); }
+
+} // namespace platform

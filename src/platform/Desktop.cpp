@@ -1,0 +1,45 @@
+#include "platform/Desktop.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QUrl>
+
+namespace platform {
+
+namespace {
+std::function<bool(const QString&)>& openHandler()
+{
+    static std::function<bool(const QString&)> h;
+    return h;
+}
+} // namespace
+
+void clipboardClear()
+{
+    if (auto* cb = QGuiApplication::clipboard())
+        cb->clear();
+}
+
+void clipboardSetText(const QString& text)
+{
+    if (auto* cb = QGuiApplication::clipboard())
+        cb->setText(text);
+}
+
+QString clipboardText()
+{
+    auto* cb = QGuiApplication::clipboard();
+    return cb ? cb->text() : QString();
+}
+
+void setOpenHandler(std::function<bool(const QString&)> handler) { openHandler() = std::move(handler); }
+
+bool openWithDesktop(const QString& path)
+{
+    if (openHandler())
+        return openHandler()(path);
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+} // namespace platform

@@ -1,0 +1,22 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// Text files of the program are single-byte Windows-1256 with CR LF line ends.
+namespace platform {
+
+QString decode1256(const QByteArray& bytes);
+QByteArray encode1256(const QString& text);
+
+// Reads the whole file; false when it cannot be opened or read (a folder in its place included).
+bool readBytes(const QString& path, QByteArray& bytes);
+bool readText1256(const QString& path, QString& text);
+// Splits at CR LF, lone LF or lone CR, as line-by-line reading does; a final line end adds no empty line.
+QStringList splitLines(const QString& text);
+bool readLines1256(const QString& path, QStringList& lines);
+
+// Writes the text as Windows-1256, every line end as CR LF, replacing the file; false on failure.
+bool writeText1256(const QString& path, const QString& text);
+
+} // namespace platform

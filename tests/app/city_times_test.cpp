@@ -1,0 +1,121 @@
+#include "StripFixture.h"
+
+#include <QSignalSpy>
+
+TEST_F(StripTest, VbFindSelectsEveryMatchAndLeavesTheLast)
+{
+    tk::ListBox list;
+    list.AddItems({ QStringLiteral("OMAN-Muscat"), QStringLiteral("OMAN-Salala"), QStringLiteral("QATAR-Doha") });
+    QSignalSpy clicks(&list, &tk::ListBox::Click);
+    frmDate f;
+    QString word = QStringLiteral("Oman");
+    short start = 0;
+    EXPECT_TRUE(f.vbFind(word, &list, start));
+    EXPECT_EQ(start, 2);
+    EXPECT_EQ(word, QStringLiteral("oman"));
+    EXPECT_EQ(list.ListIndex(), 1);
+    EXPECT_EQ(clicks.count(), 2);
+
+    struct Case {
+        const char* word;
+        short start;
+        bool found;
+        short after;
+    } cases[] = { { "", -5, false, 0 }, { "doha", -5, true, 3 }, { "kuwait", 1, false, 1 }, { "oman", 2, false, 2 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        QString w = QString::fromLatin1(c.word);
+        short s = c.start;
+        EXPECT_EQ(f.vbFind(w, &list, s), c.found);
+        EXPECT_EQ(s, c.after);
+    }
+}
+
+TEST_F(StripTest, RecordIsTheTextAfterTheLastBackslashThenTheLastDot)
+{
+    struct Case {
+        const char* line;
+        const char* record;
+    } cases[] = {
+        { "BAHRAIN-Manama.05:12  06:25  11:41  05:12 01/01", "05:12  06:25  11:41  05:12 01/01" },
+        { "BAHRAIN-Manama 05:12  06:25", "" },
+        { "a.b\\c.d", "d" },
+        { "a.b\\cd", "" },
+        { "x\\y.z.w", "w" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(frmDate::ExtractExtension(QString::fromLatin1(c.line)), QString::fromLatin1(c.record)) << c.line;
+}
+
+TEST_F(StripTest, TodaysTimesReachTheStripThroughTheHiddenChain)
+{
+    writeCountryFile({ QStringLiteral("BAHRAIN-Manama"), QStringLiteral("USA-Miami") });
+    ASSERT_TRUE(start());
+    EXPECT_EQ(strip->List1->ListCount(), 366);
+    EXPECT_EQ(strip->windowTitle(), QStringLiteral("366"));
+    strip->Timer1_Timer();
+    EXPECT_TRUE(strip->Timer3->Enabled());
+    strip->Timer3_Timer();
+    EXPECT_EQ(strip->lblWaqt->Caption(), QStringLiteral("12:13  06:25  11:41  05:12 "));
+    EXPECT_FALSE(strip->Timer3->Enabled());
+
+    // Applying a city reloads at once and stores it, even when it is the one shown.
+    strip->comCountry->setCurrentIndex(strip->comCountry->findText(QStringLiteral("USA-Miami")));
+    strip->cmdApply_Click();
+    EXPECT_EQ(read("MyCountry"), QStringLiteral("USA-Miami"));
+    EXPECT_TRUE(strip->List1->List(0).startsWith(QStringLiteral("USA-Miami.")));
+    RegEdit::DeleteSetting(setting("MyCountry"));
+    strip->cmdApply_Click();
+    EXPECT_EQ(read("MyCountry"), QStringLiteral("USA-Miami"));
+}
+
+TEST_F(StripTest, StoredCityOtherThanTheDefaultLoadsAtStepFour)
+{
+    writeCountryFile({ QStringLiteral("BAHRAIN-Manama"), QStringLiteral("USA-Miami") });
+    write("MyCountry", QStringLiteral("USA-Miami"));
+    ASSERT_TRUE(start());
+    EXPECT_EQ(strip->txtCountry->Text(), QStringLiteral("USA-Miami"));
+    EXPECT_EQ(strip->List1->ListCount(), 366);
+    EXPECT_TRUE(strip->Timer3->Enabled());
+    // A stored name that is no list name is used as it reads: the lines that contain it.
+    strip.reset();
+    write("MyCountry", QStringLiteral("Miami"));
+    ASSERT_TRUE(start());
+    EXPECT_EQ(strip->List1->ListCount(), 366);
+    write("MyCountry", QStringLiteral("Atlantis"));
+    ASSERT_TRUE(start());
+    EXPECT_EQ(strip->List1->ListCount(), 0);
+    EXPECT_EQ(strip->windowTitle(), QStringLiteral("0"));
+}
+
+TEST_F(StripTest, OddLinesNeitherCrashNorShowWrongTimes)
+{
+    QByteArray bytes;
+    bytes += "BAHRAIN-Manama 01:01  01:01  01:01  01:01 13/12\r\n";          // no "." : an empty record
+    bytes += "bahrain-manama.09:09  09:09  09:09  09:09 13/12\r\n";          // other capitals: not this city's
+    bytes += "BAHRAIN-Manama.04:01 13/12\r\n";                               // shorter than 27: shown whole
+    bytes += "BAHRAIN-Manama.\xfe\xff\x81\x8d 01/01\r\n";                      // bytes of the upper half
+    bytes += "BAHRAIN-Manama." + QByteArray(200000, 'x') + " 02/01\r\n";     // a very long line
+    bytes += "BAHRAIN-Manama\\";                                              // no line end at the end
+    writeRaw(bytes);
+    ASSERT_TRUE(start());
+    EXPECT_EQ(strip->List1->ListCount(), 5);
+    EXPECT_EQ(strip->listWaqt->List(0), QString());
+    strip->Timer1_Timer();
+    strip->Timer3_Timer();
+    EXPECT_EQ(strip->lblWaqt->Caption(), QStringLiteral("04:01 13/12"));
+    EXPECT_EQ(strip->listWaqt->ListIndex(), 1);
+}
+
+TEST_F(StripTest, DayWithoutARowKeepsTheTimesShown)
+{
+    writeCountryFile({ QStringLiteral("BAHRAIN-Manama") });
+    ASSERT_TRUE(start());
+    strip->Timer1_Timer();
+    strip->Timer3_Timer();
+    const QString shown = strip->lblWaqt->Caption();
+    strip->lblDateE2->setCaption(QStringLiteral("31/02"));
+    strip->Timer3_Timer();
+    EXPECT_EQ(strip->listWaqt->ListIndex(), -1);
+    EXPECT_EQ(strip->lblWaqt->Caption(), shown);
+}

@@ -1,0 +1,270 @@
+#include "StripFixture.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include "occasions/CountryList.h"
+
+namespace {
+const QString kFailure = QStringLiteral(" الرجاء التأكد من وجود الملفات المرفقة مع البرنامج ");
+}
+
+TEST_F(StripTest, FirstStartWritesDefaultsAndShowsTheHijriLineOnly)
+{
+    writeCountryFile({ QStringLiteral("BAHRAIN-Manama") });
+    ASSERT_TRUE(start());
+    EXPECT_EQ(read("Form"), QStringLiteral("250"));
+    EXPECT_EQ(read("Side"), QStringLiteral("C"));
+    EXPECT_EQ(read("DateShow"), QStringLiteral("HUP"));
+    EXPECT_EQ(read("MyCountry"), QString());
+    EXPECT_EQ(read("Helal"), QString());
+    EXPECT_EQ(strip->height(), platform::px(250));
+    EXPECT_EQ(strip->width(), 216);
+    EXPECT_EQ(strip->y(), 0);
+    EXPECT_EQ(topTw(strip->lblDate), 0);
+    EXPECT_GE(topTw(strip->lblWaqt), 240);
+    EXPECT_EQ(strip->Text1->Text(), QStringLiteral("1"));
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_EQ(strip->comCountry->count(), 301);
+    EXPECT_EQ(strip->comCountry->currentText(), QString());
+}
+
+TEST_F(StripTest, StartUpFailuresShowTheOneMessageAndShowNoWindow)
+{
+    struct Case {
+        const char* form;
+        bool withFile;
+    } cases[] = { { "abc", true }, { "250", false }, { "", false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        RegEdit::DeleteSetting(RegEdit::SettingsKey);
+        QFile::remove(folder.filePath(QStringLiteral("txtCountry.txt")));
+        if (c.withFile)
+            writeCountryFile({ QStringLiteral("BAHRAIN-Manama") });
+        if (*c.form)
+            write("Form", QString::fromLatin1(c.form));
+        boxes.clear();
+        EXPECT_FALSE(start());
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes[0].text, kFailure);
+        EXPECT_EQ(boxes[0].style, 0);
+        EXPECT_EQ(boxes[0].title, platform::ProgramTitle);
+        EXPECT_FALSE(strip->isVisible());
+        EXPECT_FALSE(strip->Timer1->Enabled());
+    }
+}
+
+TEST_F(StripTest, LayoutsMoveTheLinesAndCarryTheirHeightToTheNextFold)
+{
+    struct Case {
+        const char* stored;
+        int date, dateE, waqt, waqt2;
+        const char* form;   // "" = not rewritten
+    } cases[] = {
+        { "HUP", 0, 700, 250, 500, "250" },
+        { "MUP", 700, 0, 250, 500, "250" },
+        { "WUP", 500, 700, 0, 250, "500" },
+        { "WPUP", 500, 700, 0, 250, "250" },
+        // Selected as the window is created: its Click does not run and the designed tops stay.
+        { "HWUP", 0, 720, 240, 480, "" },
+        { "hup", 0, 720, 240, 480, "" },
+    };
+    writeCountryFile({ QStringLiteral("BAHRAIN-Manama") });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        RegEdit::DeleteSetting(RegEdit::SettingsKey);
+        write("DateShow", QString::fromLatin1(c.stored));
+        write("Form", QStringLiteral("375"));
+        ASSERT_TRUE(start());
+        EXPECT_NEAR(topTw(strip->lblDate), c.date, 15);
+        EXPECT_NEAR(topTw(strip->lblDateE), c.dateE, 15);
+        EXPECT_NEAR(topTw(strip->lblWaqt), c.waqt, 15);
+        EXPECT_NEAR(topTw(strip->lblWaqt2), c.waqt2, 15);
+        const QString form = *c.form ? QString::fromLatin1(c.form) : QStringLiteral("375");
+        EXPECT_EQ(read("Form"), form);
+        EXPECT_EQ(read("DateShow"), QString::fromLatin1(c.stored));
+        // The start-up height stays until the first fold, which takes the layout's.
+        EXPECT_EQ(strip->height(), platform::px(375));
+        strip->Image1_Click();
+        strip->Image2_Click();
+        EXPECT_EQ(strip->height(), platform::px(form.toInt()));
+    }
+}
+
+TEST_F(StripTest, FoldsBetweenTheThreeHeights)
+{
+    writeCountryFile({ QStringLiteral("BAHRAIN-Manama") });
+    ASSERT_TRUE(start());
+    strip->show();
+    QTest::mouseClick(strip->Image1, Qt::LeftButton);
+    EXPECT_EQ(heightTw(), 2625);
+    EXPECT_FALSE(strip->Image1->isVisible());
+    EXPECT_TRUE(strip->Image2->isVisible());
+    QTest::mouseClick(strip->cmdOption, Qt::LeftButton);
+    EXPECT_EQ(heightTw(), 7470);
+    EXPECT_TRUE(strip->FramOption->isVisible());
+    // A launcher folds back to the collapsed height, with its window shown.
+    QTest::mouseClick(strip->Command7, Qt::LeftButton);
+    EXPECT_EQ(strip->height(), platform::px(250));
+    EXPECT_TRUE(strip->Image1->isVisible());
+    // A fold whose height box holds no number keeps the height but still switches the pictures.
+    strip->Image1_Click();
+    strip->Text3->setText(QStringLiteral("x"));
+    strip->Image2_Click();
+    EXPECT_EQ(heightTw(), 2625);
+    EXPECT_TRUE(strip->Image1->isVisible());
+}
+
+TEST_F(StripTest, SidesPlaceTheStrip)
+{
+    writeCountryFile({ QStringLiteral("BAHRAIN-Manama") });
+    const int screenTw = platform::twips(QGuiApplication::primaryScreen()->geometry().width());
+    struct Case {
+        const char* side;
+        int left;
+        const char* after;
+    } cases[] = {
+        { "C", (screenTw - 3240) / 2, "C" },
+        { "L", 800, "L" },
+        { "R", screenTw - (3240 + 1200), "R" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.side);
+        RegEdit::DeleteSetting(RegEdit::SettingsKey);
+        write("Side", QString::fromLatin1(c.side));
+        ASSERT_TRUE(start());
+        EXPECT_EQ(strip->x(), platform::px(c.left));
+        EXPECT_EQ(read("Side"), QString::fromLatin1(c.after));
+    }
+    // An unknown side leaves the strip where it was first placed and is not rewritten.
+    RegEdit::DeleteSetting(RegEdit::SettingsKey);
+    write("Side", QStringLiteral("X"));
+    ASSERT_TRUE(start());
+    EXPECT_EQ(read("Side"), QStringLiteral("X"));
+    EXPECT_TRUE(strip->optCenter->Value());
+}
+
+TEST_F(StripTest, DayOffsetBoxTakesOneDigitAndComplainsOfTheRest)
+{
+    writeCountryFile({ QStringLiteral("BAHRAIN-Manama") });
+    ASSERT_TRUE(start());
+    strip->cmdOption_Click();
+    strip->show();
+    strip->Text1->setFocus();
+    QTest::keyClick(strip->Text1, Qt::Key_A);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].text, QStringLiteral(" الرجاء كتابة رقم "));
+    EXPECT_EQ(boxes[0].title, QStringLiteral("خطأ"));
+    EXPECT_EQ(boxes[0].style, 10);
+    EXPECT_EQ(strip->Text1->Text(), QStringLiteral("1"));
+    QTest::keyClick(strip->Text1, Qt::Key_Return);
+    EXPECT_EQ(boxes.size(), 2);
+    strip->Text1->setText(QStringLiteral("3"));
+    strip->Text1->end(false);
+    QTest::keyClick(strip->Text1, Qt::Key_Backspace);
+    EXPECT_EQ(strip->Text1->Text(), QStringLiteral("1"));
+    EXPECT_EQ(boxes.size(), 2);
+}
+
+TEST_F(StripTest, ClockWritesBothDateLinesAndKeys)
+{
+    writeCountryFile({ QStringLiteral("BAHRAIN-Manama") });
+    ASSERT_TRUE(start());
+    // 13 December 2026 is 3 Rajab 1448 in the tabular calendar; offset 1 gives the 2nd.
+    strip->Timer1_Timer();
+    EXPECT_EQ(strip->lblDateE2->Caption(), QStringLiteral("13/12"));
+    EXPECT_EQ(strip->Label3->Caption(), QStringLiteral("02 07"));
+    EXPECT_EQ(strip->Label2->Caption(), QStringLiteral("  الأحد  "));
+    EXPECT_TRUE(strip->lblDate->Caption().startsWith(QStringLiteral("  الأحد  02 ")));
+    EXPECT_TRUE(strip->lblDate->Caption().endsWith(QStringLiteral(" 1448")));
+    EXPECT_EQ(strip->lblDateE->Caption().right(11), QStringLiteral(" 13 12 2026"));
+    EXPECT_EQ(platform::DateFunctions::calendarMode(), platform::CalendarMode::Gregorian);
+}
+
+TEST_F(StripTest, OffsetsShiftTheHijriDateButNotTheWeekday)
+{
+    writeCountryFile({ QStringLiteral("BAHRAIN-Manama") });
+    ASSERT_TRUE(start());
+    const QCalendar hijri(QCalendar::System::IslamicCivil);
+    const QDate firstOfRajab = hijri.dateFromParts(1448, 7, 1);
+    platform::Clock::setFixed(QDateTime(firstOfRajab, QTime(9, 0)));
+    struct Case {
+        const char* offset;
+        const char* key;
+    } cases[] = { { "0", "01 07" }, { "1", "29 06" }, { "2", "28 06" } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offset);
+        strip->Text1->setText(QString::fromLatin1(c.offset));
+        strip->Timer1_Timer();
+        EXPECT_EQ(strip->Label3->Caption(), QString::fromLatin1(c.key));
+        EXPECT_EQ(strip->Label5->Caption() + u' ' + strip->Label4->Caption(), QString::fromLatin1(c.key));
+        // Today's weekday, whatever the offset.
+        EXPECT_EQ(strip->Label1->Caption(), QLocale(QLocale::Arabic).dayName(firstOfRajab.dayOfWeek(), QLocale::ShortFormat));
+    }
+}
+
+TEST_F(StripTest, EnglishShortNamesAndUnknownNamesOfTheWeekday)
+{
+    writeCountryFile({ QStringLiteral("BAHRAIN-Manama") });
+    ASSERT_TRUE(start());
+    platform::DateFunctions::setNamesLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    platform::Clock::setFixed(QDateTime(QDate(2026, 12, 11), QTime(9, 0)));   // a Friday
+    strip->Timer1_Timer();
+    EXPECT_EQ(strip->Label2->Caption(), QStringLiteral("  الجمعة  "));
+    // A name none of the tests knows leaves the padded name as it was.
+    strip->Label2->setCaption(QString());
+    platform::DateFunctions::setNamesLocale(QLocale(QLocale::German, QLocale::Germany));
+    strip->Timer1_Timer();
+    EXPECT_EQ(strip->Label2->Caption(), QString());
+    EXPECT_TRUE(strip->lblDate->Caption().at(0).isDigit());
+}
+
+TEST_F(StripTest, MidnightChangesEachKeyOnce)
+{
+    writeCountryFile({ QStringLiteral("BAHRAIN-Manama") });
+    ASSERT_TRUE(start());
+    platform::Clock::setFixed(QDateTime(QDate(2026, 12, 13), QTime(23, 59, 59)));
+    strip->Timer1_Timer();
+    QSignalSpy hijri(strip->Label3, &tk::Label::Change);
+    QSignalSpy greg(strip->lblDateE2, &tk::Label::Change);
+    strip->Timer1_Timer();
+    EXPECT_EQ(hijri.count(), 0);
+    platform::Clock::setFixed(QDateTime(QDate(2026, 12, 14), QTime(0, 0, 0)));
+    strip->Timer1_Timer();
+    strip->Timer1_Timer();
+    EXPECT_EQ(hijri.count(), 1);
+    EXPECT_EQ(greg.count(), 1);
+    EXPECT_EQ(strip->lblDateE2->Caption(), QStringLiteral("14/12"));
+    EXPECT_TRUE(strip->Timer3->Enabled());
+}
+
+TEST_F(StripTest, ClearingAllDataAsksFirst)
+{
+    writeCountryFile({ QStringLiteral("BAHRAIN-Manama") });
+    ASSERT_TRUE(start());
+    answer = platform::vbNo;
+    strip->Command5_Click();
+    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].style, 36);
+    EXPECT_EQ(boxes[0].title, QStringLiteral("      برنامج تلفيرا      "));
+    EXPECT_EQ(read("Form"), QStringLiteral("250"));
+
+    const QString autostart = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/autostart/Talvira.desktop");
+    EXPECT_TRUE(QFile::exists(autostart));
+    answer = platform::vbYes;
+    strip->Command5_Click();
+    EXPECT_FALSE(QFile::exists(autostart));
+    ASSERT_EQ(boxes.size(), 3);
+    EXPECT_EQ(boxes[2].title, QStringLiteral("تنويه"));
+    EXPECT_EQ(boxes[2].style, 6);
+    for (const char* name : { "Form", "Side", "DateShow" })
+        EXPECT_EQ(read(name), QString()) << name;
+
+    // Closing writes the offset and the city again.
+    strip->Text1->setText(QStringLiteral("2"));
+    strip->Image3_Click();
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(read("Helal"), QStringLiteral("2"));
+    EXPECT_EQ(read("MyCountry"), QStringLiteral("BAHRAIN-Manama"));
+    EXPECT_EQ(read("Form"), QString());
+}

@@ -1,0 +1,422 @@
+#include "dateconv/DateConversion.h"
+#include "dateconv/HijriMonthNames.h"
+#include "dateconv/Worksheet.h"
+#include "platform/DateFunctions.h"
+
+#include <gtest/gtest.h>
+
+using namespace dateconv;
+
+namespace {
+
+struct NumberRuleCase {
+    double value;
+    const char* text;
+};
+
+class WorksheetText : public testing::TestWithParam<NumberRuleCase> {};
+
+TEST_P(WorksheetText, FifteenDigitsPointNoExponent)
+{
+    EXPECT_EQ(worksheetText(GetParam().value), QString::fromLatin1(GetParam().text));
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, WorksheetText, testing::Values(
+    NumberRuleCase{487938 / 354.3667, "1376.92960427715"},
+    NumberRuleCase{0.92960427715 * 12.01234, "11.16672264258"},
+    NumberRuleCase{7 * 30.6001, "214.2007"},
+    NumberRuleCase{(1958 + 4716) * 365.25, "2437678.5"},
+    NumberRuleCase{2436376, "2436376"},
+    NumberRuleCase{-354.3667, "-354.3667"},
+    NumberRuleCase{1376 * 354.3667, "487608.5792"},
+    NumberRuleCase{0, "0"},
+    NumberRuleCase{-0.0, "0"},
+    NumberRuleCase{1e20, "100000000000000000000"},
+    NumberRuleCase{0.000012345, "0.000012345"},
+    NumberRuleCase{2.0 / 3.0, "0.666666666666667"},
+    NumberRuleCase{-640.62, "-640.62"},
+    NumberRuleCase{0.99999999999999999, "1"}));
+
+TEST(WorksheetRules, TextIgnoresTheLocale)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QString text = worksheetText(19.58);
+    const double back = worksheetValue(QStringLiteral("19.58"));
+    QLocale::setDefault(before);
+    EXPECT_EQ(text, QStringLiteral("19.58"));
+    EXPECT_DOUBLE_EQ(back, 19.58);
+}
+
+TEST(WorksheetRules, TruncateAtPoint)
+{
+    EXPECT_EQ(TruncateAtPoint(QStringLiteral("19.58")), 19);
+    EXPECT_EQ(TruncateAtPoint(QStringLiteral("4.895")), 4);
+    EXPECT_EQ(TruncateAtPoint(QStringLiteral("2437678.5")), 2437678);
+    EXPECT_EQ(TruncateAtPoint(QStringLiteral("214")), 214);
+    EXPECT_EQ(TruncateAtPoint(QStringLiteral("-2.4975")), -2);
+    const double negZero = TruncateAtPoint(QStringLiteral("-0.3"));
+    EXPECT_EQ(negZero, 0);
+    EXPECT_FALSE(std::signbit(negZero));
+}
+
+TEST(WorksheetRules, RoundHalfUpAtPoint)
+{
+    EXPECT_EQ(RoundHalfUpAtPoint(QStringLiteral("324.5")), 325);
+    EXPECT_EQ(RoundHalfUpAtPoint(QStringLiteral("487608.5792")), 487609);
+    EXPECT_EQ(RoundHalfUpAtPoint(QStringLiteral("324.4999")), 324);
+    EXPECT_EQ(RoundHalfUpAtPoint(QStringLiteral("1958")), 1958);
+    EXPECT_EQ(RoundHalfUpAtPoint(QStringLiteral("-354.3667")), -354);
+}
+
+TEST(WorksheetRules, SplitAtPoint)
+{
+    auto [whole, fraction] = SplitAtPoint(QStringLiteral("-640.62"));
+    EXPECT_EQ(whole, -640);
+    EXPECT_DOUBLE_EQ(fraction, 0.62);
+    std::tie(whole, fraction) = SplitAtPoint(QStringLiteral("1376.92960427715"));
+    EXPECT_EQ(whole, 1376);
+    EXPECT_DOUBLE_EQ(fraction, 0.92960427715);
+    std::tie(whole, fraction) = SplitAtPoint(QStringLiteral("12"));
+    EXPECT_EQ(whole, 12);
+    EXPECT_EQ(fraction, 0);
+}
+
+TEST(WorksheetRules, UserNumbers)
+{
+    EXPECT_EQ(readUserNumber(QStringLiteral("1958")), 1958);
+    EXPECT_EQ(readUserNumber(QString()), 0);
+    EXPECT_EQ(readUserNumber(QStringLiteral("19a5")), 19);
+    EXPECT_EQ(readUserNumber(QStringLiteral("abc")), 0);
+    EXPECT_EQ(readUserNumber(QStringLiteral("12.5")), 12.5);
+    EXPECT_EQ(readUserNumber(QStringLiteral("1.2.3")), 1.2);
+    EXPECT_EQ(readUserNumber(QStringLiteral(" 77")), 77);
+    EXPECT_EQ(readUserNumber(QStringLiteral("-12")), -12);
+}
+
+TEST(Names, SharedTables)
+{
+    const QStringList& hijri = HijriMonthNames();
+    ASSERT_EQ(hijri.size(), 12);
+    EXPECT_EQ(hijri[0], QStringLiteral("محرم"));
+    EXPECT_EQ(hijri[6], QStringLiteral(" رجب"));
+    EXPECT_EQ(hijri[10], QStringLiteral("ذوالقعدة"));
+    EXPECT_EQ(hijri[11], QStringLiteral("ذو الحجة"));
+    EXPECT_EQ(GregorianMonthNames().size(), 12);
+    EXPECT_EQ(GregorianMonthNames()[8], QStringLiteral("September"));
+    EXPECT_EQ(ArabicWeekdayName(QStringLiteral("Mon")), QStringLiteral("الاثنين"));
+    EXPECT_EQ(ArabicWeekdayName(QStringLiteral("Wed")), QStringLiteral("الاربعاء"));
+}
+
+// ---- Gregorian to Hijri
+
+struct ToHijriCase {
+    int d, m, y;
+    const char* weekday;   // empty: not stated
+    int hd, hm, hy;
+    qint64 dayNumber;      // 0: not stated
+};
+
+class ToHijri : public testing::TestWithParam<ToHijriCase> {};
+
+TEST_P(ToHijri, WorkedDates)
+{
+    const ToHijriCase& c = GetParam();
+    const HijriResult r = GregorianToHijri(c.d, c.m, c.y);
+    EXPECT_EQ(r.day, c.hd);
+    EXPECT_EQ(r.month, c.hm);
+    EXPECT_EQ(r.monthName, HijriMonthNames()[c.hm - 1]);
+    EXPECT_EQ(r.year, c.hy);
+    if (*c.weekday)
+        EXPECT_EQ(r.weekdayName, QString::fromUtf8(c.weekday));
+    if (c.dayNumber)
+        EXPECT_EQ(r.worksheet.H, QString::number(c.dayNumber));
+}
+
+INSTANTIATE_TEST_SUITE_P(Dates, ToHijri, testing::Values(
+    ToHijriCase{21, 6, 1958, "السبت", 4, 12, 1377, 2436376},
+    ToHijriCase{27, 5, 2008, "الثلاثاء", 22, 5, 1429, 0},
+    ToHijriCase{1, 1, 2008, "الثلاثاء", 23, 12, 1428, 0},
+    ToHijriCase{15, 2, 2008, "الجمعة", 8, 2, 1429, 0},
+    ToHijriCase{10, 1, 2008, "الخميس", 2, 1, 1429, 0},
+    ToHijriCase{23, 3, 2023, "الخميس", 1, 9, 1444, 0},
+    // the calendar reform: Gregorian from 15 October 1582, weekdays always of the Gregorian reading
+    ToHijriCase{15, 10, 1582, "الجمعة", 18, 9, 990, 2299161},
+    ToHijriCase{14, 10, 1582, "", 27, 9, 990, 2299170},
+    ToHijriCase{4, 10, 1582, "الاثنين", 17, 9, 990, 2299160},
+    ToHijriCase{5, 10, 1582, "الثلاثاء", 18, 9, 990, 2299161},
+    // a day the month lacks counts on
+    ToHijriCase{29, 2, 2007, "", 12, 2, 1428, 2454161},
+    ToHijriCase{1, 3, 2007, "", 12, 2, 1428, 2454161},
+    // years below 100 and before the epoch
+    ToHijriCase{21, 6, 58, "الجمعة", 18, 5, -580, 0},
+    ToHijriCase{1, 1, 1, "الاثنين", 12, 8, -639, 0},
+    ToHijriCase{21, 6, 0, "الاربعاء", 29, 2, -640, 0},
+    ToHijriCase{16, 7, 622, "", 1, 1, 1, 1948440},
+    ToHijriCase{21, 6, 2000, "الاربعاء", 19, 3, 1421, 0},
+    ToHijriCase{25, 1, 1583, "", 1, 1, 991, 0}));
+
+TEST(ToHijriWorksheet, WorkedValuesOf21June1958)
+{
+    const ConversionWorksheet w = GregorianToHijri(21, 6, 1958).worksheet;
+    EXPECT_EQ(w.A, "6");
+    EXPECT_EQ(w.B, "1958");
+    EXPECT_EQ(w.C, "19");
+    EXPECT_EQ(w.D, "4");
+    EXPECT_EQ(w.E, "-13");
+    EXPECT_EQ(w.F, "2437678");
+    EXPECT_EQ(w.G, "214");
+    EXPECT_EQ(w.H, "2436376");
+    EXPECT_EQ(w.J, "1376.92960427715");
+    EXPECT_EQ(w.K, "11.16672264258");
+    EXPECT_EQ(w.L, "4.91831795611");
+}
+
+TEST(ToHijriWorksheet, JanuaryCountsAsMonth13OfTheYearBefore)
+{
+    const ConversionWorksheet w = GregorianToHijri(1, 1, 2008).worksheet;
+    EXPECT_EQ(w.A, "13");
+    EXPECT_EQ(w.B, "2007");
+}
+
+TEST(ToHijri, DependsOnlyOnTheDateEntered)
+{
+    const HijriResult first = GregorianToHijri(21, 6, 1958);
+    GregorianToHijri(1, 1, 1);
+    const HijriResult again = GregorianToHijri(21, 6, 1958);
+    EXPECT_EQ(again.worksheet.J, first.worksheet.J);
+    EXPECT_EQ(again.day, first.day);
+
+    GregorianToHijri(1, 3, 2008);
+    const HijriResult leapDay = GregorianToHijri(30, 2, 2008);
+    const HijriResult march = GregorianToHijri(1, 3, 2008);
+    EXPECT_EQ(leapDay.worksheet.H, march.worksheet.H);
+    EXPECT_EQ(leapDay.day, march.day);
+
+    GregorianToHijri(21, 6, 958);
+    const HijriResult y2000 = GregorianToHijri(21, 6, 2000);
+    EXPECT_EQ(y2000.weekdayName, QStringLiteral("الاربعاء"));
+    EXPECT_EQ(y2000.day, 19);
+    EXPECT_EQ(y2000.month, 3);
+    EXPECT_EQ(y2000.year, 1421);
+}
+
+TEST(ToHijri, WeekdayOfADayTheMonthLacksIsTheDayItCountsOnTo)
+{
+    // 31 April is 1 May, a Thursday in 2008; 29 February 1900 is 1 March 1900, a Thursday.
+    EXPECT_EQ(GregorianToHijri(31, 4, 2008).weekdayName, GregorianToHijri(1, 5, 2008).weekdayName);
+    EXPECT_EQ(GregorianToHijri(31, 4, 2008).weekdayName, QStringLiteral("الخميس"));
+    EXPECT_EQ(GregorianToHijri(29, 2, 1900).weekdayName, QStringLiteral("الخميس"));
+}
+
+TEST(ToHijri, WeekdayIgnoresTheProcessCalendarMode)
+{
+    platform::DateFunctions::setCalendar(platform::CalendarMode::Hijri);
+    const HijriResult r = GregorianToHijri(21, 6, 1958);
+    platform::DateFunctions::setCalendar(platform::CalendarMode::Gregorian);
+    EXPECT_EQ(r.weekdayName, QStringLiteral("السبت"));
+    EXPECT_EQ(r.day, 4);
+}
+
+// Day 0 and month 13, which the mean-month division leaves at month starts and at the very end
+// of a year, are shown as the last day of the month before.
+struct LastDayCase {
+    int d, m, y;
+    int countedDay, countedMonth;
+    int hd, hm, hy;
+};
+
+class ToHijriLastDay : public testing::TestWithParam<LastDayCase> {};
+
+TEST_P(ToHijriLastDay, ShowsTheLastDayOfTheMonthBefore)
+{
+    const LastDayCase& c = GetParam();
+    const HijriResult r = GregorianToHijri(c.d, c.m, c.y);
+    EXPECT_EQ(r.countedDay, c.countedDay);
+    EXPECT_EQ(r.countedMonth, c.countedMonth);
+    EXPECT_EQ(r.day, c.hd);
+    EXPECT_EQ(r.month, c.hm);
+    EXPECT_EQ(r.monthName, HijriMonthNames()[c.hm - 1]);
+    EXPECT_EQ(r.year, c.hy);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dates, ToHijriLastDay, testing::Values(
+    // day 0 of the first month: the last day of the twelfth month of the year before,
+    // which has 29 days when that year has 354 and 30 when it has 355
+    LastDayCase{24, 1, 1583, 0, 1, 29, 12, 990},
+    LastDayCase{4, 4, 2000, 0, 1, 30, 12, 1420},
+    LastDayCase{15, 7, 622, 0, 1, 29, 12, 0},
+    // month 13 day 0: the last day of the twelfth month of the same year
+    LastDayCase{23, 1, 1583, 0, 13, 29, 12, 990},
+    LastDayCase{24, 3, 2001, 0, 13, 29, 12, 1421},
+    // after an odd month 30 days, after an even one 29
+    LastDayCase{4, 5, 2000, 0, 2, 30, 1, 1421},
+    LastDayCase{2, 6, 2000, 0, 3, 29, 2, 1421},
+    LastDayCase{28, 10, 2000, 0, 8, 30, 7, 1421},
+    LastDayCase{5, 2, 2000, 0, 11, 29, 10, 1420}));
+
+TEST(ToHijriLastDay, EveryDayFrom1583To2199IsADayOfTheOtherDirectionsCount)
+{
+    int dayZero = 0;
+    int month13 = 0;
+    for (QDate q(1583, 1, 1); q <= QDate(2199, 12, 31); q = q.addDays(1)) {
+        const HijriResult r = GregorianToHijri(q.day(), q.month(), q.year());
+        const QString at = q.toString(Qt::ISODate);
+        ASSERT_GE(r.day, 1) << qPrintable(at);
+        ASSERT_LE(r.day, HijriMonthLength(r.year, r.month)) << qPrintable(at);
+        ASSERT_GE(r.month, 1) << qPrintable(at);
+        ASSERT_LE(r.month, 12) << qPrintable(at);
+        ASSERT_FALSE(r.monthName.isEmpty()) << qPrintable(at);
+        if (r.countedDay == 0) {
+            ++dayZero;
+            // the next day is the first of the month the division counted
+            const QDate next = q.addDays(1);
+            const HijriResult n = GregorianToHijri(next.day(), next.month(), next.year());
+            if (r.countedMonth <= 12) {
+                ASSERT_EQ(n.day, 1) << qPrintable(at);
+                ASSERT_EQ(n.month, r.countedMonth) << qPrintable(at);
+            }
+        } else {
+            // every other day is shown as the division counts it
+            ASSERT_EQ(r.day, r.countedDay) << qPrintable(at);
+            ASSERT_EQ(r.month, r.countedMonth) << qPrintable(at);
+        }
+        if (r.countedMonth == 13)
+            ++month13;
+    }
+    EXPECT_EQ(dayZero, 7864);
+    EXPECT_EQ(month13, 233);
+}
+
+TEST(HijriMonthLengths, AlternateAndEndTheYearOn29Or30)
+{
+    EXPECT_EQ(HijriMonthLength(1429, 1), 30);
+    EXPECT_EQ(HijriMonthLength(1429, 2), 29);
+    EXPECT_EQ(HijriMonthLength(1429, 11), 30);
+    for (int y = -700; y <= 10000; ++y) {
+        const int last = HijriMonthLength(y, 12);
+        ASSERT_TRUE(last == 29 || last == 30) << y;
+    }
+    // The twelfth month of 1428 ends where 1429 begins in the other direction.
+    const GregorianResult lastOf1428 = HijriToGregorian(HijriMonthLength(1428, 12), 12, 1428);
+    const GregorianResult firstOf1429 = HijriToGregorian(1, 1, 1429);
+    EXPECT_EQ(firstOf1429.worksheet.C.toLongLong() - lastOf1428.worksheet.C.toLongLong(), 1);
+}
+
+// ---- Hijri to Gregorian
+
+struct ToGregorianCase {
+    int d, m, y;
+    int weekday;           // 1 Monday .. 7 Sunday; 0: not stated
+    int gd, gm, gy;
+    qint64 dayNumber;      // 0: not stated
+};
+
+class ToGregorian : public testing::TestWithParam<ToGregorianCase> {};
+
+TEST_P(ToGregorian, WorkedDates)
+{
+    const ToGregorianCase& c = GetParam();
+    const GregorianResult r = HijriToGregorian(c.d, c.m, c.y);
+    EXPECT_EQ(r.day, c.gd);
+    EXPECT_EQ(r.month, c.gm);
+    EXPECT_EQ(r.monthName, GregorianMonthNames()[c.gm - 1]);
+    EXPECT_EQ(r.year, c.gy);
+    if (c.weekday)
+        EXPECT_EQ(r.weekdayName, platform::DateFunctions::namesLocale().dayName(c.weekday, QLocale::LongFormat));
+    if (c.dayNumber)
+        EXPECT_EQ(r.worksheet.C, QString::number(c.dayNumber));
+}
+
+INSTANTIATE_TEST_SUITE_P(Dates, ToGregorian, testing::Values(
+    ToGregorianCase{4, 12, 1377, 6, 21, 6, 1958, 2436376},
+    ToGregorianCase{22, 5, 1429, 2, 27, 5, 2008, 0},
+    ToGregorianCase{1, 9, 1429, 1, 1, 9, 2008, 2454711},
+    // January results
+    ToGregorianCase{1, 1, 1429, 3, 9, 1, 2008, 0},
+    ToGregorianCase{30, 12, 1428, 2, 8, 1, 2008, 0},
+    ToGregorianCase{31, 12, 1428, 0, 9, 1, 2008, 0},
+    // February results
+    ToGregorianCase{1, 2, 1429, 5, 8, 2, 2008, 0},
+    ToGregorianCase{30, 1, 1429, 4, 7, 2, 2008, 0},
+    // the calendar switch
+    ToGregorianCase{18, 9, 990, 5, 15, 10, 1582, 2299161},
+    ToGregorianCase{17, 9, 990, 1, 4, 10, 1582, 2299160},
+    // the epoch and year 0
+    ToGregorianCase{1, 1, 1, 0, 15, 7, 622, 1948439},
+    ToGregorianCase{1, 1, 0, 0, 26, 7, 621, 1948085},
+    // five-digit years
+    ToGregorianCase{1, 1, 9999, 3, 1, 11, 10322, 0},
+    ToGregorianCase{4, 4, 9666, 0, 1, 1, 10000, 0},
+    ToGregorianCase{29, 12, 1377, 0, 16, 7, 1958, 0},
+    ToGregorianCase{1, 1, 1378, 0, 17, 7, 1958, 0},
+    // not the inverse of the other direction: 25 January 1583 is 1 Muharram 991 there
+    ToGregorianCase{1, 1, 991, 0, 24, 1, 1583, 0}));
+
+TEST(ToGregorianWorksheet, WorkedValuesOf4DhulHijja1377)
+{
+    const ConversionWorksheet w = HijriToGregorian(4, 12, 1377).worksheet;
+    EXPECT_EQ(w.A, "487609");
+    EXPECT_EQ(w.B, "325");
+    EXPECT_EQ(w.C, "2436376");
+    EXPECT_EQ(w.D, "15");
+    EXPECT_EQ(w.E, "3");
+    EXPECT_EQ(w.F, "2436389");
+    EXPECT_EQ(w.G, "2437913");
+    EXPECT_EQ(w.H, "6674");
+    EXPECT_EQ(w.J, "2437678");
+    EXPECT_EQ(w.K, "7");
+    EXPECT_EQ(w.L, "214");
+}
+
+TEST(ToGregorianWorksheet, YearZeroRoundsItsNegativeDays)
+{
+    EXPECT_EQ(HijriToGregorian(1, 1, 0).worksheet.A, "-354");
+}
+
+TEST(ToGregorian, EarlyMonthsShowTheirOwnMonthAndYearWhateverCameBefore)
+{
+    HijriToGregorian(4, 12, 1377);
+    const GregorianResult jan = HijriToGregorian(1, 1, 1429);
+    EXPECT_EQ(jan.monthName, QStringLiteral("January"));
+    EXPECT_EQ(jan.year, 2008);
+    HijriToGregorian(1, 9, 1429);
+    const GregorianResult feb = HijriToGregorian(1, 2, 1429);
+    EXPECT_EQ(feb.monthName, QStringLiteral("February"));
+    EXPECT_EQ(feb.year, 2008);
+}
+
+TEST(ToGregorian, WeekdayInTheNamesLanguage)
+{
+    platform::DateFunctions::setNamesLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QString english = HijriToGregorian(4, 12, 1377).weekdayName;
+    platform::DateFunctions::setNamesLocale(QLocale(QLocale::Arabic, QLocale::SaudiArabia));
+    const QString arabic = HijriToGregorian(4, 12, 1377).weekdayName;
+    EXPECT_EQ(english, QStringLiteral("Saturday"));
+    EXPECT_EQ(arabic, QStringLiteral("السبت"));
+}
+
+TEST(ToGregorian, JulianLeapDayCountsOnForItsWeekday)
+{
+    // 30/7/905 gives 29 February 1500 of the Julian calendar; Gregorian 1500 has no such day.
+    platform::DateFunctions::setNamesLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    const GregorianResult r = HijriToGregorian(30, 7, 905);
+    EXPECT_EQ(r.day, 29);
+    EXPECT_EQ(r.month, 2);
+    EXPECT_EQ(r.year, 1500);
+    EXPECT_EQ(r.weekdayName, QLocale(QLocale::English).dayName(ProlepticGregorianWeekday(1500, 3, 1)));
+    platform::DateFunctions::setNamesLocale(QLocale(QLocale::Arabic, QLocale::SaudiArabia));
+}
+
+TEST(ProlepticWeekday, KnownDays)
+{
+    EXPECT_EQ(ProlepticGregorianWeekday(1958, 6, 21), 6);
+    EXPECT_EQ(ProlepticGregorianWeekday(2000, 1, 1), 6);
+    EXPECT_EQ(ProlepticGregorianWeekday(1582, 10, 15), 5);
+    EXPECT_EQ(ProlepticGregorianWeekday(0, 6, 21), 3);
+    EXPECT_EQ(ProlepticGregorianWeekday(10322, 11, 1), 3);
+    EXPECT_EQ(ProlepticGregorianDayNumber(1582, 10, 15), 2299161);
+    EXPECT_EQ(ProlepticGregorianDayNumber(2008, 2, 30), ProlepticGregorianDayNumber(2008, 3, 1));
+}
+
+} // namespace

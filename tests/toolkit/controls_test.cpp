@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QWidget>
+
+#include "toolkit/Controls.h"
+
+TEST(TextBox, ProgramTextIsCutToMaximumLength)
+{
+    tk::TextBox box;
+    box.setMaxLength(27);
+    box.setText(QStringLiteral("04:14  05:36  11:27  05:27 01/01"));
+    EXPECT_EQ(box.Text(), QStringLiteral("04:14  05:36  11:27  05:27 "));
+}
+
+TEST(TextBox, ChangeRunsOnlyWhenTheTextDiffers)
+{
+    tk::TextBox box;
+    QSignalSpy spy(&box, &tk::TextBox::Change);
+    box.setText(QStringLiteral("a"));
+    box.setText(QStringLiteral("a"));
+    box.setText(QStringLiteral("b"));
+    EXPECT_EQ(spy.count(), 2);
+    // The cut text is what is compared: a longer text with the same head changes nothing.
+    box.setMaxLength(1);
+    box.setText(QStringLiteral("bcd"));
+    EXPECT_EQ(spy.count(), 2);
+}
+
+TEST(TextBox, KeyPressFilterDropsAndPasses)
+{
+    tk::TextBox box;
+    box.setKeyPress([](int& k) { if (k != 8 && (k < '0' || k > '9')) k = 0; });
+    box.show();
+    QTest::keyClicks(&box, QStringLiteral("1a2b"));
+    EXPECT_EQ(box.Text(), QStringLiteral("12"));
+    QTest::keyClick(&box, Qt::Key_Backspace);
+    EXPECT_EQ(box.Text(), QStringLiteral("1"));
+}
+
+TEST(Label, ChangeOnlyOnRealChange)
+{
+    tk::Label label;
+    QSignalSpy spy(&label, &tk::Label::Change);
+    label.setCaption(QStringLiteral("10 01"));
+    label.setCaption(QStringLiteral("10 01"));
+    EXPECT_EQ(spy.count(), 1);
+}
+
+TEST(ListBox, SelectingFromCodeRaisesClick)
+{
+    tk::ListBox list;
+    list.AddItems({ QStringLiteral("a"), QStringLiteral("b") });
+    QSignalSpy spy(&list, &tk::ListBox::Click);
+    list.setListIndex(1);
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(list.Text(), QStringLiteral("b"));
+    list.setListIndex(-1);
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(list.ListIndex(), -1);
+}
+
+TEST(OptionButton, ClickFromCodeOnlyWhenNotSelectedAndOthersStaySilent)
+{
+    QWidget frame;
+    auto* a = new tk::OptionButton(QStringLiteral("a"), &frame);
+    auto* b = new tk::OptionButton(QStringLiteral("b"), &frame);
+    QSignalSpy spyA(a, &tk::OptionButton::Click);
+    QSignalSpy spyB(b, &tk::OptionButton::Click);
+    a->setValue(true);
+    a->setValue(true);
+    EXPECT_EQ(spyA.count(), 1);
+    b->setValue(true);
+    EXPECT_FALSE(a->Value());
+    EXPECT_EQ(spyA.count(), 1);
+    EXPECT_EQ(spyB.count(), 1);
+}
+
+TEST(Timer, OnOffAndTicks)
+{
+    tk::Timer timer(20);
+    int ticks = 0;
+    QObject::connect(&timer, &tk::Timer::Tick, [&] { ++ticks; timer.setEnabled(false); });
+    timer.setEnabled(true);
+    EXPECT_TRUE(timer.Enabled());
+    QTest::qWait(100);
+    EXPECT_EQ(ticks, 1);
+    EXPECT_FALSE(timer.Enabled());
+}

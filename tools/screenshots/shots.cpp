@@ -1,0 +1,65 @@
+// Draws the windows the README shows into PNG files, without a display.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include "app/RegEdit.h"
+#include "app/frmDate.h"
+#include "mansions/frmFalak.h"
+#include "platform/AppPaths.h"
+#include "platform/DateFunctions.h"
+#include "platform/Fonts.h"
+#include "quran/frmQuran.h"
+
+namespace {
+
+void save(QWidget* w, const QString& path)
+{
+    QCoreApplication::processEvents();
+    w->grab().save(path);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
+    QApplication app(argc, argv);
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    platform::installFontSubstitutes();
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshots");
+    QDir().mkpath(out);
+    frmDate::setEndProgram([] {});
+
+    // The strip, unfolded, with the program's own prayer-time file beside the binary.
+    platform::Clock::setFixed(QDateTime(QDate(2026, 12, 13), QTime(10, 0)));
+    frmDate strip;
+    if (!strip.Form_Load())
+        return 1;
+    strip.show();
+    strip.Timer1_Timer();
+    strip.Timer3_Timer();
+    save(&strip, out + QStringLiteral("/strip-folded.png"));
+    strip.Image1_Click();
+    save(&strip, out + QStringLiteral("/strip.png"));
+    strip.Image2_Click();
+
+    frmQuran* quran = frmQuran::showWindow();
+    quran->Combo1->setListIndex(1);
+    quran->List3->setListIndex(288);
+    quran->Option2->setValue(true);
+    quran->txtSearch->setText(QStringLiteral("تداينتم"));
+    quran->cmdSearch_Click();
+    save(quran, out + QStringLiteral("/quran.png"));
+
+    frmFalak* falak = frmFalak::showWindow();
+    falak->tCal1->labDayNo_MouseDown(falak->tCal1->SelIndex() + 3);
+    save(falak, out + QStringLiteral("/mansions.png"));
+    return 0;
+}
