@@ -8,6 +8,7 @@
 
 #include "PrayerFileSupport.h"
 #include "TestSupport.h"
+#include "occasions/CountryList.h"
 
 using namespace prayerfile;
 
@@ -74,6 +75,11 @@ TEST_F(PrayerFile, EveryCityHas366LinesInCalendarOrder)
             ASSERT_EQ(QString::fromLatin1(record.mid(27)), keys[d]) << line.constData();
         }
     }
+}
+
+TEST_F(PrayerFile, HoldsTheCitiesOfTheChooserInItsOrder)
+{
+    EXPECT_EQ(cityNames(), occasions::CountryList());
 }
 
 TEST_F(PrayerFile, EachNameSelectsExactlyItsOwnLines)
