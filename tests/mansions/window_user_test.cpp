@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <functional>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
 
 #include "TestSupport.h"
+#include "app/RegEdit.h"
+#include "app/frmDate.h"
 #include "mansions/MansionTables.h"
 #include "mansions/frmFalak.h"
 #include "mansions/tCal.h"
@@ -282,4 +285,60 @@ TEST_F(FalakByHand, StaticTextsStandWholeInTheirBoxes)
     EXPECT_TRUE(note.startsWith(QStringLiteral("مسألة 6")));
     EXPECT_TRUE(note.contains(QStringLiteral("الثالث والخامس والثالث عشر والسادس عشر والحادي والعشرون والرابع والعشرون والخامس والعشرون")));
     EXPECT_TRUE(note.trimmed().section(u'\n', -1).contains(QStringLiteral("كتاب النكاح")));
+}
+
+TEST_F(FalakByHand, StripRemindsOnlyOfANewKey)
+{
+    w->close();
+    delete w;
+    RegEdit::DeleteSetting(RegEdit::SettingsKey);
+    frmDate strip;
+    strip.Text1->setText(QStringLiteral("1"));
+    strip.Timer1_Timer();
+    const QString todayKey = strip.Label3->Caption();
+    const QCalendar hijri(QCalendar::System::IslamicCivil);
+    // A day of the next Hijri year with the same Hijri day and month as 12 December 2026 (today less one).
+    QDate sameKeyNextYear;
+    const auto todayParts = hijri.partsFromDate(QDate(2026, 12, 12));
+    for (QDate d(2027, 11, 1); d < QDate(2028, 1, 1); d = d.addDays(1)) {
+        const auto p = hijri.partsFromDate(d);
+        if (p.day == todayParts.day && p.month == todayParts.month)
+            sameKeyNextYear = d.addDays(1);
+    }
+    ASSERT_TRUE(sameKeyNextYear.isValid());
+
+    w = frmFalak::showWindow();
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        bool evaluates;        // the Hijri date and the quality are worked out anew
+        bool remindersStart;   // the strip's reminder timer is started
+    } cases[] = {
+        { "another day", [&] { press(w->tCal1, Cell, 20); }, true, true },
+        { "back to today", [&] { press(w->tCal1, Cell, 13); }, true, true },
+        { "a day of another year with today's key", [&] { w->tCal1->setValue(sameKeyNextYear); }, true, false },
+        { "the same day again", [&] { w->tCal1->setValue(sameKeyNextYear); }, false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        strip.Timer2->setEnabled(false);
+        w->Label2->setText(QStringLiteral("marker"));
+        c.act();
+        EXPECT_EQ(w->Label2->Text() != QStringLiteral("marker"), c.evaluates);
+        EXPECT_EQ(strip.Timer2->Enabled(), c.remindersStart);
+        EXPECT_FALSE(strip.Timer1->Enabled());
+    }
+    EXPECT_EQ(strip.Label3->Caption(), todayKey);
+    // A new offset in the strip changes nothing here until another day is picked.
+    const QString hijri5 = w->Label2->Text();
+    strip.Text1->setText(QStringLiteral("5"));
+    EXPECT_EQ(w->Label2->Text(), hijri5);
+    press(w->tCal1, Cell, 20);
+    EXPECT_TRUE(w->Label2->Text().startsWith(
+        QStringLiteral("%1/").arg(hijri.partsFromDate(w->tCal1->SelDate().addDays(-5)).day, 2, 10, QChar(u'0'))));
+    strip.Text1->setText(QStringLiteral("1"));
+    strip.Timer2->setEnabled(false);
+    w->close();
+    delete w;
+    w = nullptr;
 }

@@ -12,6 +12,7 @@
 #include "platform/Desktop.h"
 #include "platform/Fonts.h"
 #include "platform/MsgBox.h"
+#include "platform/TextFile.h"
 #include "platform/Twips.h"
 #include "quran/frmQuran.h"
 
@@ -167,4 +168,43 @@ TEST_F(ReaderByHand, FailedSaveShowsTheFailureAndOpensNothing)
     EXPECT_TRUE(boxes[1].text.startsWith(QStringLiteral(" حفظت النتيجة في   \r\n")));
     EXPECT_EQ(opened, QStringList { path });
     QFile::remove(path);
+}
+
+TEST_F(ReaderByHand, SavedFileTakesTheBoxTextButTheLastSearch)
+{
+    // Search "القرنين" in part-of-a-word mode, then change things without searching again.
+    struct Case {
+        const char* what;
+        const char* typedAfter;   // nullptr: the box keeps the searched word
+        bool clickWholeWordAfter;
+        const char* fileName;
+    } cases[] = {
+        { "as searched", nullptr, false, "نتيجة البحث عن القرنين_جزء من غيرها.txt" },
+        { "the same again replaces it", nullptr, false, "نتيجة البحث عن القرنين_جزء من غيرها.txt" },
+        { "a new word in the box", "ذو", false, "نتيجة البحث عن ذو_جزء من غيرها.txt" },
+        { "the other mode chosen", nullptr, true, "نتيجة البحث عن القرنين_جزء من غيرها.txt" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        opened.clear();
+        QTest::mouseClick(w->Option2, Qt::LeftButton);
+        typeWord(QStringLiteral("القرنين"));
+        QTest::keyClick(w->txtSearch, Qt::Key_Return);
+        ASSERT_EQ(w->List4->ListCount(), 3);
+        if (c.typedAfter)
+            typeWord(QString::fromUtf8(c.typedAfter));
+        if (c.clickWholeWordAfter)
+            QTest::mouseClick(w->Option1, Qt::LeftButton);
+        QTest::mouseClick(w->Command3, Qt::LeftButton);
+        const QString path = QDir(QDir::homePath()).filePath(QString::fromUtf8(c.fileName));
+        ASSERT_EQ(opened, QStringList { path });
+        const QStringList lines = platform::decode1256(testsupport::readBytes(path)).split(QStringLiteral("\r\n"));
+        ASSERT_EQ(lines.size(), 6);   // five lines, each ended
+        EXPECT_EQ(lines[0], QStringLiteral(" عدد الآيات: 3  نوعية البحث: جزء من غيرها"));
+        EXPECT_EQ(lines[1], QString());
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(lines[2 + i], QString::number(i + 1) + u'-' + w->List4->List(i));
+        EXPECT_EQ(lines[5], QString());
+    }
 }
