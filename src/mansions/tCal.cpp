@@ -65,7 +65,7 @@ tCal::tCal(QWidget* parent)
     static const char* const names[7] = { "Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun" };
     for (int k = 0; k < 7; ++k) {
         labDay[k] = new QLabel(QString::fromLatin1(names[k]), this);
-        labDay[k]->setFont(QFont(QStringLiteral("Tahoma"), 6));
+        labDay[k]->setFont(platform::font("Tahoma", 6));
         labDay[k]->setAlignment(Qt::AlignCenter);
         labDay[k]->setAutoFillBackground(true);
         QPalette p = labDay[k]->palette();
@@ -75,7 +75,7 @@ tCal::tCal(QWidget* parent)
     }
     for (int i = 0; i < 42; ++i) {
         labDayNo[i] = new QLabel(this);
-        labDayNo[i]->setFont(QFont(QStringLiteral("Tahoma"), 8));
+        labDayNo[i]->setFont(platform::font("Tahoma", 8.25));
         labDayNo[i]->setAlignment(Qt::AlignCenter);
         labDayNo[i]->setAutoFillBackground(true);
         QPalette p = labDayNo[i]->palette();

@@ -58,5 +58,6 @@ private:
     int m_TickCount = 0;
     short m_RepeatDelay = 1;
     short m_StepDir = 1;
-    QDate m_Value;
+    // Nothing stored: the date of serial value 0.
+    QDate m_Value { 1899, 12, 30 };
 };

@@ -1,7 +1,9 @@
 #include "quran/frmQuran.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 
 #include "app/ArabicKeyboard.h"
 #include "platform/AppPaths.h"
@@ -80,6 +82,8 @@ frmQuran* frmQuran::showWindow()
     if (!g_window) {
         g_window = new frmQuran();
         g_window->Form_Load();
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            g_window->move(screen->availableGeometry().center() - g_window->rect().center());
     }
     tk::bringToFront(g_window);
     return g_window;
@@ -117,6 +121,9 @@ frmQuran::frmQuran(QWidget* parent)
     Label2->setAlignment(Qt::AlignCenter);
     Label2->move(platform::px(720), platform::px(2040));
     Label3 = new tk::Label(QStringLiteral("تسلسل الآية في القرآن الكريم"), this);
+    // The substitute font draws digits wider than the layout's: a four-digit number beside the
+    // caption would otherwise run into its last word.
+    Label3->setContentsMargins(platform::px(90), 0, 0, 0);
     Label3->move(platform::px(1080), platform::px(2040));
     Label3->adjustSize();
     Command4 = new tk::CommandButton(QStringLiteral("نسخ الآية"), this);
@@ -170,7 +177,8 @@ frmQuran::frmQuran(QWidget* parent)
     Label1_0->adjustSize();
     Label4 = new tk::Label(Frame1);
     Label4->setAlignment(Qt::AlignCenter);
-    tk::place(Label4, 1065, 240, 600, 255);
+    Label4->move(platform::px(1065), platform::px(240));
+    Label4->adjustSize();
     Label1_1 = new tk::Label(QStringLiteral("آية"), Frame1);
     Label1_1->move(platform::px(360), platform::px(240));
     Label1_1->adjustSize();
@@ -361,6 +369,7 @@ void frmQuran::cmdSearch_Click()
     }
     FindInList(List1, List2, Text2->Text(), false, true);
     Label4->setCaption(QString::number(List4->ListCount()));
+    Label4->adjustSize();
 }
 
 void frmQuran::FindInList(tk::ListBox* source, tk::ListBox* target, const QString& text, bool exact, bool findAll)
