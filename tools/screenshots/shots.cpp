@@ -11,6 +11,9 @@
 #include "platform/AppPaths.h"
 #include "platform/DateFunctions.h"
 #include "platform/Fonts.h"
+#include "platform/MsgBox.h"
+
+#include <cstdio>
 #include "quran/frmQuran.h"
 
 namespace {
@@ -36,6 +39,11 @@ int main(int argc, char** argv)
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshots");
     QDir().mkpath(out);
     frmDate::setEndProgram([] {});
+    // Nobody is there to close a box: print it instead.
+    platform::setMsgBoxHandler([](const platform::MsgBoxCall& c) {
+        std::fprintf(stderr, "%s\n", qPrintable(c.text));
+        return int(platform::vbOK);
+    });
 
     // The strip, unfolded, with the program's own prayer-time file beside the binary.
     platform::Clock::setFixed(QDateTime(QDate(2026, 12, 13), QTime(10, 0)));
