@@ -109,6 +109,9 @@ frmDate::frmDate(QWidget* parent)
     setWindowIcon(pictures::clockIcon(32));
     setLayoutDirection(Qt::RightToLeft);
     setAttribute(Qt::WA_QuitOnClose, true);
+    // The strip, a tool window, lives as long as the program: closing the Quran reader or any other
+    // window must not end it, so only the strip's own closing ends the program.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, kBack);
     setPalette(pal);

@@ -2,6 +2,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include "occasions/CountryList.h"
 
@@ -267,4 +268,18 @@ TEST_F(StripTest, ClearingAllDataAsksFirst)
     EXPECT_EQ(read("Helal"), QStringLiteral("2"));
     EXPECT_EQ(read("MyCountry"), QStringLiteral("BAHRAIN-Manama"));
     EXPECT_EQ(read("Form"), QString());
+}
+
+TEST_F(StripTest, ClosingAnotherWindowLeavesTheProgramRunning)
+{
+    writeCountryFile({ QStringLiteral("BAHRAIN-Manama") });
+    ASSERT_TRUE(start());
+    strip->show();
+    QWidget* other = new QWidget(nullptr, Qt::Window);
+    other->setAttribute(Qt::WA_DeleteOnClose);
+    other->show();
+    QTimer::singleShot(20, other, [other] { other->close(); });
+    QTimer::singleShot(300, [] { QCoreApplication::exit(7); });
+    EXPECT_EQ(QCoreApplication::exec(), 7);
+    EXPECT_EQ(ended, 0);
 }
