@@ -1,9 +1,12 @@
 #include "app/Launchers.h"
 
+#include "toolkit/Controls.h"
 #include "books/frmAbout.h"
+#include "books/frmMafatih.h"
 #include "books/frmSera.h"
 #include "dateconv/Form1.h"
 #include "mansions/frmFalak.h"
+#include "occasions/frmAwqat.h"
 #include "measures/frmKafarat.h"
 #include "quran/frmQuran.h"
 
@@ -15,32 +18,11 @@
 
 namespace launch {
 
-namespace {
-// Stand-in for a window whose room is not furnished yet: one per name, shown again when open.
-void placeholder(const QString& name)
-{
-    static QHash<QString, QPointer<QWidget>> open;
-    QPointer<QWidget>& w = open[name];
-    if (!w) {
-        w = new QWidget(nullptr, Qt::Window);
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        w->setObjectName(name);
-        w->setWindowTitle(name);
-        w->setLayoutDirection(Qt::RightToLeft);
-        auto* layout = new QVBoxLayout(w);
-        layout->addWidget(new QLabel(name, w));
-        w->resize(320, 120);
-    }
-    w->show();
-    w->raise();
-    w->activateWindow();
-}
-} // namespace
 
 void weights() { frmKafarat::showWindow(); }
-void books() { placeholder(QStringLiteral("frmMafatih")); }
+void books() { frmMafatih::showWindow(); }
 void biographies() { frmSera::showWindow(); }
-void monthlyTables() { placeholder(QStringLiteral("frmAwqat")); }
+void monthlyTables() { frmAwqat::showWindow(); }
 void mansions() { frmFalak::showWindow(); }
 void quran() { frmQuran::showWindow(); }
 void conversion() { Form1::instance()->showWindow(); }

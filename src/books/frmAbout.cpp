@@ -7,8 +7,6 @@
 
 namespace {
 
-frmAbout* s_instance = nullptr;
-
 QString guideText()
 {
     QFile f(QStringLiteral(":/books/data/about_guide.txt"));
@@ -24,7 +22,7 @@ QString guideText()
 } // namespace
 
 frmAbout::frmAbout()
-    : WindowSkin(Design{QStringLiteral("بسم الله الرحمن الرحيم"), Qt::white, 3120, 60, 8070, 6135,
+    : SingleSkinnedWindow(Design{QStringLiteral("بسم الله الرحمن الرحيم"), Qt::white, 3120, 60, 8070, 6135,
                         QColor(0, 111, 213)})
 {
     Text1 = new tk::MultiLineTextBox(this);
@@ -44,31 +42,6 @@ frmAbout::frmAbout()
     opt.setWrapMode(QTextOption::WordWrap);
     Text1->document()->setDefaultTextOption(opt);
     Text1->setText(guideText());
-}
-
-frmAbout* frmAbout::instance()
-{
-    if (!s_instance) {
-        s_instance = new frmAbout;
-        s_instance->Form_Load();
-    }
-    return s_instance;
-}
-
-void frmAbout::showWindow()
-{
-    frmAbout* w = instance();
-    w->show();
-    w->raise();
-    w->activateWindow();
-}
-
-bool frmAbout::isLoaded() { return s_instance != nullptr; }
-
-void frmAbout::forgetInstance()
-{
-    if (s_instance == this)
-        s_instance = nullptr;
 }
 
 void frmAbout::Form_Load()

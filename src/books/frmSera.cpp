@@ -10,8 +10,6 @@
 
 namespace {
 
-frmSera* s_instance = nullptr;
-
 // The rows of the name column, top to bottom: caption and the biography box it shows.
 struct Row {
     const char* caption;
@@ -88,7 +86,7 @@ void fitColumn(const std::vector<tk::Label*>& labels)
 } // namespace
 
 frmSera::frmSera()
-    : WindowSkin(Design{QStringLiteral("سير المعصومين عليهم السلام"), QColor(255, 255, 0), 4800, 60, 11400, 8145,
+    : SingleSkinnedWindow(Design{QStringLiteral("سير المعصومين عليهم السلام"), QColor(255, 255, 0), 4800, 60, 11400, 8145,
                         QColor(224, 224, 224)})
 {
     for (int i = 0; i < BiographyCount; ++i) {
@@ -155,31 +153,6 @@ frmSera::frmSera()
     connect(Label14, &tk::Label::Click, this, &frmSera::Label14_Click);
     connect(Label15, &tk::Label::Click, this, &frmSera::Label15_Click);
     connect(Label16, &tk::Label::Click, this, &frmSera::Label16_Click);
-}
-
-frmSera* frmSera::instance()
-{
-    if (!s_instance) {
-        s_instance = new frmSera;
-        s_instance->Form_Load();
-    }
-    return s_instance;
-}
-
-void frmSera::showWindow()
-{
-    frmSera* w = instance();
-    w->show();
-    w->raise();
-    w->activateWindow();
-}
-
-bool frmSera::isLoaded() { return s_instance != nullptr; }
-
-void frmSera::forgetInstance()
-{
-    if (s_instance == this)
-        s_instance = nullptr;
 }
 
 void frmSera::Form_Load()

@@ -6,17 +6,11 @@
 #include "books/WindowSkin.h"
 #include "toolkit/Controls.h"
 
-class frmSera : public books::WindowSkin {
+class frmSera : public books::SingleSkinnedWindow<frmSera> {
     Q_OBJECT
 public:
     static constexpr int BiographyCount = 14;
 
-    // The single window, loaded (and shown) on first use.
-    static frmSera* instance();
-    // What the strip's button does: open the window, or bring it to the front when it is open.
-    static void showWindow();
-    // True while the window is loaded.
-    static bool isLoaded();
 
     // The biography boxes, index as in the table of biographies (0 the Prophet, 1 Imam Ali, 2 Fatima, ...).
     std::array<tk::MultiLineTextBox*, BiographyCount> Text1{};
@@ -57,10 +51,8 @@ public:
     void Label15_Click();
     void Label16_Click();
 
-protected:
-    void forgetInstance() override;
-
 private:
+    friend class books::SingleSkinnedWindow<frmSera>;
     frmSera();
     void Form_Load();
     void showBiography(int box);

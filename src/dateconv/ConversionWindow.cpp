@@ -191,12 +191,7 @@ void ConversionWindow::Form_Load()
     m_convert->setEnabled(true);
 }
 
-void ConversionWindow::showWindow()
-{
-    show();
-    raise();
-    activateWindow();
-}
+void ConversionWindow::showWindow() { tk::bringToFront(this); }
 
 QString ConversionWindow::worksheetValue(QChar letter) const
 {

@@ -95,9 +95,7 @@ frmFalak* frmFalak::showWindow()
         g_window = new frmFalak();
         g_window->Form_Load();
     }
-    g_window->show();
-    g_window->raise();
-    g_window->activateWindow();
+    tk::bringToFront(g_window);
     return g_window;
 }
 

@@ -54,26 +54,6 @@ void colourText(QWidget* w, const QColor& fore)
     w->setPalette(p);
 }
 
-// The instruction captions keep their CR LF line ends as text; on screen a CR would take room of its
-// own and push the right-aligned lines off the label's left edge, so it is drawn as a plain line end.
-class InstructionLabel : public tk::Label {
-public:
-    using tk::Label::Label;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        QTextOption opt(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignTop);
-        opt.setTextDirection(Qt::RightToLeft);
-        opt.setWrapMode(QTextOption::WordWrap);
-        p.setPen(palette().color(QPalette::WindowText));
-        QString shown = text();
-        shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        p.drawText(QRectF(contentsRect()), shown, opt);
-    }
-};
-
 void colourBox(QWidget* w, const QColor& back, const QColor& fore)
 {
     QPalette p = w->palette();
@@ -83,24 +63,6 @@ void colourBox(QWidget* w, const QColor& back, const QColor& fore)
 }
 
 QFont sans(double points, bool bold = false) { return platform::font(platform::MsSansSerif, points, bold); }
-
-// The character code a key types, as the key filters judge it; -1 for keys that type nothing.
-int typedCode(const QKeyEvent* e)
-{
-    switch (e->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    case Qt::Key_Backspace: return 8;
-    case Qt::Key_Escape: return 27;
-    default: break;
-    }
-    if ((e->modifiers() & Qt::ControlModifier) && e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z)
-        return e->key() - Qt::Key_A + 1;
-    const QString t = e->text();
-    if (t.size() == 1 && !t.at(0).isNull() && t.at(0) != u'\t')
-        return t.at(0).unicode();
-    return -1;
-}
 
 bool isPriceCharacter(int code)
 {
@@ -135,9 +97,7 @@ void frmKafarat::showWindow()
             w->move(r.topLeft());
         }
     }
-    w->show();
-    w->raise();
-    w->activateWindow();
+    tk::bringToFront(w);
 }
 
 QString frmKafarat::exchangeSettingPath() { return RegEdit::SettingsKey + QStringLiteral("Exchange"); }
@@ -264,7 +224,8 @@ void frmKafarat::buildControls()
     cmdEqual->setToolTip(QStringLiteral("اضغط"));
 
     const auto instructionLabel = [&](const QColor& back, int left, int top) {
-        auto* l = new InstructionLabel(Frame1);
+        auto* l = new tk::Label(Frame1);
+        l->setWordWrap(true);
         place(l, left, top, 4635, 1515);
         l->setBackColor(back);
         l->setForeColor(QColor(0, 0, 0));
@@ -343,7 +304,7 @@ bool frmKafarat::eventFilter(QObject* watched, QEvent* e)
         if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
             Frame2_Click();
     } else if ((watched == ComExchange || watched == ComExchange->lineEdit()) && e->type() == QEvent::KeyPress) {
-        int code = typedCode(static_cast<QKeyEvent*>(e));
+        int code = tk::keyAsciiOf(static_cast<QKeyEvent*>(e));
         if (code >= 0) {
             ComExchange_KeyPress(code);
             if (code == 0)

@@ -26,11 +26,8 @@ QString countryFilePath()
 // The name is plain text of the code page, so it is matched on the bytes and only hits are decoded.
 bool readCityLines(const QString& path, const QString& name, QStringList& lines)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
+    QByteArray bytes;
+    if (!platform::readBytes(path, bytes))
         return false;
     const QByteArray needle = platform::encode1256(name);
     // A name with a line break, or with a character the code page cannot write (the encoder would put

@@ -1,20 +1,65 @@
 // Occasion reminders of the strip: the month texts, the reminder pass, the highlight, Today and Month.
 #include "app/frmDate.h"
 
-void frmDate::LoadMonthOccasionTexts() {}
+#include "occasions/DayReminders.h"
+#include "occasions/OccasionTables.h"
+#include "platform/MsgBox.h"
+
+namespace {
+// A text box keeps its line ends as plain LF; the month lists are the program's texts, with CR LF.
+QString withCrLf(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\n', QStringLiteral("\r\n"));
+    return text;
+}
+} // namespace
+
+void frmDate::LoadMonthOccasionTexts()
+{
+    for (int m = 1; m <= 12; ++m)
+        txt[m - 1]->setText(occasions::OccasionTables::instance().monthOccasionText(m));
+}
 
 void frmDate::Label3_Change() { Timer2->setEnabled(true); }
 
 void frmDate::Timer2_Timer()
 {
+    // Off before the pass, not after it: the boxes of the pass are modal and keep the timers ticking,
+    // and a key written meanwhile must switch the timer on again for a pass of its own.
     Timer2->setEnabled(false);
     ShowDayOccasions();
 }
 
-void frmDate::ShowDayOccasions() {}
+void frmDate::ShowDayOccasions()
+{
+    occasions::ReminderPass::run([this] { return Label3->Caption(); },
+                                 [this](int month) { return withCrLf(txt[month - 1]->Text()); });
+}
 
-void frmDate::lblDate_Change() {}
+void frmDate::lblDate_Change()
+{
+    const QColor colour = occasions::dateLineColour(Label3->Caption());
+    lblDate->setBackColor(colour);
+    lblDateE->setBackColor(colour);
+}
 
-void frmDate::Command2_Click() {}
+void frmDate::Command2_Click()
+{
+    // The colour of the Hijri date line is the strip's record that today has occasions.
+    if (lblDate->palette().color(QPalette::Window) == occasions::OccasionColour) {
+        ShowDayOccasions();
+        return;
+    }
+    platform::MsgBox(QStringLiteral(" لاتوجد مناسبات في هذا اليوم "), platform::vbOKOnly,
+                     QStringLiteral("المناسبات الإسلامية"));
+}
 
-void frmDate::Command1_Click() {}
+void frmDate::Command1_Click()
+{
+    const QString month = Label4->Caption();
+    for (int n = 1; n <= 12; ++n) {
+        if (month == QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')))
+            occasions::showMonthList(n, withCrLf(txt[n - 1]->Text()));
+    }
+}

@@ -23,13 +23,19 @@ QByteArray encode1256(const QString& text)
     return enc.encode(text);
 }
 
-bool readText1256(const QString& path, QString& text)
+bool readBytes(const QString& path, QByteArray& bytes)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
+    bytes = f.readAll();
+    return f.error() == QFileDevice::NoError;
+}
+
+bool readText1256(const QString& path, QString& text)
+{
+    QByteArray bytes;
+    if (!readBytes(path, bytes))
         return false;
     text = decode1256(bytes);
     return true;

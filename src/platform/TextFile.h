@@ -10,6 +10,7 @@ QString decode1256(const QByteArray& bytes);
 QByteArray encode1256(const QString& text);
 
 // Reads the whole file; false when it cannot be opened or read (a folder in its place included).
+bool readBytes(const QString& path, QByteArray& bytes);
 bool readText1256(const QString& path, QString& text);
 // Splits at CR LF, lone LF or lone CR, as line-by-line reading does; a final line end adds no empty line.
 QStringList splitLines(const QString& text);

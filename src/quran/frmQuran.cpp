@@ -81,9 +81,7 @@ frmQuran* frmQuran::showWindow()
         g_window = new frmQuran();
         g_window->Form_Load();
     }
-    g_window->show();
-    g_window->raise();
-    g_window->activateWindow();
+    tk::bringToFront(g_window);
     return g_window;
 }
 

@@ -17,9 +17,15 @@ void place(QWidget* w, int left, int top, int width, int height)
     w->setGeometry(platform::rectTw(left, top, width, height));
 }
 
-namespace {
+void bringToFront(QWidget* window)
+{
+    if (window->isMinimized())
+        window->showNormal();
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
 
-// The character code a key press types, as the KeyPress filters expect it; -1 for keys that type nothing.
 int keyAsciiOf(const QKeyEvent* e)
 {
     switch (e->key()) {
@@ -39,6 +45,8 @@ int keyAsciiOf(const QKeyEvent* e)
         return t.at(0).unicode();
     return -1;
 }
+
+namespace {
 
 // Runs the filter; true when the event should go on unchanged, false when it was dropped or replaced.
 template <typename Widget>
@@ -229,7 +237,10 @@ void Label::paintEvent(QPaintEvent* e)
     opt.setTextDirection(layoutDirection());
     opt.setWrapMode(wordWrap() ? QTextOption::WordWrap : QTextOption::NoWrap);
     p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
-    p.drawText(QRectF(contentsRect().adjusted(margin(), margin(), -margin(), -margin())), text(), opt);
+    // A caption keeps its CR LF line ends as text; drawn, a CR would take room of its own.
+    QString shown = text();
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    p.drawText(QRectF(contentsRect().adjusted(margin(), margin(), -margin(), -margin())), shown, opt);
 }
 
 // ---- Image

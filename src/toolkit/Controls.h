@@ -19,15 +19,23 @@
 #include <QTimer>
 #include <functional>
 
+class QKeyEvent;
+
 namespace tk {
 
 // Places a widget by twips (left, top, width, height) relative to its parent.
 void place(QWidget* w, int left, int top, int width, int height);
 
+// Shows a modeless window, or brings it back to the front when it is already open.
+void bringToFront(QWidget* window);
+
 // The filter of typed characters: receives the character code (13 Enter, 8 Backspace, 27 Escape,
 // control characters as Ctrl+letter codes, otherwise the Unicode value) and may set it to 0 to drop it
 // or to another code to type that one instead.
 using KeyPressFilter = std::function<void(int& keyAscii)>;
+
+// The character code a key press types, as the KeyPress filters receive it; -1 for keys that type nothing.
+int keyAsciiOf(const QKeyEvent* e);
 
 // Single-line text box.
 class TextBox : public QLineEdit {

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "app/MyMessage.h"
 #include "app/RegEdit.h"
 #include "app/frmDate.h"
 #include "platform/AppPaths.h"
@@ -23,6 +24,7 @@ protected:
     QList<platform::MsgBoxCall> boxes;
     int answer = platform::vbOK;
     int ended = 0;
+    QList<MyMessage::Shown> reminders;
 
     static QString setting(const char* name) { return RegEdit::SettingsKey + QLatin1String(name); }
     static QString read(const char* name) { return RegEdit::ReadSetting(setting(name)); }
@@ -36,12 +38,15 @@ protected:
         platform::DateFunctions::setNamesLocale(QLocale(QLocale::Arabic, QLocale::SaudiArabia));
         platform::setMsgBoxHandler([this](const platform::MsgBoxCall& c) { boxes.append(c); return answer; });
         frmDate::setEndProgram([this] { ++ended; });
+        // A reminder due on the fixed day must not open a modal box that no test closes.
+        MyMessage::setShowHandler([this](const MyMessage::Shown& m) { reminders.append(m); });
     }
 
     void TearDown() override
     {
         strip.reset();
         platform::setMsgBoxHandler({});
+        MyMessage::setShowHandler({});
         platform::Clock::clearFixed();
         platform::setProgramFolder(QString());
         RegEdit::DeleteSetting(RegEdit::SettingsKey);

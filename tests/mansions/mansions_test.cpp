@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "TestSupport.h"
+#include "app/MyMessage.h"
 #include "app/RegEdit.h"
 #include "app/frmDate.h"
 #include "mansions/MansionTables.h"
@@ -22,9 +23,12 @@ protected:
     {
         platform::Clock::setFixed(QDateTime(QDate(2026, 12, 13), QTime(10, 0)));
         DateFunctions::setNamesLocale(QLocale(QLocale::Arabic, QLocale::SaudiArabia));
+        // Picked days start the strip's reminders: see them instead of modal boxes.
+        MyMessage::setShowHandler([](const MyMessage::Shown&) {});
     }
     void TearDown() override
     {
+        MyMessage::setShowHandler({});
         if (frmFalak* w = frmFalak::instance()) {
             w->close();
             delete w;

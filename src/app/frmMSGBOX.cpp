@@ -1,0 +1,195 @@
+#include "app/frmMSGBOX.h"
+
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTextOption>
+#include <QTextDocument>
+
+#include "app/MsgBoxPictures.h"
+#include "platform/Fonts.h"
+#include "platform/Twips.h"
+#include "toolkit/Controls.h"
+
+namespace {
+
+const QColor kNavy(0, 0, 128);
+
+// A button that shows a picture of its face instead of the style's.
+class PictureButton : public QAbstractButton {
+public:
+    explicit PictureButton(QWidget* parent)
+        : QAbstractButton(parent)
+    {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.drawPixmap(0, 0, msgboxpictures::closeButtonFace(size(), isDown()));
+    }
+};
+
+QFrame* whiteRule(QWidget* parent)
+{
+    auto* f = new QFrame(parent);
+    f->setFrameShape(QFrame::NoFrame);
+    f->setAutoFillBackground(true);
+    QPalette p = f->palette();
+    p.setColor(QPalette::Window, Qt::white);
+    f->setPalette(p);
+    return f;
+}
+
+QTextEdit* messageArea(QWidget* parent, bool scrollBar)
+{
+    auto* t = new QTextEdit(parent);
+    t->setReadOnly(true);
+    t->setAcceptRichText(false);
+    t->setFrameShape(QFrame::NoFrame);
+    t->setLayoutDirection(Qt::RightToLeft);
+    t->setLineWrapMode(QTextEdit::WidgetWidth);
+    t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    t->setVerticalScrollBarPolicy(scrollBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    t->viewport()->setCursor(Qt::ArrowCursor);
+    // The selection stays shown while the box has no focus.
+    QPalette p = t->palette();
+    p.setColor(QPalette::Text, Qt::white);
+    p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Active, QPalette::HighlightedText));
+    t->setPalette(p);
+    return t;
+}
+
+} // namespace
+
+frmMSGBOX::frmMSGBOX(QWidget* parent)
+    // A tool window keeps the box out of the taskbar; title bar without buttons: only "اغلاق" closes it.
+    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("frmMSGBOX"));
+    setLayoutDirection(Qt::RightToLeft);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setFont(platform::font(platform::MsSansSerif, 8.25));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, kNavy);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    // The layout places its controls down to the button at 4830 twips: the size is that of the inside.
+    setFixedSize(platform::sizeTw(WidthTw, HeightTw));
+
+    Shape1 = whiteRule(this);
+    Shape1->setObjectName(QStringLiteral("Shape1"));
+    tk::place(Shape1, 0, -90, 10935, 975);
+
+    Picture1 = new tk::Image(this);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1->setScaledContents(false);
+    Picture1->setAlignment(Qt::AlignCenter);
+    Picture1->setAutoFillBackground(true);
+    Picture1->setPalette(Shape1->palette());
+    tk::place(Picture1, 225, 180, 795, 675);
+
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setAlignment(Qt::AlignCenter);
+    Label1->setFont(platform::font(platform::MsSansSerif, 13.5));
+    {
+        QPalette p = Label1->palette();
+        p.setColor(QPalette::WindowText, kNavy);
+        Label1->setPalette(p);
+    }
+    // Centred on its designed place, wide enough for the longest month heading.
+    tk::place(Label1, 2655, 240, 5595, 360);
+
+    Frame1 = whiteRule(this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    tk::place(Frame1, -120, 892, 11025, 60);
+
+    Label2 = new QLabel(this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    {
+        QPalette p = Label2->palette();
+        p.setColor(QPalette::WindowText, kNavy);
+        Label2->setPalette(p);
+    }
+    tk::place(Label2, 180, 1200, 5295, 435);
+
+    lblMessage = messageArea(this, false);
+    lblMessage->setObjectName(QStringLiteral("lblMessage"));
+    lblMessage->setFont(platform::font(platform::MsSansSerif, 9.75));
+    tk::place(lblMessage, 40, 960, 10815, 3420);
+
+    lblscrollbars = messageArea(this, true);
+    lblscrollbars->setObjectName(QStringLiteral("lblscrollbars"));
+    tk::place(lblscrollbars, 40, 960, 10815, 3420);
+    lblscrollbars->hide();
+
+    Frame2 = whiteRule(this);
+    Frame2->setObjectName(QStringLiteral("Frame2"));
+    tk::place(Frame2, 0, 4400, 11025, 60);
+
+    Command1 = new PictureButton(this);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command1->setText(QStringLiteral("اغلاق"));
+    tk::place(Command1, 4665, 4480, 1575, 350);
+    connect(Command1, &QAbstractButton::clicked, this, &frmMSGBOX::Command1_Click);
+
+    Picture2 = new tk::Image(this);
+    Picture2->setObjectName(QStringLiteral("Picture2"));
+    Picture2->setScaledContents(false);
+    tk::place(Picture2, 7860, 855, 795, 675);
+    Picture2->setPicture(msgboxpictures::defaultIcon());
+    Picture2->hide();
+
+    for (int i = 0; i < 12; ++i) {
+        Image1[i] = new tk::Image(this);
+        Image1[i]->setObjectName(QStringLiteral("Image1_%1").arg(i));
+        Image1[i]->setScaledContents(false);
+        tk::place(Image1[i], 0, 0, 480, 480);
+        Image1[i]->setPicture(msgboxpictures::icon(i));
+        Image1[i]->hide();
+    }
+    Command1->setFocus();
+}
+
+void frmMSGBOX::Command1_Click() { done(0); }
+
+void frmMSGBOX::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void frmMSGBOX::putText(QTextEdit* box, const QString& text)
+{
+    box->clear();
+    // Lines read from the right and stand against the right edge, whatever their first letter.
+    QTextOption option = box->document()->defaultTextOption();
+    option.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+    option.setTextDirection(Qt::RightToLeft);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    box->document()->setDefaultTextOption(option);
+    // Line ends of the program's texts are CR LF; the box shows each as one line end.
+    QString plain = text;
+    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    box->setPlainText(plain);
+    QTextCursor c(box->document());
+    c.select(QTextCursor::Document);
+    QTextBlockFormat f;
+    f.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+    f.setLayoutDirection(Qt::RightToLeft);
+    c.mergeBlockFormat(f);
+    box->moveCursor(QTextCursor::Start);
+}

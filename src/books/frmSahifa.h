@@ -1,0 +1,33 @@
+#pragma once
+#include "toolkit/Controls.h"
+
+#include <QWidget>
+
+// The Sahifa: every title of its entries in one list; a click shows the entry in the reading viewer.
+class frmSahifa : public QWidget {
+    Q_OBJECT
+public:
+    static frmSahifa* instance();
+    static frmSahifa* loaded();
+    static void unload();
+
+    tk::ListBox* List1 = nullptr;
+    tk::Frame* FrameHide = nullptr;
+    tk::Label* Label1 = nullptr; // title of the entry shown
+    tk::Label* Label3 = nullptr; // status of the book file
+
+    void ReadTips();
+    void LoadSHF(const QString& ssIn);
+    void ShowSHF(qsizetype piece, const QString& title);
+
+    void List1_Click();
+
+    ~frmSahifa() override;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    frmSahifa();
+    void Form_Load();
+};

@@ -1,0 +1,191 @@
+#include "books/frmShow.h"
+
+#include "app/ArabicKeyboard.h"
+#include "books/frmMafatih.h"
+#include "books/frmSahifa.h"
+#include "platform/Desktop.h"
+#include "platform/Fonts.h"
+#include "platform/Twips.h"
+
+#include <QCloseEvent>
+#include <QLinearGradient>
+#include <QPainter>
+
+namespace {
+
+frmShow* s_instance = nullptr;
+
+const QString DesignCaption = QStringLiteral("استعراض الكتب");
+constexpr int ButtonWidth = 400;   // twips
+constexpr int ButtonHeight = 1935; // twips
+
+// The buttons carry a narrow vertical picture: a coloured strip with its label written downwards.
+QPixmap buttonPicture(const QString& label, const QColor& colour)
+{
+    const QSize size(24, 120);
+    QPixmap pm(size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    QLinearGradient g(0, 0, size.width(), 0);
+    g.setColorAt(0, colour.lighter(150));
+    g.setColorAt(1, colour.darker(130));
+    p.setBrush(g);
+    p.setPen(QPen(colour.darker(180), 1));
+    p.drawRoundedRect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1), 4, 4);
+    p.translate(size.width(), 0);
+    p.rotate(90);
+    QFont f = platform::font(platform::TraditionalArabic, 10, true);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    QTextOption opt(Qt::AlignCenter);
+    opt.setTextDirection(Qt::RightToLeft);
+    p.drawText(QRectF(0, 0, size.height(), size.width()), label, opt);
+    return pm;
+}
+
+tk::CommandButton* pictureButton(QWidget* parent, int top, const QString& label, const QColor& colour,
+                                 const QString& tip)
+{
+    auto* b = new tk::CommandButton(QString(), parent);
+    tk::place(b, 0, top, ButtonWidth, ButtonHeight);
+    b->setIcon(QIcon(buttonPicture(label, colour)));
+    b->setIconSize(QSize(24, 120));
+    b->setToolTip(tip);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+} // namespace
+
+frmShow* frmShow::instance()
+{
+    if (!s_instance)
+        s_instance = new frmShow;
+    return s_instance;
+}
+
+frmShow* frmShow::loaded() { return s_instance; }
+
+frmShow::frmShow()
+    : QWidget(nullptr, Qt::Window)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setLayoutDirection(Qt::RightToLeft);
+    setWindowTitle(DesignCaption);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(64, 0, 0));
+    setPalette(pal);
+    resize(platform::sizeTw(11085, 7935));
+
+    Text1 = new tk::MultiLineTextBox(this);
+    tk::place(Text1, 40, 40, 11085 - 500, 7935 - 140);
+    Text1->setReadOnly(true);
+    Text1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Text1->setLayoutDirection(Qt::RightToLeft);
+    Text1->setFont(platform::font(platform::TraditionalArabic, 20.25));
+    QTextOption opt = Text1->document()->defaultTextOption();
+    opt.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+    opt.setTextDirection(Qt::RightToLeft);
+    Text1->document()->setDefaultTextOption(opt);
+    QPalette tp = Text1->palette();
+    tp.setColor(QPalette::Base, QColor(254, 254, 228));
+    tp.setColor(QPalette::Text, Qt::black);
+    Text1->setPalette(tp);
+
+    Command1 = pictureButton(this, 120, QStringLiteral("مفاتيح الجنان"), QColor(0, 0, 128),
+                             QStringLiteral("مفاتيح الجنان"));
+    Command2 = pictureButton(this, 2160, QStringLiteral("الصحيفة السجادية"), QColor(96, 96, 0),
+                             QStringLiteral("الصحيفة السجادية"));
+    cmdCopy = pictureButton(this, 4200, QStringLiteral("نسخ النص"), QColor(0, 96, 48),
+                            QStringLiteral("نسخ النص"));
+    connect(Command1, &tk::CommandButton::Click, this, &frmShow::Command1_Click);
+    connect(Command2, &tk::CommandButton::Click, this, &frmShow::Command2_Click);
+    connect(cmdCopy, &tk::CommandButton::Click, this, &frmShow::cmdCopy_Click);
+
+    Form_Resize();
+}
+
+frmShow::~frmShow()
+{
+    if (s_instance == this)
+        s_instance = nullptr;
+}
+
+void frmShow::showWindow()
+{
+    if (!isVisible())
+        showMaximized();
+}
+
+void frmShow::setEntryText(const QString& body)
+{
+    QString text = body;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    Text1->setText(text);
+    Text1->moveCursor(QTextCursor::Start);
+}
+
+void frmShow::cmdCopy_Click()
+{
+    ArabicKeyboard::SwitchKeyboard(QStringLiteral("a"));
+    platform::clipboardClear();
+    // The copied text keeps the book's line ends, whichever part is copied.
+    QString text = Text1->SelLength() > 0 ? Text1->SelText() : Text1->Text();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\n', QStringLiteral("\r\n"));
+    platform::clipboardSetText(text);
+}
+
+namespace {
+// Restores a minimised book window and brings a normal one to the front; a maximised one stays.
+void bringBack(QWidget* w)
+{
+    if (w->isMinimized()) {
+        w->showNormal();
+        w->show();
+    }
+    if (!w->isMinimized() && !w->isMaximized()) {
+        tk::bringToFront(w);
+    }
+}
+} // namespace
+
+void frmShow::Command1_Click() { bringBack(frmMafatih::instance()); }
+
+void frmShow::Command2_Click() { bringBack(frmSahifa::instance()); }
+
+void frmShow::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    Form_Resize();
+}
+
+void frmShow::Form_Resize()
+{
+    const int innerW = platform::twips(width());
+    const int innerH = platform::twips(height());
+    // A minimised window reports no usable size: keep the last layout.
+    if (innerW - 500 <= 0 || innerH - 140 <= 0)
+        return;
+    tk::place(Text1, 40, 40, innerW - 500, innerH - 140);
+    for (tk::CommandButton* b : {Command1, Command2, cmdCopy})
+        b->move(platform::px(innerW - ButtonWidth), b->y());
+}
+
+void frmShow::closeEvent(QCloseEvent* e)
+{
+    Form_Unload();
+    if (s_instance == this)
+        s_instance = nullptr;
+    e->accept();
+}
+
+void frmShow::Form_Unload()
+{
+    frmMafatih::unload();
+    frmSahifa::unload();
+}

@@ -1,0 +1,88 @@
+#include "books/modTips.h"
+
+#include "platform/AppPaths.h"
+#include "platform/TextFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace modTips {
+
+QStringList TipEntries;
+QStringList SHFEntries;
+
+namespace {
+const QString CrLf = QStringLiteral("\r\n");
+}
+
+QString GetEntryTitle(const QString& piece)
+{
+    const qsizetype end = piece.indexOf(CrLf);
+    return end < 0 ? piece : piece.left(end);
+}
+
+QString GetEntryBody(const QString& piece)
+{
+    const qsizetype end = piece.indexOf(CrLf);
+    return end < 0 ? piece.mid(1) : piece.mid(end + 2);
+}
+
+bool FileExists(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    return info.exists() && !info.isDir();
+}
+
+std::optional<QString> ReadTextFile(const QString& path)
+{
+    // Only ordinary files are read: hidden files, devices and sockets are treated as not found.
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile() || info.isHidden())
+        return std::nullopt;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return platform::decode1256(bytes);
+}
+
+QStringList SplitAtMarker(const QString& text, const QString& marker)
+{
+    if (text.isEmpty())
+        return {};
+    return text.split(marker, Qt::KeepEmptyParts, Qt::CaseSensitive);
+}
+
+QList<TitleRow> ListTitles(const QStringList& pieces)
+{
+    QList<TitleRow> rows;
+    for (qsizetype i = 1; i < pieces.size(); ++i) {
+        if (!pieces.at(i).isEmpty())
+            rows.append({GetEntryTitle(pieces.at(i)), i});
+    }
+    return rows;
+}
+
+QString BookFilePath()
+{
+    QString folder = platform::programFolder();
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    return folder + BookFileName;
+}
+
+QString LoadedStatus(qsizetype pieceCount)
+{
+    return QString::number(pieceCount) + QStringLiteral(" tips loaded");
+}
+
+QString NotFoundStatus(const QString& path)
+{
+    return QStringLiteral("Tips file (") + path + QStringLiteral(")not found");
+}
+
+} // namespace modTips

@@ -1,0 +1,97 @@
+#include "BookWindowsFixture.h"
+
+#include "books/modTips.h"
+#include "toolkit/FindInList.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+QString shippedBook() { return testsupport::binDir() + "/Mafateh.txt"; }
+} // namespace
+
+TEST(ShippedBook, IsWindows1256WithCrLfAndHoldsBothBooks)
+{
+    const QByteArray bytes = testsupport::readBytes(shippedBook());
+    ASSERT_FALSE(bytes.isEmpty()) << "the build writes " << shippedBook().toStdString();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n')
+            ASSERT_TRUE(i > 0 && bytes[i - 1] == '\r') << "lone LF at byte " << i;
+        if (bytes[i] == '\r')
+            ASSERT_TRUE(i + 1 < bytes.size() && bytes[i + 1] == '\n') << "lone CR at byte " << i;
+    }
+    const QString text = platform::decode1256(bytes);
+    EXPECT_EQ(platform::encode1256(text), bytes) << "every byte stands for one character of the code page";
+
+    const QStringList tips = modTips::SplitAtMarker(text, modTips::TipMarker);
+    const QStringList shf = modTips::SplitAtMarker(text, modTips::SHFMarker);
+    const auto tipRows = modTips::ListTitles(tips);
+    const auto shfRows = modTips::ListTitles(shf);
+    EXPECT_GE(tipRows.size(), 37);
+    EXPECT_GE(shfRows.size(), 5);
+    // Every entry has a title line and a body, and no title is listed twice.
+    QStringList titles;
+    for (const auto& r : tipRows) {
+        const QString& piece = tips.at(r.piece);
+        EXPECT_TRUE(piece.contains("\r\n")) << r.title.toStdString();
+        EXPECT_FALSE(r.title.trimmed().isEmpty());
+        EXPECT_FALSE(modTips::GetEntryBody(piece).trimmed().isEmpty()) << r.title.toStdString();
+        EXPECT_FALSE(titles.contains(r.title)) << r.title.toStdString();
+        titles << r.title;
+    }
+    for (const auto& r : shfRows) {
+        EXPECT_FALSE(r.title.trimmed().isEmpty());
+        EXPECT_FALSE(modTips::GetEntryBody(shf.at(r.piece)).trimmed().isEmpty()) << r.title.toStdString();
+    }
+    std::printf("supplication book entries: %lld, Sahifa entries: %lld\n", static_cast<long long>(tipRows.size()),
+                static_cast<long long>(shfRows.size()));
+}
+
+TEST_F(BookWindows, ShippedBookFillsEveryCategory)
+{
+    testsupport::writeBytes(bookPath(), testsupport::readBytes(shippedBook()));
+    frmMafatih* w = frmMafatih::instance();
+    ASSERT_GT(w->lisTemp->count(), 0);
+    EXPECT_EQ(w->List1->count(), w->lisTemp->count()) << "the first category lists every title";
+
+    for (int row = 0; row < w->listTitle->count(); ++row) {
+        w->listTitle->setListIndex(row);
+        const QString caption = w->listTitle->item(row)->text();
+        std::printf("category %2d %-45s %d\n", row + 1, caption.toUtf8().constData(), w->List1->count());
+        EXPECT_GT(w->List1->count(), 0) << "category " << row + 1 << " " << caption.toStdString();
+        // The row shown is the one selected, with its own body.
+        if (w->List1->count() > 0) {
+            EXPECT_EQ(frmShow::instance()->windowTitle(), w->List1->item(0)->text());
+            EXPECT_FALSE(viewerText().trimmed().isEmpty());
+        }
+    }
+
+    frmShow::instance()->Command2->click();
+    frmSahifa* s = frmSahifa::loaded();
+    ASSERT_NE(s, nullptr);
+    EXPECT_GT(s->List1->count(), 0);
+    EXPECT_EQ(s->windowTitle(), QString::number(s->List1->count()));
+}
+
+TEST_F(BookWindows, OpeningTheSupplicationBookIsQuick)
+{
+    testsupport::writeBytes(bookPath(), testsupport::readBytes(shippedBook()));
+    std::vector<qint64> times;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer t;
+        t.start();
+        frmMafatih::instance();
+        QCoreApplication::processEvents();
+        times.push_back(t.elapsed());
+        frmShow::loaded()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    std::printf("opening the supplication book (ms):");
+    for (qint64 ms : times)
+        std::printf(" %lld", static_cast<long long>(ms));
+    std::printf("\n");
+    std::sort(times.begin(), times.end());
+    EXPECT_LT(times[times.size() / 2], 200);
+}

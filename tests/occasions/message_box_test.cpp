@@ -1,0 +1,241 @@
+// The program's own message box shown for real: modal, filled from its arguments, closed by its
+// button. A timer plays the user: it waits for each box, reads it and clicks "اغلاق".
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTextEdit>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <memory>
+
+#include "app/MsgBoxPictures.h"
+#include "app/MyMessage.h"
+#include "app/frmDate.h"
+#include "app/frmMSGBOX.h"
+#include "occasions/OccasionTables.h"
+#include "platform/MsgBox.h"
+#include "platform/Twips.h"
+#include "toolkit/Controls.h"
+
+namespace {
+
+struct SeenBox {
+    QString title;
+    QString heading;
+    QString subHeading;
+    bool scrolled = false;
+    QString text;
+    QImage icon;
+    QPoint pos;
+    int scrollRange = 0;
+    bool otherWindowEnabled = true;
+};
+
+// Closes every message box that opens while it lives, after looking at it.
+class BoxCloser {
+public:
+    std::function<void(frmMSGBOX*, SeenBox&)> look;
+    QList<SeenBox> seen;
+
+    BoxCloser()
+    {
+        m_poll.setInterval(20);
+        QObject::connect(&m_poll, &QTimer::timeout, [this] { poll(); });
+        m_poll.start();
+    }
+
+private:
+    void poll()
+    {
+        auto* box = qobject_cast<frmMSGBOX*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || box == m_last)
+            return;
+        m_last = box;
+        SeenBox s;
+        s.title = box->windowTitle();
+        s.heading = box->Label1->text();
+        s.subHeading = box->Label2->text();
+        s.scrolled = box->lblscrollbars->isVisible();
+        QTextEdit* area = s.scrolled ? box->lblscrollbars : box->lblMessage;
+        s.text = area->toPlainText();
+        s.scrollRange = area->verticalScrollBar()->maximum();
+        s.icon = box->Picture1->pixmap().toImage();
+        s.pos = box->pos();
+        if (look)
+            look(box, s);
+        seen.append(s);
+        box->findChild<QAbstractButton*>(QStringLiteral("Command1"))->click();
+    }
+    QTimer m_poll;
+    QPointer<frmMSGBOX> m_last;
+};
+
+int show(const QString& text, int icon, QString& caption, int scrolled, const QString& heading,
+         const QString& subHeading = QString(), int top = -1, int left = -1, int disableForms = 0)
+{
+    return MyMessage::ShowMessage(text, 0, icon, caption, disableForms, scrolled, heading, subHeading, -1, 0, top, left);
+}
+
+QString lf(QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
+
+} // namespace
+
+TEST(MessageBox, ShowsAReminderModallyUntilClosed)
+{
+    BoxCloser closer;
+    QString caption = QStringLiteral("تلفيرا");
+    const int result = show(QStringLiteral("عيد الغدير"), 1, caption, 0, QStringLiteral("مناسبات اليوم"));
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(closer.seen.size(), 1);
+    const SeenBox& s = closer.seen[0];
+    EXPECT_EQ(s.title, QStringLiteral("تلفيرا"));
+    EXPECT_EQ(s.heading, QStringLiteral("مناسبات اليوم"));
+    EXPECT_FALSE(s.scrolled);
+    EXPECT_EQ(s.text, QStringLiteral("عيد الغدير"));
+    EXPECT_EQ(s.icon, msgboxpictures::icon(0).toImage());
+    // The box is gone once the call has returned.
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_EQ(qobject_cast<frmMSGBOX*>(w), nullptr);
+}
+
+TEST(MessageBox, OnlyTheCloseButtonClosesIt)
+{
+    BoxCloser closer;
+    bool stillOpen = false;
+    closer.look = [&stillOpen](frmMSGBOX* box, SeenBox&) {
+        QTest::keyClick(box, Qt::Key_Escape);
+        QTest::keyClick(box, Qt::Key_Return);
+        stillOpen = box->isVisible();
+    };
+    QString caption = QStringLiteral("تلفيرا");
+    show(QStringLiteral("نص"), 1, caption, 0, QString());
+    ASSERT_EQ(closer.seen.size(), 1);
+    EXPECT_TRUE(stillOpen);
+}
+
+TEST(MessageBox, EmptyCaptionTakesTheProgramTitleAndHandsItBack)
+{
+    BoxCloser closer;
+    QString caption;
+    show(QStringLiteral("نص"), 1, caption, 0, QString());
+    EXPECT_EQ(caption, QStringLiteral("برنامج تلفيرا"));
+    ASSERT_EQ(closer.seen.size(), 1);
+    EXPECT_EQ(closer.seen[0].title, QStringLiteral("برنامج تلفيرا"));
+}
+
+TEST(MessageBox, EachCallStartsFromTheDesignedBox)
+{
+    BoxCloser closer;
+    QString caption = QStringLiteral("تلفيرا");
+    show(QStringLiteral("أول"), 1, caption, 1, QStringLiteral("مناسبات شهر رجب"), QStringLiteral("عنوان فرعي"));
+    show(QStringLiteral("ثان"), 1, caption, 0, QString());
+    ASSERT_EQ(closer.seen.size(), 2);
+    EXPECT_EQ(closer.seen[0].heading, QStringLiteral("مناسبات شهر رجب"));
+    EXPECT_EQ(closer.seen[0].subHeading, QStringLiteral("عنوان فرعي"));
+    EXPECT_TRUE(closer.seen[0].scrolled);
+    EXPECT_TRUE(closer.seen[1].heading.isEmpty());
+    EXPECT_TRUE(closer.seen[1].subHeading.isEmpty());
+    EXPECT_FALSE(closer.seen[1].scrolled);
+    EXPECT_EQ(closer.seen[1].text, QStringLiteral("ثان"));
+}
+
+TEST(MessageBox, LongTextScrollsOnlyInTheScrolledBox)
+{
+    const QString ramadan = occasions::OccasionTables::instance().monthOccasionText(9);
+    BoxCloser closer;
+    closer.look = [](frmMSGBOX* box, SeenBox&) {
+        QTextEdit* plain = box->lblMessage;
+        if (plain->isVisible()) {
+            // Without a scroll bar the text runs past the lower edge and is cut there.
+            EXPECT_EQ(plain->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+            EXPECT_GT(plain->document()->size().height(), plain->viewport()->height());
+        }
+    };
+    QString caption = QStringLiteral("تلفيرا");
+    show(ramadan, 1, caption, 1, QStringLiteral("مناسبات شهر رمضان"));
+    show(ramadan, 1, caption, 0, QStringLiteral("مناسبات شهر رمضان"));
+    ASSERT_EQ(closer.seen.size(), 2);
+    EXPECT_TRUE(closer.seen[0].scrolled);
+    EXPECT_GT(closer.seen[0].scrollRange, 0) << "the scroll bar reaches the whole list";
+    EXPECT_EQ(closer.seen[0].text, lf(ramadan)) << "all of the list, line by line";
+    EXPECT_FALSE(closer.seen[1].scrolled);
+}
+
+TEST(MessageBox, IconsByNumber)
+{
+    const QImage flag = msgboxpictures::defaultIcon().toImage();
+    EXPECT_EQ(flag.size(), QSize(53, 43));
+    const struct {
+        int number;
+        QImage expected;
+    } cases[] = {
+        { 0, flag },
+        { 1, msgboxpictures::icon(0).toImage() },
+        { 5, msgboxpictures::icon(4).toImage() },
+        { 12, msgboxpictures::icon(11).toImage() },
+        { 13, flag },
+        { -1, flag },
+    };
+    for (const auto& c : cases) {
+        BoxCloser closer;
+        QString caption = QStringLiteral("تلفيرا");
+        show(QStringLiteral("نص"), c.number, caption, 0, QString());
+        ASSERT_EQ(closer.seen.size(), 1);
+        EXPECT_EQ(closer.seen[0].icon, c.expected) << c.number;
+    }
+    // Twelve different pictures of 32 x 32 pixels.
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ(msgboxpictures::icon(i).size(), QSize(32, 32)) << i;
+        for (int j = 0; j < i; ++j)
+            EXPECT_NE(msgboxpictures::icon(i).toImage(), msgboxpictures::icon(j).toImage()) << i << " " << j;
+    }
+}
+
+TEST(MessageBox, TopAndLeftPlaceTheBox)
+{
+    BoxCloser closer;
+    QString caption = QStringLiteral("تلفيرا");
+    show(QStringLiteral("نص"), 1, caption, 0, QString(), QString(), 1500, 3000);
+    ASSERT_EQ(closer.seen.size(), 1);
+    EXPECT_EQ(closer.seen[0].pos, QPoint(platform::px(3000), platform::px(1500)));
+}
+
+TEST(MessageBox, DisablingFormsLastsWhileTheBoxIsOpen)
+{
+    QWidget other;
+    other.show();
+    BoxCloser closer;
+    closer.look = [&other](frmMSGBOX*, SeenBox& s) { s.otherWindowEnabled = other.isEnabled(); };
+    QString caption = QStringLiteral("تلفيرا");
+    show(QStringLiteral("نص"), 1, caption, 0, QString(), QString(), -1, -1, 1);
+    ASSERT_EQ(closer.seen.size(), 1);
+    EXPECT_FALSE(closer.seen[0].otherWindowEnabled);
+    EXPECT_TRUE(other.isEnabled());
+}
+
+TEST(MessageBox, StripShowsRajabListThenDayReminderInRealBoxes)
+{
+    MyMessage::setShowHandler({});
+    platform::setMsgBoxHandler([](const platform::MsgBoxCall&) { return int(platform::vbOK); });
+    auto strip = std::make_unique<frmDate>();
+    testsupport::spin(600);
+    BoxCloser closer;
+    strip->Label3->setCaption(QStringLiteral("01 07"));
+    strip->lblDate->setCaption(QStringLiteral("01 رجب"));
+    testsupport::spin(900);
+    ASSERT_EQ(closer.seen.size(), 2);
+    EXPECT_TRUE(closer.seen[0].scrolled);
+    EXPECT_EQ(closer.seen[0].heading, QStringLiteral("مناسبات شهر رجب"));
+    EXPECT_FALSE(closer.seen[1].scrolled);
+    EXPECT_EQ(closer.seen[1].heading, QStringLiteral("مناسبات اليوم"));
+    EXPECT_TRUE(closer.seen[1].text.startsWith(QStringLiteral("هذا اليوم ")));
+    EXPECT_EQ(closer.seen[1].title, QStringLiteral("تلفيرا"));
+    strip.reset();
+    platform::setMsgBoxHandler({});
+}

@@ -1,0 +1,260 @@
+#!/usr/bin/python3
+"""Checks every time of the prayer-time file against an independent reference.
+
+The reference is PyEphem (Debian's python3-ephem) for the sun and Python's zoneinfo
+over the system's tz database for the clocks, under the same rules as the generator:
+the sun's centre at the dawn and sunset-prayer depressions and at 50' below the horizon
+for sunrise, noon at the transit, no refraction beyond those 50'; the astronomy of 2028;
+each day's UTC offset as the one in force at the place's mean noon in most of the zone
+years (a tie goes to the earliest year); where the sun does not rise or set, the whole
+day at 48.5 degrees of the same hemisphere; dawn never earlier and the sunset prayer
+never later than the middle of the night; sunrise cut down to its minute, the other
+times rounded to the nearest.
+
+It also checks that the file holds the cities of the table in order, 366 lines each
+in calendar order. Exit status 0 when every time is within one minute of the
+reference and the layout is right, 1 otherwise.
+"""
+
+import argparse
+import csv
+import datetime
+import math
+import multiprocessing
+import os
+import sys
+import zoneinfo
+
+import ephem
+
+YEAR = 2028
+FALLBACK_LATITUDE = 48.5
+SUNRISE_ALTITUDE = -50.0 / 60.0
+UTC = datetime.timezone.utc
+
+
+def calendar_days():
+    day = datetime.date(YEAR, 1, 1)
+    while day.year == YEAR:
+        yield day.month, day.day
+        day += datetime.timedelta(days=1)
+
+
+def is_leap(y):
+    return y % 4 == 0 and (y % 100 != 0 or y % 400 == 0)
+
+
+def daily_offsets(zone, lon, first, last):
+    """Seconds east of UTC for each calendar day, by majority over the years."""
+    tz = zoneinfo.ZoneInfo(zone)
+    offsets = []
+    for month, day in calendar_days():
+        votes = {}
+        for y in range(first, last + 1):
+            if month == 2 and day == 29 and not is_leap(y):
+                continue
+            at = datetime.datetime(y, month, day, 12, tzinfo=UTC) - datetime.timedelta(seconds=round(lon * 240))
+            off = int(at.astimezone(tz).utcoffset().total_seconds())
+            years, earliest = votes.get(off, (0, y))
+            votes[off] = (years + 1, earliest)
+        if not votes:
+            offsets.append(offsets[-1])
+            continue
+        best = max(votes.items(), key=lambda kv: (kv[1][0], -kv[1][1]))
+        offsets.append(best[0])
+    return offsets
+
+
+def altitude(obs, sun, t):
+    obs.date = t
+    sun.compute(obs)
+    return math.degrees(sun.alt)
+
+
+def crossing(obs, sun, transit, altitude_deg, rising):
+    """The rising or setting of the sun's centre through `altitude_deg` in the solar
+    day of `transit` (ephem days), or None when the sun does not reach it between
+    the lower and the upper transit."""
+    transit = ephem.Date(transit)
+    if rising:
+        low = float(obs.previous_antitransit(sun, start=transit))
+    else:
+        low = float(obs.next_antitransit(sun, start=transit))
+    alt_low = altitude(obs, sun, low)
+    alt_high = altitude(obs, sun, transit)
+    if not alt_low < altitude_deg < alt_high:
+        return None
+    if altitude_deg - alt_low > 1.0 and alt_high - altitude_deg > 1.0:
+        obs.horizon = math.radians(altitude_deg)
+        if rising:
+            return float(obs.previous_rising(sun, start=transit, use_center=True))
+        return float(obs.next_setting(sun, start=transit, use_center=True))
+    # Near a grazing crossing PyEphem's own search can loop for ever; the altitude
+    # is monotonic between the two transits, so close in on it there.
+    a, fa = low, alt_low - altitude_deg
+    b, fb = float(transit), alt_high - altitude_deg
+    side = 0
+    for _ in range(100):
+        c = b - fb * (b - a) / (fb - fa)
+        fc = altitude(obs, sun, c) - altitude_deg
+        if abs(fc) < 1e-7 or abs(b - a) < 1e-7:
+            return c
+        if (fc < 0) == (fa < 0):
+            a, fa = c, fc
+            if side == -1:
+                fb /= 2
+            side = -1
+        else:
+            b, fb = c, fc
+            if side == 1:
+                fa /= 2
+            side = 1
+    return c
+
+
+def reference_day(lat, lon, month, day, offset, dawn_angle, maghrib_angle):
+    """Dawn, sunrise, noon and sunset prayer in ephem days (UT)."""
+    sun = ephem.Sun()
+    obs = ephem.Observer()
+    obs.lon = math.radians(lon)
+    obs.elevation = 0
+    obs.pressure = 0
+    start = ephem.Date(datetime.datetime(YEAR, month, day) - datetime.timedelta(seconds=offset))
+
+    def at_latitude(phi):
+        obs.lat = math.radians(phi)
+        obs.date = start
+        transit = obs.next_transit(sun, start=start)
+        sunrise = crossing(obs, sun, transit, SUNRISE_ALTITUDE, True)
+        sunset = crossing(obs, sun, transit, SUNRISE_ALTITUDE, False)
+        return float(transit), sunrise, sunset
+
+    # PyEphem's meridian is undefined at the pole itself, where the sun keeps its
+    # altitude through the day anyway.
+    if abs(lat) > 89.999:
+        noon, sunrise, sunset = None, None, None
+    else:
+        noon, sunrise, sunset = at_latitude(lat)
+    phi = lat
+    if sunrise is None or sunset is None:
+        phi = math.copysign(FALLBACK_LATITUDE, lat)
+        noon, sunrise, sunset = at_latitude(phi)
+    obs.lat = math.radians(phi)
+    middle = (sunrise + sunset) / 2
+    dawn = crossing(obs, sun, ephem.Date(noon), -dawn_angle, True)
+    if dawn is None or dawn < middle - 0.5:
+        dawn = middle - 0.5
+    maghrib = crossing(obs, sun, ephem.Date(noon), -maghrib_angle, False)
+    if maghrib is None or maghrib > middle + 0.5:
+        maghrib = middle + 0.5
+    return dawn, sunrise, noon, maghrib
+
+
+def clock_minutes(t, month, day, offset, cut):
+    """Minutes after local midnight, as the file shows them (before the 12-hour fold)."""
+    midnight = float(ephem.Date(datetime.datetime(YEAR, month, day)))
+    minutes = (t - midnight) * 1440.0 + offset / 60.0
+    return int(math.floor(minutes + (0.0 if cut else 0.5))) % 1440
+
+
+def check_city(job):
+    name, lat, lon, zone, lines, opts = job
+    period = 720 if opts["clock"] == 12 else 1440
+    offsets = daily_offsets(zone, lon, opts["first"], opts["last"])
+    problems = []
+    diffs = []
+    worst = (0, "")
+    for i, (month, day) in enumerate(calendar_days()):
+        key = "%02d/%02d" % (day, month)
+        if i >= len(lines):
+            problems.append("%s: no line for %s" % (name, key))
+            continue
+        line = lines[i]
+        prefix = name + "."
+        record = line[len(prefix):]
+        if not line.startswith(prefix) or record[27:] != key:
+            problems.append("%s: line %d is %r, expected the key %s" % (name, i + 1, line, key))
+            continue
+        try:
+            shown = [int(record[k * 7:k * 7 + 2]) * 60 + int(record[k * 7 + 3:k * 7 + 5]) for k in range(4)]
+        except ValueError:
+            problems.append("%s: bad times in %r" % (name, line))
+            continue
+        ref = reference_day(lat, lon, month, day, offsets[i], opts["dawn"], opts["maghrib"])
+        for k in range(4):
+            want = clock_minutes(ref[k], month, day, offsets[i], cut=(k == 1)) % period
+            got = shown[k] % period
+            d = abs(want - got)
+            d = min(d, period - d)
+            diffs.append(d)
+            if d > worst[0]:
+                worst = (d, "%s %s %s: file %s, reference %02d:%02d" % (
+                    name, key, ("dawn", "sunrise", "noon", "sunset prayer")[k],
+                    record[k * 7:k * 7 + 5], want // 60, want % 60))
+    if len(lines) > 366:
+        problems.append("%s: %d lines, expected 366" % (name, len(lines)))
+    return diffs, worst, problems
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--cities", default=os.path.join(here, "..", "..", "data", "cities.csv"))
+    parser.add_argument("--file", required=True, help="the generated txtCountry.txt")
+    parser.add_argument("--dawn-angle", type=float, default=16.0)
+    parser.add_argument("--maghrib-angle", type=float, default=4.0)
+    parser.add_argument("--clock", type=int, choices=(12, 24), default=12)
+    parser.add_argument("--zone-years", default="2025-2052")
+    parser.add_argument("--jobs", type=int, default=min(4, os.cpu_count() or 1))
+    args = parser.parse_args()
+    first, last = (int(x) for x in args.zone_years.split("-"))
+    opts = {"clock": args.clock, "first": first, "last": last,
+            "dawn": args.dawn_angle, "maghrib": args.maghrib_angle}
+
+    with open(args.cities, newline="", encoding="ascii") as f:
+        cities = [(r["name"], float(r["lat"]), float(r["lon"]), r["zone"]) for r in csv.DictReader(f)]
+    with open(args.file, "rb") as f:
+        data = f.read()
+    problems = []
+    if not data.endswith(b"\r\n"):
+        problems.append("the file does not end in CR LF")
+    try:
+        text = data.decode("ascii")
+    except UnicodeDecodeError:
+        text = data.decode("ascii", "replace")
+        problems.append("the file is not plain ASCII")
+    lines = text.split("\r\n")
+    if lines and lines[-1] == "":
+        lines.pop()
+    if any("\r" in l or "\n" in l for l in lines):
+        problems.append("a line end other than CR LF")
+    if len(lines) != 366 * len(cities):
+        problems.append("%d lines, expected %d" % (len(lines), 366 * len(cities)))
+
+    jobs = [(n, la, lo, z, lines[i * 366:(i + 1) * 366], opts) for i, (n, la, lo, z) in enumerate(cities)]
+    with multiprocessing.Pool(max(1, args.jobs)) as pool:
+        results = pool.map(check_city, jobs)
+
+    diffs = [d for r in results for d in r[0]]
+    worst = max((r[1] for r in results), key=lambda w: w[0])
+    for r in results:
+        problems.extend(r[2])
+    over = sum(1 for d in diffs if d > 1)
+    one = sum(1 for d in diffs if d == 1)
+    print("times compared: %d (%d cities x 366 days x 4)" % (len(diffs), len(cities)))
+    print("maximum difference: %d minute(s)" % (max(diffs) if diffs else 0))
+    print("times 1 minute off: %d" % one)
+    print("times more than 1 minute off: %d" % over)
+    if worst[0]:
+        print("largest: " + worst[1])
+    for p in problems[:20]:
+        print("layout: " + p)
+    if len(problems) > 20:
+        print("layout: ... %d problems in all" % len(problems))
+    ok = not problems and over == 0 and diffs
+    print("PASS" if ok else "FAIL")
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,202 @@
+// Writes the prayer-time file: for every city of the table and every day of a leap
+// year, in table order and calendar order, one line
+//   NAME.hh:mm  hh:mm  hh:mm  hh:mm dd/mm<CR><LF>
+// with dawn, sunrise, noon and the sunset prayer on the city's clock.
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "cities.h"
+#include "prayer.h"
+#include "solar.h"
+#include "zones.h"
+
+using namespace prayertimes;
+
+namespace {
+
+// The file serves every year; a leap year gives 29 February, and leap years differ
+// from each other by less than a minute.
+constexpr int kAstronomyYear = 2028;
+
+struct Options {
+    std::string cities;
+    std::string output;
+    Angles angles;
+    int clock = 12;
+    int firstYear = 2025;
+    int lastYear = 2052;
+};
+
+const char* const kUsage =
+    "usage: prayertimes --cities FILE --output FILE [options]\n"
+    "  --cities FILE          city table (CSV with columns name, lat, lon, zone)\n"
+    "  --output FILE          the file to write (replaced only when all went well)\n"
+    "  --dawn-angle DEG       sun below the horizon at dawn (default 16)\n"
+    "  --maghrib-angle DEG    sun below the horizon at the sunset prayer (default 4)\n"
+    "  --clock 12|24          hours on a 12-hour clock without AM/PM, or 24 (default 12)\n"
+    "  --zone-years A-B       years whose clocks decide each day's UTC offset (default 2025-2052)\n";
+
+struct UsageError {
+    std::string what;
+};
+
+double angleArgument(const std::string& option, const std::string& text)
+{
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || errno != 0 || *end != '\0' || !std::isfinite(v) || v < 0.0 || v > 30.0)
+        throw UsageError{option + " takes degrees from 0 to 30, not \"" + text + "\""};
+    return v;
+}
+
+Options parseOptions(int argc, char** argv)
+{
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            std::exit(0);
+        }
+        if (i + 1 >= argc)
+            throw UsageError{"unknown option or missing value: " + arg};
+        const std::string value = argv[++i];
+        if (arg == "--cities") {
+            o.cities = value;
+        } else if (arg == "--output") {
+            o.output = value;
+        } else if (arg == "--dawn-angle") {
+            o.angles.dawn = angleArgument(arg, value);
+        } else if (arg == "--maghrib-angle") {
+            o.angles.maghrib = angleArgument(arg, value);
+        } else if (arg == "--clock") {
+            if (value != "12" && value != "24")
+                throw UsageError{"--clock takes 12 or 24, not \"" + value + "\""};
+            o.clock = value == "12" ? 12 : 24;
+        } else if (arg == "--zone-years") {
+            int a = 0, b = 0, used = 0;
+            if (std::sscanf(value.c_str(), "%d-%d%n", &a, &b, &used) != 2 || used != static_cast<int>(value.size())
+                || a < 1970 || b > 2200 || a > b)
+                throw UsageError{"--zone-years takes FIRST-LAST between 1970 and 2200, not \"" + value + "\""};
+            o.firstYear = a;
+            o.lastYear = b;
+        } else {
+            throw UsageError{"unknown option " + arg};
+        }
+    }
+    if (o.cities.empty() || o.output.empty())
+        throw UsageError{"--cities and --output are required"};
+    return o;
+}
+
+std::string buildFile(const std::vector<City>& cities, const Options& o)
+{
+    const double firstJd = julianDay(kAstronomyYear, 1, 1) - 3.0;
+    const double lastJd = julianDay(kAstronomyYear + 1, 1, 1) + 3.0;
+    const SunTable sun(firstJd, lastJd);
+
+    std::string text;
+    text.reserve(cities.size() * calendarDays().size() * 56);
+    for (const City& city : cities) {
+        const std::vector<int> offsets = dailyOffsets(city.zone, city.longitude, o.firstYear, o.lastYear);
+        for (std::size_t i = 0; i < calendarDays().size(); ++i) {
+            const MonthDay md = calendarDays()[i];
+            const DayTimes t = computeDay(sun, city.latitude, city.longitude, kAstronomyYear, md.month, md.day, o.angles);
+            char key[8];
+            std::snprintf(key, sizeof key, "%02d/%02d", md.day, md.month);
+            text += city.name;
+            text += '.';
+            text += formatTimes(t, julianDay(kAstronomyYear, md.month, md.day), offsets[i], o.clock);
+            text += key;
+            text += "\r\n";
+        }
+    }
+    return text;
+}
+
+// Writes beside the target and renames, so the target is either the old file or the
+// whole new one, never a part.
+bool writeWhole(const std::string& path, const std::string& text, std::string& error)
+{
+    std::string pattern = path + ".XXXXXX";
+    const int fd = mkstemp(pattern.data());
+    if (fd < 0) {
+        error = "cannot create a file beside " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    const std::string temp = pattern;
+    auto failWith = [&](const std::string& what) {
+        error = what + ": " + std::strerror(errno);
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return false;
+    };
+    // mkstemp makes the file private; the data file is for everyone to read.
+    const mode_t mask = umask(0);
+    umask(mask);
+    if (fchmod(fd, 0666 & ~mask) != 0)
+        return failWith("cannot set the mode of " + temp);
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return failWith("cannot write " + temp);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0)
+        return failWith("cannot write " + temp);
+    if (::close(fd) != 0) {
+        error = "cannot write " + temp + ": " + std::strerror(errno);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        error = "cannot replace " + path + ": " + std::strerror(errno);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    try {
+        options = parseOptions(argc, argv);
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "prayertimes: %s\n%s", e.what.c_str(), kUsage);
+        return 2;
+    }
+
+    std::vector<City> cities;
+    try {
+        cities = readCities(options.cities);
+    } catch (const InputError& e) {
+        std::fprintf(stderr, "prayertimes: %s\n", e.what());
+        return 1;
+    }
+
+    const std::string text = buildFile(cities, options);
+    std::string error;
+    if (!writeWhole(options.output, text, error)) {
+        std::fprintf(stderr, "prayertimes: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
