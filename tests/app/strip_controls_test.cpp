@@ -248,6 +248,20 @@ TEST_F(StripTest, FacesTakeTheSystemColoursTheyAreNamedBy)
         EXPECT_EQ(c.w->palette().color(c.role), c.colour) << c.name;
     EXPECT_TRUE(strip->lblDate->autoFillBackground());
     EXPECT_TRUE(strip->lblDateE->autoFillBackground());
+
+    // A day without occasions gives both lines the colour the Hijri line started with; an occasion day green.
+    struct Day {
+        int month, day;   // Hijri, as the line shows it (the offset box holds 1)
+        QColor colour;
+    } days[] = { { 7, 5, sys.color(QPalette::Light) }, { 7, 13, QColor(192, 255, 192) }, { 7, 20, sys.color(QPalette::Light) } };
+    const QCalendar hijri(QCalendar::System::IslamicCivil);
+    for (const Day& d : days) {
+        SCOPED_TRACE(d.day);
+        platform::Clock::setFixed(QDateTime(hijri.dateFromParts(1448, d.month, d.day + 1), QTime(8, 0)));
+        strip->Timer1_Timer();
+        EXPECT_EQ(strip->lblDate->palette().color(QPalette::Window), d.colour);
+        EXPECT_EQ(strip->lblDateE->palette().color(QPalette::Window), d.colour);
+    }
 }
 
 TEST_F(StripTest, LettersOfTheFourLinesStayInTheirUncoveredPart)
