@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QPainter>
+#include <QStyle>
 #include <QScreen>
 
 #include "app/Launchers.h"
@@ -74,9 +76,91 @@ void styleOption(QWidget* w)
     w->setAutoFillBackground(true);
 }
 
+// The four lines of the strip stand 250 or 200 twips apart, each 255 high, so the lower line covers the
+// foot of the one above, and the pictures in the right-hand corners cover the ends of two lines. The
+// substitute fonts are larger for their size than the fonts the strip was drawn for, so a caption set by
+// the font's line would lose the tails of its letters under the next line, and a long Hijri date its
+// weekday under the picture. The letters are therefore set by their own extent: centred in the height of
+// the line that no line drawn later covers, centred across it unless that would run under a corner picture (then moved clear
+// of it), and drawn a little smaller on the days whose caption is too long for the line.
+class StripLabel : public tk::Label {
+public:
+    using tk::Label::Label;
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        if (text().isEmpty()) {
+            tk::Label::paintEvent(e);
+            return;
+        }
+        const int margin = 2;
+        const int clear = clearOfPictures();
+        QFont f = font();
+        QFontMetrics fm(f);
+        int w = fm.horizontalAdvance(text());
+        while (w > clear - 2 * margin && f.pointSizeF() > 6) {
+            f.setPointSizeF(f.pointSizeF() - 0.25);
+            fm = QFontMetrics(f);
+            w = fm.horizontalAdvance(text());
+        }
+        int left = (width() - w) / 2;
+        if (left + w > clear - margin)
+            left = clear - margin - w;
+        left = qMax(margin, left);
+
+        // Tallest and deepest letters the lines carry (lam above, jeem and qaf below), and this caption's own.
+        const QRect ink = fm.tightBoundingRect(QStringLiteral("لجق")).united(fm.tightBoundingRect(text()));
+        const int uncovered = uncoveredHeight();
+        const int baseline = qMax(0, (uncovered - ink.height()) / 2) - ink.top();
+
+        QPainter p(this);
+        p.setFont(f);
+        QTextOption opt(Qt::AlignHCenter | Qt::AlignTop);
+        opt.setTextDirection(layoutDirection());
+        opt.setWrapMode(QTextOption::NoWrap);
+        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+        // Tall enough that nothing of the letters is clipped but by the label's own edges.
+        p.drawText(QRectF(left, baseline - fm.ascent(), w, height() + fm.height()), text(), opt);
+    }
+
+private:
+    // The rows of this line that no opaque line drawn over it hides.
+    int uncoveredHeight() const
+    {
+        int rows = height();
+        if (!parentWidget())
+            return rows;
+        const QObjectList& siblings = parentWidget()->children();
+        for (qsizetype i = siblings.indexOf(const_cast<StripLabel*>(this)) + 1; i < siblings.size(); ++i) {
+            const auto* line = qobject_cast<const tk::Label*>(siblings.at(i));
+            if (line && !line->isHidden() && line->autoFillBackground() && line->y() > y() && line->y() < y() + rows
+                && line->x() < x() + width() && x() < line->x() + line->width())
+                rows = line->y() - y();
+        }
+        return rows;
+    }
+
+    // The left edge of the first picture that stands over the right half of this line, or the line's width.
+    int clearOfPictures() const
+    {
+        int clear = width();
+        if (!parentWidget())
+            return clear;
+        for (const tk::Image* pic : parentWidget()->findChildren<tk::Image*>(Qt::FindDirectChildrenOnly)) {
+            if (pic->isHidden() || !pic->geometry().intersects(geometry()))
+                continue;
+            const int x = pic->x() - this->x();
+            if (x > width() / 2)
+                clear = qMin(clear, x);
+        }
+        return clear;
+    }
+};
+
 tk::Label* stripLabel(QWidget* parent, const QString& caption, const QColor& back, const QColor& fore)
 {
-    auto* l = new tk::Label(caption, parent);
+    auto* l = new StripLabel(caption, parent);
     l->setAlignment(Qt::AlignCenter);
     l->setFont(platform::font(platform::MsSansSerif, 9.75, true));
     l->setBackColor(back);
@@ -89,7 +173,8 @@ tk::CommandButton* lightButton(QWidget* parent, const QString& caption, const QS
     auto* b = new tk::CommandButton(caption, parent);
     b->setToolTip(tip);
     QPalette p = b->palette();
-    p.setColor(QPalette::Button, QApplication::palette().color(QPalette::Light));
+    // The system's 3-D light colour (Midlight; Light is the 3-D highlight).
+    p.setColor(QPalette::Button, QApplication::palette().color(QPalette::Midlight));
     b->setPalette(p);
     return b;
 }
@@ -121,7 +206,8 @@ frmDate::frmDate(QWidget* parent)
     setFixedWidth(px(StripWidth));
     setHeightTw(OptionsHeight);
 
-    const QColor highlight3D = QApplication::palette().color(QPalette::Midlight);
+    // The system's 3-D highlight colour.
+    const QColor highlight3D = QApplication::palette().color(QPalette::Light);
 
     // ---- The four lines
     lblDate = stripLabel(this, QString(), highlight3D, kNavy);
@@ -217,8 +303,10 @@ frmDate::frmDate(QWidget* parent)
         // Transparent over the panel: some drawn rows overlap their neighbours.
         o->setAutoFillBackground(false);
         o->setMinimumHeight(0);
-        // Captions are taller than some of the drawn option rows; let them keep their line.
-        o->resize(o->width(), qMax(o->height(), o->fontMetrics().height() + 2));
+        // Captions are taller than some of the drawn option rows, and a few wider than their row: let them
+        // keep their line, growing to the left, away from the mark that stands at the right.
+        const int wide = qMax(o->width(), o->sizeHint().width());
+        o->setGeometry(o->geometry().right() + 1 - wide, o->y(), wide, qMax(o->height(), o->fontMetrics().height() + 2));
     }
     // As the window is created: centre and the Hijri-date-and-times layout selected, without their Clicks.
     optCenter->setChecked(true);
@@ -251,7 +339,7 @@ frmDate::frmDate(QWidget* parent)
     cmdApply = lightButton(this, QStringLiteral("تطبيق التغيير"), QStringLiteral("بعد اختيار البلدة اضغط على هذا الزر "));
     tk::place(cmdApply, 40, 6720, 1695, 315);
     Label9 = new tk::Label(QStringLiteral("اختار البلد"), this);
-    Label9->move(px(2520), px(6840) - Label9->sizeHint().height() + 2);
+    Label9->move(px(2520), px(6840));
     Label9->adjustSize();
     comCountry = new tk::ComboBox(this, false);
     comCountry->setLayoutDirection(Qt::LeftToRight);
@@ -318,6 +406,8 @@ frmDate::frmDate(QWidget* parent)
     connect(lblDate, &tk::Label::Change, this, &frmDate::lblDate_Change);
 
     connect(txtCountry, &tk::TextBox::Change, this, &frmDate::txtCountry_Change);
+    txtCountry->setMouseTracking(true);
+    connect(txtCountry, &tk::TextBox::MouseMove, this, &frmDate::txtCountry_MouseMove);
     connect(cmdLoad, &tk::CommandButton::Click, this, &frmDate::cmdLoad_Click);
     connect(cmdWaqt, &tk::CommandButton::Click, this, &frmDate::cmdWaqt_Click);
     connect(cmdApply, &tk::CommandButton::Click, this, &frmDate::cmdApply_Click);
@@ -359,11 +449,9 @@ bool frmDate::Form_Load()
         move(x(), 0);
 
         // 2. Start with the system, at every start.
-        const QString folder = platform::programFolder();
         RegistryRun::WriteRegString(RegistryRun::HKEY_LOCAL_MACHINE,
                                     QStringLiteral("Software\\microsoft\\windows\\currentversion\\run"),
                                     QStringLiteral("Talvira"), platform::programFilePath());
-        Q_UNUSED(folder);
 
         // 3. Side of the screen.
         LoadSide();

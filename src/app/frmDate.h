@@ -70,6 +70,7 @@ public:
     void cmdWaqt_Click();
     void cmdApply_Click();
     void comCountry_Click();
+    void txtCountry_MouseMove();
     void lblDateE2_Change();
     void Timer3_Timer();
     void listWaqt_Click();

@@ -30,6 +30,10 @@ bool readCityLines(const QString& path, const QString& name, QStringList& lines)
     if (!platform::readBytes(path, bytes))
         return false;
     const QByteArray needle = platform::encode1256(name);
+    // A name with a line break, or with a character the code page cannot write (the encoder would put
+    // "?" in its place), is in no line of the file.
+    if (needle.contains('\r') || needle.contains('\n') || platform::decode1256(needle) != name)
+        return true;
     if (needle.isEmpty()) {
         // Every line contains the empty text.
         lines = platform::splitLines(platform::decode1256(bytes));
@@ -149,6 +153,8 @@ void frmDate::cmdApply_Click()
 }
 
 void frmDate::comCountry_Click() { comCountry->setToolTip(comCountry->Text()); }
+
+void frmDate::txtCountry_MouseMove() { txtCountry->setToolTip(txtCountry->Text()); }
 
 void frmDate::lblDateE2_Change() { Timer3->setEnabled(true); }
 

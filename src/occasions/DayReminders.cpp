@@ -21,8 +21,9 @@ void show(const QString& text, bool scrolled, const QString& heading)
 
 QColor plainDateColour()
 {
-    // The strip draws its Hijri date line in this role of the palette as it is created.
-    return QApplication::palette().color(QPalette::Midlight);
+    // The system's 3-D highlight colour (Midlight is the 3-D light one), which the strip draws its Hijri
+    // date line in as it is created.
+    return QApplication::palette().color(QPalette::Light);
 }
 
 QColor dateLineColour(const QString& key)

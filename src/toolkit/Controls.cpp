@@ -34,6 +34,8 @@ int keyAsciiOf(const QKeyEvent* e)
     case Qt::Key_Backspace: return 8;
     case Qt::Key_Escape: return 27;
     case Qt::Key_Tab: return 9;
+    // Delete edits the text but types no character (X11 still hands it the DEL code).
+    case Qt::Key_Delete: return -1;
     default: break;
     }
     if ((e->modifiers() & Qt::ControlModifier) && e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z)
@@ -112,6 +114,12 @@ void TextBox::focusInEvent(QFocusEvent* e)
 {
     QLineEdit::focusInEvent(e);
     emit GotFocus();
+}
+
+void TextBox::mouseMoveEvent(QMouseEvent* e)
+{
+    QLineEdit::mouseMoveEvent(e);
+    emit MouseMove(e->buttons(), e->position().toPoint());
 }
 
 void TextBox::focusOutEvent(QFocusEvent* e)

@@ -52,8 +52,11 @@ signals:
     void Change();
     void GotFocus();
     void LostFocus();
+    // Also without a button pressed once mouse tracking is on.
+    void MouseMove(Qt::MouseButtons buttons, QPoint pos);
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
 private:

@@ -4,6 +4,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/RegistryRun.h"
 #include "occasions/CountryList.h"
 
 namespace {
@@ -35,15 +36,28 @@ TEST_F(StripTest, StartUpFailuresShowTheOneMessageAndShowNoWindow)
     struct Case {
         const char* form;
         bool withFile;
-    } cases[] = { { "abc", true }, { "250", false }, { "", false } };
+        bool runEntry;   // written at step 2, before the file is read; not when the height fails first
+        const char* city;
+    } cases[] = {
+        { "abc", true, false, "" },
+        { "250", false, true, "" },
+        { "", false, true, "" },
+        // The reload that a stored city sets off at step 4 fails without a word; step 7 then ends it.
+        { "250", false, true, "USA-Miami" },
+    };
+    const QString autostart = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/autostart/Talvira.desktop");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.form);
         RegEdit::DeleteSetting(RegEdit::SettingsKey);
+        RegistryRun::DeleteRunEntry();
+        ASSERT_FALSE(QFile::exists(autostart));
         QFile::remove(folder.filePath(QStringLiteral("txtCountry.txt")));
         if (c.withFile)
             writeCountryFile({ QStringLiteral("BAHRAIN-Manama") });
         if (*c.form)
             write("Form", QString::fromLatin1(c.form));
+        if (*c.city)
+            write("MyCountry", QString::fromLatin1(c.city));
         boxes.clear();
         EXPECT_FALSE(start());
         ASSERT_EQ(boxes.size(), 1);
@@ -51,7 +65,8 @@ TEST_F(StripTest, StartUpFailuresShowTheOneMessageAndShowNoWindow)
         EXPECT_EQ(boxes[0].style, 0);
         EXPECT_EQ(boxes[0].title, platform::ProgramTitle);
         EXPECT_FALSE(strip->isVisible());
-        EXPECT_FALSE(strip->Timer1->Enabled());
+        EXPECT_EQ(strip->Timer1->Enabled(), *c.city != 0);
+        EXPECT_EQ(QFile::exists(autostart), c.runEntry);
     }
 }
 
