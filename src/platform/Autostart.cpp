@@ -9,7 +9,7 @@ namespace platform {
 
 QString xdgConfigHome()
 {
-    // The base directory specification says a relative value is to be ignored.
+    // The XDG base directory rules ignore a relative value.
     const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg))
         return xdg;

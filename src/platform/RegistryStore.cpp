@@ -396,17 +396,8 @@ long RegistryStore::openKey(HKEY parent, const QString& subKey, uint32_t access,
     if (!result)
         return ERROR_INVALID_PARAMETER;
     std::shared_ptr<KeyNode> node;
-    if (const long rc = resolve(parent, 0, &node))
+    if (const long rc = findKey(parent, subKey, &node))
         return rc;
-    QStringList parts;
-    if (!splitPath(subKey, &parts))
-        return ERROR_INVALID_PARAMETER;
-    for (const QString& part : parts) {
-        const auto next = node->subKeys.value(fold(part));
-        if (!next)
-            return ERROR_FILE_NOT_FOUND;
-        node = next;
-    }
     const HKEY handle = m_nextHandle;
     m_nextHandle += 4;
     m_open.insert(handle, OpenKey{node, access});
@@ -472,7 +463,7 @@ long RegistryStore::closeKey(HKEY key)
     return m_open.remove(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 
-long RegistryStore::deleteKey(HKEY parent, const QString& subKey)
+long RegistryStore::findKey(HKEY parent, const QString& subKey, std::shared_ptr<KeyNode>* out)
 {
     std::shared_ptr<KeyNode> node;
     if (const long rc = resolve(parent, 0, &node))
@@ -486,6 +477,15 @@ long RegistryStore::deleteKey(HKEY parent, const QString& subKey)
             return ERROR_FILE_NOT_FOUND;
         node = next;
     }
+    *out = node;
+    return ERROR_SUCCESS;
+}
+
+long RegistryStore::deleteKey(HKEY parent, const QString& subKey)
+{
+    std::shared_ptr<KeyNode> node;
+    if (const long rc = findKey(parent, subKey, &node))
+        return rc;
     const auto owner = node->parent.lock();
     if (!owner || !node->subKeys.isEmpty())
         return ERROR_ACCESS_DENIED;

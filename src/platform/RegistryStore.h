@@ -120,6 +120,8 @@ private:
     };
 
     long resolve(HKEY key, uint32_t need, std::shared_ptr<KeyNode>* node);
+    // The existing key at the path below an open key.
+    long findKey(HKEY parent, const QString& subKey, std::shared_ptr<KeyNode>* node);
     Hive* hiveOf(HKEY predefined);
     Hive* hiveOf(const KeyNode& node);
     bool save(Hive& hive);

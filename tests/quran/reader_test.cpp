@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "ReaderFixture.h"
 #include "TestSupport.h"
 #include "platform/AppPaths.h"
 #include "platform/Desktop.h"
@@ -11,36 +12,7 @@
 #include "platform/TextFile.h"
 #include "quran/frmQuran.h"
 
-namespace {
-
-class Reader : public ::testing::Test {
-protected:
-    frmQuran* w = nullptr;
-    QList<platform::MsgBoxCall> boxes;
-    QStringList opened;
-
-    void SetUp() override
-    {
-        platform::setMsgBoxHandler([this](const platform::MsgBoxCall& c) { boxes.append(c); return platform::vbOK; });
-        platform::setOpenHandler([this](const QString& p) { opened.append(p); return true; });
-        w = frmQuran::showWindow();
-    }
-    void TearDown() override
-    {
-        w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        platform::setMsgBoxHandler({});
-        platform::setOpenHandler({});
-    }
-    void search(const QString& word, bool wholeWord)
-    {
-        (wholeWord ? w->Option1 : w->Option2)->setValue(true);
-        w->txtSearch->setText(word);
-        w->cmdSearch_Click();
-    }
-};
-
-} // namespace
+using Reader = ReaderTest;
 
 TEST_F(Reader, OpensOnTheFirstVerseWithTheWholeQuran)
 {

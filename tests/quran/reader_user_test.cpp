@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QTest>
 
+#include "ReaderFixture.h"
 #include "TestSupport.h"
 #include "platform/AppPaths.h"
 #include "platform/Desktop.h"
@@ -16,46 +17,7 @@
 #include "platform/Twips.h"
 #include "quran/frmQuran.h"
 
-namespace {
-
-class ReaderByHand : public ::testing::Test {
-protected:
-    frmQuran* w = nullptr;
-    QList<platform::MsgBoxCall> boxes;
-    QStringList opened;
-
-    void SetUp() override
-    {
-        platform::installFontSubstitutes();
-        platform::setMsgBoxHandler([this](const platform::MsgBoxCall& c) { boxes.append(c); return platform::vbOK; });
-        platform::setOpenHandler([this](const QString& p) { opened.append(p); return true; });
-        w = frmQuran::showWindow();
-    }
-    void TearDown() override
-    {
-        w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        platform::setMsgBoxHandler({});
-        platform::setOpenHandler({});
-    }
-    void typeWord(const QString& word)
-    {
-        w->txtSearch->setFocus();
-        w->txtSearch->selectAll();
-        QTest::keyClick(w->txtSearch, Qt::Key_Backspace);
-        // Arabic letters have no key code of their own: each is typed as the text its key gives.
-        for (QChar ch : word)
-            QTest::sendKeyEvent(QTest::Click, w->txtSearch, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
-    void clickRow(tk::ListBox* list, int row)
-    {
-        QListWidgetItem* item = list->item(row);
-        list->scrollToItem(item);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
-    }
-};
-
-} // namespace
+using ReaderByHand = ReaderTest;
 
 TEST_F(ReaderByHand, OpensCentredOnTheScreen)
 {
