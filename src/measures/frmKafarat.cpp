@@ -11,8 +11,9 @@
 
 #include <QAbstractItemModel>
 #include <QCloseEvent>
-#include <QIcon>
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>

@@ -21,6 +21,8 @@ namespace {
 
 const QString NisabGold1 = QStringLiteral("النصاب الأول لزكاة الذهب");
 const QString NisabGold2 = QStringLiteral("النصاب الثاني لزكاة الذهب");
+const QString NisabSilver1 = QStringLiteral("النصاب الأول لزكاة الفضة");
+const QString NisabSilver2 = QStringLiteral("النصاب الثاني لزكاة الفضة");
 const QString Dinar = QStringLiteral("الدينار الشرعي وهو المثقال الشرعي");
 const QString Hanut = QStringLiteral("حنوط الميت");
 const QString Are = QStringLiteral("الآر");
@@ -359,6 +361,9 @@ INSTANTIATE_TEST_SUITE_P(
         CalcCase { "ZakatDueIsRoundedToFifteenDigits", NisabGold2, "BHD", "7", false, "BHD 98",
                    QStringLiteral(" وفيها \r\n\r\nBHD 2.45") },
         CalcCase { "SecondGoldNisab", NisabGold2, "BHD", "20", false, "BHD 280", QStringLiteral(" وفيها \r\n\r\nBHD 7") },
+        CalcCase { "FirstGoldNisab", NisabGold1, "KWD", "20", false, "KWD 1400", QStringLiteral(" وفيها \r\n\r\nKWD 35") },
+        CalcCase { "FirstSilverNisab", NisabSilver1, "SAR", "0.8", false, "SAR 400", QStringLiteral(" وفيها \r\n\r\nSAR 10") },
+        CalcCase { "SecondSilverNisab", NisabSilver2, "EGP", "0.7", true, "EGP 70", QStringLiteral(" وفيها \r\n\r\nEGP 1.75") },
         CalcCase { "LargeProductInExponentForm", Mahr, "BHD", "1000000000000", false, "BHD 1.25E+15", "" },
         CalcCase { "SecondPeriodEndsThePrice", Dinar, "BHD", "1.2.3", false, "BHD 4.2", "" },
         CalcCase { "LonePeriodReadsAsZero", NisabGold1, "BHD", ".", false, "BHD 0", QStringLiteral(" وفيها \r\n\r\nBHD 0") },
