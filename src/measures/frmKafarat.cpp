@@ -331,11 +331,7 @@ void frmKafarat::buildControls()
     txtMemo->setFont(sans(9.75));
     txtMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Right-aligned paragraphs in a right-to-left box.
-    QTextOption opt = txtMemo->document()->defaultTextOption();
-    opt.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
-    opt.setTextDirection(Qt::RightToLeft);
-    txtMemo->document()->setDefaultTextOption(opt);
+    txtMemo->setRightToLeftLines();
 
     // Earlier controls of the definition lie in front of later ones.
     Frame2->raise();
