@@ -351,11 +351,16 @@ ListBox::ListBox(QWidget* parent)
     // Long Arabic rows by the thousand: measuring each one would take seconds.
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    connect(this, &QListWidget::itemClicked, this, [this] { emit Click(); });
+    connect(this, &QListWidget::itemClicked, this, [this] {
+        // A press on a new row has raised Click already, when the row changed; a click on the
+        // selected row raises it here.
+        if (currentRow() == m_rowBeforePress)
+            emit Click();
+    });
     connect(this, &QListWidget::itemDoubleClicked, this, [this] { emit DblClick(); });
     connect(this, &QListWidget::currentRowChanged, this, [this](int) {
         // Keyboard moves select like a click; rows set from the program raise Click in setListIndex.
-        if (!m_inSelect && hasFocus())
+        if (!m_inSelect && (hasFocus() || m_inMousePress))
             emit Click();
     });
 }
@@ -365,6 +370,14 @@ void ListBox::AddItem(const QString& item) { addItem(item); }
 void ListBox::AddItems(const QStringList& items) { addItems(items); }
 
 void ListBox::Clear() { clear(); }
+
+void ListBox::mousePressEvent(QMouseEvent* e)
+{
+    m_rowBeforePress = currentRow();
+    m_inMousePress = true;
+    QListWidget::mousePressEvent(e);
+    m_inMousePress = false;
+}
 
 QString ListBox::List(int index) const
 {

@@ -185,8 +185,13 @@ public:
 signals:
     void Click();
     void DblClick();
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+
 private:
     bool m_inSelect = false;
+    int m_rowBeforePress = -1;
+    bool m_inMousePress = false;
 };
 
 // Drop-down combo box with an editable text.

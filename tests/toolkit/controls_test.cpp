@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
@@ -87,4 +88,29 @@ TEST(Timer, OnOffAndTicks)
     QTest::qWait(100);
     EXPECT_EQ(ticks, 1);
     EXPECT_FALSE(timer.Enabled());
+}
+
+TEST(ListBox, EachMouseClickRaisesClickOnce)
+{
+    tk::ListBox list;
+    list.AddItems({ QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c") });
+    list.resize(200, 200);
+    list.show();
+    QSignalSpy spy(&list, &tk::ListBox::Click);
+    auto clickRow = [&](int row) {
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(row)).center());
+    };
+    clickRow(1);
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(list.ListIndex(), 1);
+    clickRow(1);   // the selected row again
+    EXPECT_EQ(spy.count(), 2);
+    clickRow(2);
+    EXPECT_EQ(spy.count(), 3);
+    // Moving with the keyboard selects like a click.
+    QApplication::setActiveWindow(&list);
+    list.setFocus();
+    QTest::keyClick(&list, Qt::Key_Up);
+    EXPECT_EQ(spy.count(), 4);
+    EXPECT_EQ(list.ListIndex(), 1);
 }
