@@ -28,7 +28,6 @@ frmAbout::frmAbout()
     Text1 = new tk::MultiLineTextBox(this);
     tk::place(Text1, 240, 480, 7575, 5415);
     Text1->setFrameShape(QFrame::NoFrame);
-    Text1->setLayoutDirection(Qt::RightToLeft);
     Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Text1->setFont(platform::font(platform::MsSansSerif, 9.75));
@@ -36,11 +35,7 @@ frmAbout::frmAbout()
     pal.setColor(QPalette::Base, QColor(0, 111, 213));
     pal.setColor(QPalette::Text, Qt::black);
     Text1->setPalette(pal);
-    QTextOption opt = Text1->document()->defaultTextOption();
-    opt.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
-    opt.setTextDirection(Qt::RightToLeft);
-    opt.setWrapMode(QTextOption::WordWrap);
-    Text1->document()->setDefaultTextOption(opt);
+    Text1->setRightToLeftLines();
     Text1->setText(guideText());
 }
 

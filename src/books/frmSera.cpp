@@ -93,7 +93,6 @@ frmSera::frmSera()
         auto* box = new tk::MultiLineTextBox(this);
         tk::place(box, 240, 480, 8895, 6735);
         box->setFrameShape(QFrame::NoFrame);
-        box->setLayoutDirection(Qt::RightToLeft);
         box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         box->setFont(platform::font(platform::MsSansSerif, 10));
@@ -101,11 +100,7 @@ frmSera::frmSera()
         pal.setColor(QPalette::Base, QColor(224, 224, 224));
         pal.setColor(QPalette::Text, QColor(0, 0, 255));
         box->setPalette(pal);
-        QTextOption opt = box->document()->defaultTextOption();
-        opt.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
-        opt.setTextDirection(Qt::RightToLeft);
-        opt.setWrapMode(QTextOption::WordWrap);
-        box->document()->setDefaultTextOption(opt);
+        box->setRightToLeftLines();
         box->setText(biographyText(i));
         box->hide();
         Text1[i] = box;

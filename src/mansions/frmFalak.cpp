@@ -69,10 +69,7 @@ tk::MultiLineTextBox* noteBox(QWidget* parent, const QString& text)
     p.setColor(QPalette::Text, Qt::black);
     b->setPalette(p);
     b->setText(text);
-    QTextOption opt = b->document()->defaultTextOption();
-    opt.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
-    opt.setTextDirection(Qt::RightToLeft);
-    b->document()->setDefaultTextOption(opt);
+    b->setRightToLeftLines();
     return b;
 }
 

@@ -11,12 +11,18 @@
 
 #include <QAbstractItemModel>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QStyle>
+#include <QTextLayout>
+
+#include <algorithm>
 
 using platform::MsgBox;
 using tk::place;
@@ -64,6 +70,82 @@ void colourBox(QWidget* w, const QColor& back, const QColor& fore)
 
 QFont sans(double points, bool bold = false) { return platform::font(platform::MsSansSerif, points, bold); }
 
+// The window's own icon: a pair of scales in the sixteen colours of the old palettes, drawn without
+// smoothing so that no other colour comes in.
+QIcon scalesIcon()
+{
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    const QColor navy(0, 0, 128), gold(255, 255, 0), olive(128, 128, 0);
+    p.setPen(Qt::NoPen);
+    p.setBrush(navy);
+    p.drawRect(15, 4, 2, 23);    // post
+    p.drawRect(9, 27, 14, 3);    // foot
+    p.drawRect(4, 6, 24, 2);     // beam
+    p.drawRect(14, 2, 4, 3);     // knob
+    p.setPen(navy);
+    p.drawLine(5, 8, 2, 18);     // cords
+    p.drawLine(5, 8, 9, 18);
+    p.drawLine(26, 8, 23, 18);
+    p.drawLine(26, 8, 30, 18);
+    p.setPen(olive);
+    p.setBrush(gold);
+    p.drawChord(QRect(1, 13, 10, 9), 180 * 16, 180 * 16);   // pans
+    p.drawChord(QRect(22, 13, 10, 9), 180 * 16, 180 * 16);
+    return QIcon(pm);
+}
+
+// The list boxes the layout was drawn with show whole rows only: a list gives up the part of a row
+// at its foot. The topic list needs this, as its drawn height would hang below the window's edge.
+void showWholeRows(QListWidget* list)
+{
+    const int frame = 2 * list->frameWidth();
+    const int row = list->count() > 0 ? list->sizeHintForRow(0) : QFontMetrics(list->font()).height();
+    if (row <= 0)
+        return;
+    const int rows = std::max(1, (list->height() - frame) / row);
+    list->resize(list->width(), rows * row + frame);
+}
+
+// The currency instruction fills its label to the last line in the font the layout was drawn with.
+// The fonts that stand in for it here have taller lines, so when the caption would run past the
+// frame's lower edge its lines are set closer together; otherwise it is drawn like any label.
+class InstructionLabel : public tk::Label {
+public:
+    using tk::Label::Label;
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        const QFontMetricsF fm(font());
+        QTextOption opt(QStyle::visualAlignment(layoutDirection(), alignment()));
+        opt.setTextDirection(layoutDirection());
+        opt.setWrapMode(QTextOption::WordWrap);
+        QTextLayout layout(text(), font());
+        layout.setTextOption(opt);
+        layout.beginLayout();
+        QList<QTextLine> lines;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width());
+            lines.append(line);
+        }
+        layout.endLayout();
+        const int visible = parentWidget() ? std::min(height(), parentWidget()->height() - y()) : height();
+        const qreal needed = (lines.size() - 1) * fm.lineSpacing() + fm.height();
+        if (lines.size() < 2 || needed <= visible) {
+            tk::Label::paintEvent(e);
+            return;
+        }
+        const qreal pitch = std::max(fm.ascent(), (visible - fm.height()) / (lines.size() - 1));
+        for (int i = 0; i < lines.size(); ++i)
+            lines[i].setPosition(QPointF(0, i * pitch));
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::WindowText));
+        layout.draw(&p, QPointF(0, 0));
+    }
+};
+
 bool isPriceCharacter(int code)
 {
     return (code >= '0' && code <= '9') || code == '.';
@@ -110,6 +192,7 @@ frmKafarat::frmKafarat()
     setObjectName(QStringLiteral("frmKafarat"));
     setWindowTitle(Caption);
     setLayoutDirection(Qt::RightToLeft);
+    setWindowIcon(scalesIcon());
     setFont(sans(8.25));
     setFixedSize(platform::sizeTw(11280, 7935));
     fillWith(this, DesktopColor);
@@ -146,9 +229,12 @@ void frmKafarat::buildControls()
     fillWith(Frame2, DesktopColor);
     colourText(Frame2, white);
     Frame2->setFont(sans(9.75, true));
+    // Read left to right: its close mark "X" stands at the panel's left corner.
+    Frame2->setLayoutDirection(Qt::LeftToRight);
     Frame2->hide();
     List2 = new tk::ListBox(Frame2);
     place(List2, 120, 240, 3015, 4350);
+    List2->setLayoutDirection(Qt::RightToLeft);
     List2->setFont(sans(8.25));
     List2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
@@ -187,7 +273,7 @@ void frmKafarat::buildControls()
     Frame4->setLayoutDirection(Qt::RightToLeft);
     ComExchange = new tk::ComboBox(Frame4, true);
     place(ComExchange, 120, 240, 2535, 315);
-    Label1 = new tk::Label(
+    Label1 = new InstructionLabel(
         QStringLiteral("اختر عملة دولة من القائمة أو اكتب ثلاثة أحرف من عملتك باللغة الإنجليزية في المربع الأصفر"), Frame4);
     place(Label1, -100, 600, 2765, 675);
     Label1->setForeColor(white);
@@ -245,11 +331,7 @@ void frmKafarat::buildControls()
     txtMemo->setFont(sans(9.75));
     txtMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Right-aligned paragraphs in a right-to-left box.
-    QTextOption opt = txtMemo->document()->defaultTextOption();
-    opt.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
-    opt.setTextDirection(Qt::RightToLeft);
-    txtMemo->document()->setDefaultTextOption(opt);
+    txtMemo->setRightToLeftLines();
 
     // Earlier controls of the definition lie in front of later ones.
     Frame2->raise();
@@ -304,8 +386,11 @@ bool frmKafarat::eventFilter(QObject* watched, QEvent* e)
         if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
             Frame2_Click();
     } else if ((watched == ComExchange || watched == ComExchange->lineEdit()) && e->type() == QEvent::KeyPress) {
-        int code = tk::keyAsciiOf(static_cast<QKeyEvent*>(e));
-        if (code >= 0) {
+        const auto* key = static_cast<QKeyEvent*>(e);
+        // Tab moves the focus on and types nothing into the chooser.
+        const bool focusKey = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        int code = tk::keyAsciiOf(key);
+        if (code >= 0 && !focusKey) {
             ComExchange_KeyPress(code);
             if (code == 0)
                 return true;
@@ -373,6 +458,7 @@ void frmKafarat::picRight_Resize()
     const int listHeight = h - stripHeight - 20;
     const int listWidth = w;
     place(List1, w - listWidth - 80, 480, listWidth, listHeight);
+    showWholeRows(List1);
     const int stripLeft = w - stripWidth;
     place(Picture1, stripLeft, 0, stripWidth, stripHeight);
     place(Frame2, stripLeft, 360, 3255, 4695);

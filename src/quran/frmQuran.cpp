@@ -109,12 +109,7 @@ frmQuran::frmQuran(QWidget* parent)
     Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Text1->setFont(platform::font(platform::TraditionalArabic, 18));
     cream(Text1);
-    {
-        QTextOption opt = Text1->document()->defaultTextOption();
-        opt.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
-        opt.setTextDirection(Qt::RightToLeft);
-        Text1->document()->setDefaultTextOption(opt);
-    }
+    Text1->setRightToLeftLines();
     tk::place(Text1, 360, 320, 10545, 1350);
 
     Label2 = new tk::Label(this);

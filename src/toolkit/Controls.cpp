@@ -148,6 +148,16 @@ void MultiLineTextBox::setText(const QString& t)
     emitIfChanged();
 }
 
+void MultiLineTextBox::setRightToLeftLines()
+{
+    setLayoutDirection(Qt::RightToLeft);
+    QTextOption opt = document()->defaultTextOption();
+    opt.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+    opt.setTextDirection(Qt::RightToLeft);
+    opt.setWrapMode(QTextOption::WordWrap);
+    document()->setDefaultTextOption(opt);
+}
+
 QString MultiLineTextBox::SelText() const
 {
     // Paragraph separators of the selection are line ends to the user.

@@ -74,6 +74,9 @@ public:
     void setText(const QString& text);
     void setMaxLength(int n) { m_maxLength = n; }
     void setKeyPress(KeyPressFilter filter) { m_keyPress = std::move(filter); }
+    // Every line, whatever text is put in later, reads from the right and stands at the right edge,
+    // wrapped at words: Arabic paragraphs, and rows of digits under Arabic headings.
+    void setRightToLeftLines();
     // Selected text, start and length as the program reads them.
     QString SelText() const;
     int SelLength() const;

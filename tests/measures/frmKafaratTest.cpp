@@ -2,14 +2,18 @@
 
 #include "app/RegEdit.h"
 #include "measures/frmKafarat.h"
+#include "platform/Fonts.h"
 #include "platform/MsgBox.h"
 #include "platform/Twips.h"
+#include "platform/XkbLayouts.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QTest>
 #include <QTextBlock>
 
@@ -17,6 +21,8 @@ namespace {
 
 const QString NisabGold1 = QStringLiteral("النصاب الأول لزكاة الذهب");
 const QString NisabGold2 = QStringLiteral("النصاب الثاني لزكاة الذهب");
+const QString NisabSilver1 = QStringLiteral("النصاب الأول لزكاة الفضة");
+const QString NisabSilver2 = QStringLiteral("النصاب الثاني لزكاة الفضة");
 const QString Dinar = QStringLiteral("الدينار الشرعي وهو المثقال الشرعي");
 const QString Hanut = QStringLiteral("حنوط الميت");
 const QString Are = QStringLiteral("الآر");
@@ -133,9 +139,72 @@ TEST_F(WeightsWindow, PanesAreFittedOnCreation)
     using platform::rectTw;
     EXPECT_EQ(w->txtMemo->geometry(), rectTw(0, 0, 7735, 5480));
     EXPECT_EQ(w->Frame1->geometry().top(), platform::px(5480));
-    EXPECT_EQ(w->List1->geometry(), rectTw(-80, 480, 3420, 7420));
+    const QRect list = w->List1->geometry();
+    const QRect drawn = rectTw(-80, 480, 3420, 7420);
+    EXPECT_EQ(list.topLeft(), drawn.topLeft());
+    EXPECT_EQ(list.width(), drawn.width());
     EXPECT_EQ(w->Picture1->geometry().left(), platform::px(120));
     EXPECT_EQ(w->Frame2->geometry().left(), platform::px(120));
+
+    // The topic list shows whole rows, which keeps its lower edge and scroll arrow inside the window;
+    // the drawn height would hang below it.
+    const int row = w->List1->sizeHintForRow(0);
+    ASSERT_GT(row, 0);
+    EXPECT_LE(list.height(), drawn.height());
+    EXPECT_GT(list.height(), drawn.height() - row);
+    EXPECT_EQ(w->List1->viewport()->height() % row, 0);
+    EXPECT_LE(w->List1->mapTo(w, QPoint(0, list.height())).y(), w->height());
+}
+
+TEST_F(WeightsWindow, HasAnIconOfItsOwn)
+{
+    frmKafarat* w = open();
+    const QIcon icon = w->windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.pixmap(32, 32).size(), QSize(32, 32));
+    EXPECT_NE(icon.cacheKey(), QApplication::windowIcon().cacheKey());
+}
+
+TEST_F(WeightsWindow, ResultsPanelHasItsCloseMarkAtTheLeft)
+{
+    frmKafarat* w = open();
+    w->txtSearch->setText(QStringLiteral("الرطل"));
+    w->cmdSearch_Click();
+    ASSERT_TRUE(w->Frame2->isVisible());
+    QStyleOptionGroupBox opt;
+    opt.initFrom(w->Frame2);
+    opt.text = w->Frame2->title();
+    opt.lineWidth = 1;
+    opt.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+    opt.textAlignment = w->Frame2->alignment();
+    const QRect mark = w->Frame2->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, w->Frame2);
+    EXPECT_LT(mark.right(), w->Frame2->width() / 4);
+    // The results themselves read from the right, their scroll bar on the left.
+    EXPECT_EQ(w->List2->layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(w->Frame2->title(), QStringLiteral("X"));
+    // Clicking the mark closes the panel.
+    QTest::mouseClick(w->Frame2, Qt::LeftButton, {}, mark.center());
+    EXPECT_FALSE(w->Frame2->isVisible());
+}
+
+TEST_F(WeightsWindow, CurrencyInstructionStaysInsideItsFrame)
+{
+    // The fonts that stand in for the drawn ones, as the program installs them at start.
+    platform::installFontSubstitutes();
+    frmKafarat* w = open();
+    choose(w->List1, Dinar);
+    ASSERT_TRUE(w->Label1->isVisible());
+    // Drawn on its own, without the frame's clip: the lowest line's ink must end above the frame's edge.
+    QImage ink(w->Label1->size(), QImage::Format_ARGB32);
+    ink.fill(Qt::transparent);
+    w->Label1->render(&ink, QPoint(), QRegion(), QWidget::DrawChildren);
+    int lowest = -1;
+    for (int y = 0; y < ink.height(); ++y)
+        for (int x = 0; x < ink.width(); ++x)
+            if (qAlpha(ink.pixel(x, y)) > 0)
+                lowest = y;
+    ASSERT_GT(lowest, ink.height() / 2);   // the caption takes several lines
+    EXPECT_LT(w->Label1->y() + lowest, w->Frame4->height());
 }
 
 TEST_F(WeightsWindow, NoStoredCurrencyOpensEmptyAndClosingStoresEmpty)
@@ -292,6 +361,9 @@ INSTANTIATE_TEST_SUITE_P(
         CalcCase { "ZakatDueIsRoundedToFifteenDigits", NisabGold2, "BHD", "7", false, "BHD 98",
                    QStringLiteral(" وفيها \r\n\r\nBHD 2.45") },
         CalcCase { "SecondGoldNisab", NisabGold2, "BHD", "20", false, "BHD 280", QStringLiteral(" وفيها \r\n\r\nBHD 7") },
+        CalcCase { "FirstGoldNisab", NisabGold1, "KWD", "20", false, "KWD 1400", QStringLiteral(" وفيها \r\n\r\nKWD 35") },
+        CalcCase { "FirstSilverNisab", NisabSilver1, "SAR", "0.8", false, "SAR 400", QStringLiteral(" وفيها \r\n\r\nSAR 10") },
+        CalcCase { "SecondSilverNisab", NisabSilver2, "EGP", "0.7", true, "EGP 70", QStringLiteral(" وفيها \r\n\r\nEGP 1.75") },
         CalcCase { "LargeProductInExponentForm", Mahr, "BHD", "1000000000000", false, "BHD 1.25E+15", "" },
         CalcCase { "SecondPeriodEndsThePrice", Dinar, "BHD", "1.2.3", false, "BHD 4.2", "" },
         CalcCase { "LonePeriodReadsAsZero", NisabGold1, "BHD", ".", false, "BHD 0", QStringLiteral(" وفيها \r\n\r\nBHD 0") },
@@ -472,7 +544,66 @@ TEST_F(WeightsWindow, TypingIntoTheCurrencyChooserChangesNothing)
     EXPECT_TRUE(boxes.empty());
 }
 
+TEST_F(WeightsWindow, TabLeavesTheCurrencyChooser)
+{
+    frmKafarat* w = open();
+    choose(w->List1, Dinar);
+    w->ComExchange->setFocus();
+    ASSERT_TRUE(w->ComExchange->hasFocus());
+    // Last in the tab order but for the hidden gram box: Tab goes round to the search box.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(w->txtSearch->hasFocus());
+    w->ComExchange->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(w->txtExchange->hasFocus());
+    EXPECT_EQ(w->ComExchange->Text(), QString());
+}
+
 // ---- Topic search
+
+// A keyboard with US English and Arabic installed, counting the switches to the next layout.
+class TwoLayouts : public platform::KeyboardLayouts {
+public:
+    uint32_t current = platform::LayoutUsEnglish;
+    int nextSwitches = 0;
+    bool currentLayout(uint32_t* id) override
+    {
+        *id = current;
+        return true;
+    }
+    void activateNext() override
+    {
+        ++nextSwitches;
+        current = current == platform::LayoutUsEnglish ? 0x04010401u : platform::LayoutUsEnglish;
+    }
+    void activatePrevious() override { activateNext(); }
+};
+
+TEST_F(WeightsWindow, SearchBoxSwitchesToArabicEachTimeItGetsTheFocus)
+{
+    TwoLayouts keyboard;
+    platform::setKeyboardLayouts(&keyboard);
+    frmKafarat* w = open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    // The search box has the focus as the window opens.
+    EXPECT_TRUE(w->txtSearch->hasFocus());
+    EXPECT_EQ(keyboard.nextSwitches, 1);
+    EXPECT_EQ(keyboard.current, 0x04010401u);
+
+    // Already Arabic: getting the focus again leaves it.
+    QTest::mouseClick(w->List1->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseClick(w->txtSearch, Qt::LeftButton);
+    EXPECT_EQ(keyboard.nextSwitches, 1);
+
+    // Back on English in another control, the search box switches again when the user clicks it.
+    keyboard.current = platform::LayoutUsEnglish;
+    QTest::mouseClick(w->List1->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(keyboard.nextSwitches, 1);
+    QTest::mouseClick(w->txtSearch, Qt::LeftButton);
+    EXPECT_TRUE(w->txtSearch->hasFocus());
+    EXPECT_EQ(keyboard.nextSwitches, 2);
+    platform::setKeyboardLayouts(nullptr);
+}
 
 TEST_F(WeightsWindow, EnterInAnEmptySearchBoxSaysNotFound)
 {

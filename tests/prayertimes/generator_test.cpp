@@ -16,22 +16,16 @@ namespace {
 
 const char* const kHeader = "name,lat,lon,zone,source,note\n";
 
-// The whole table on the 24-hour clock, computed once for the tests that read it.
+// The whole table on the 24-hour clock, computed once by the build for the tests that read it.
 class Generator24 : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        s_dir = new QTemporaryDir;
-        const QString out = s_dir->path() + "/txtCountry.txt";
-        const RunResult r = runGenerator({"--cities", citiesPath(), "--output", out, "--clock", "24"});
-        ASSERT_EQ(r.exitCode, 0) << r.stdErr.constData();
-        s_lines = new QList<QByteArray>(splitLines(testsupport::readBytes(out)));
+        const QString file = testsupport::binDir() + "/../test-data/txtCountry24.txt";
+        s_lines = new QList<QByteArray>(splitLines(testsupport::readBytes(file)));
+        ASSERT_FALSE(s_lines->isEmpty()) << qPrintable(file);
     }
-    static void TearDownTestSuite()
-    {
-        delete s_lines;
-        delete s_dir;
-    }
+    static void TearDownTestSuite() { delete s_lines; }
     static QByteArray record(const QByteArray& name, const QString& key)
     {
         for (const QByteArray& r : recordsOf(*s_lines, name))
@@ -39,11 +33,9 @@ protected:
                 return r;
         return {};
     }
-    static QTemporaryDir* s_dir;
     static QList<QByteArray>* s_lines;
 };
 
-QTemporaryDir* Generator24::s_dir = nullptr;
 QList<QByteArray>* Generator24::s_lines = nullptr;
 
 struct KnownLine {

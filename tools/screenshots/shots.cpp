@@ -11,6 +11,7 @@
 #include "app/frmMSGBOX.h"
 #include "occasions/frmAwqat.h"
 #include "mansions/frmFalak.h"
+#include "measures/frmKafarat.h"
 #include "platform/AppPaths.h"
 #include "platform/DateFunctions.h"
 #include "platform/Fonts.h"
@@ -96,5 +97,14 @@ int main(int argc, char** argv)
     frmFalak* falak = frmFalak::showWindow();
     falak->tCal1->labDayNo_MouseDown(falak->tCal1->SelIndex() + 3);
     save(falak, out + QStringLiteral("/mansions.png"));
+
+    // The weights window with a priced topic, a chosen currency and a result.
+    frmKafarat::showWindow();
+    frmKafarat* weights = frmKafarat::loaded();
+    weights->ComExchange->setListIndex(weights->ComExchange->findText(QStringLiteral("ريال سعودي")));
+    weights->List1->selectText(QStringLiteral("النصاب الأول لزكاة الذهب"));
+    weights->txtWrit->setText(QStringLiteral("245.5"));
+    weights->cmdEqual_Click();
+    save(weights, out + QStringLiteral("/weights.png"));
     return 0;
 }
