@@ -355,7 +355,7 @@ frmDate::frmDate(QWidget* parent)
     lblDateE2 = new tk::Label(QStringLiteral("lblDateE2"), FramHide);
     Label1 = new tk::Label(QStringLiteral("Label1"), FramHide);
     Label2 = new tk::Label(QString(), FramHide);
-    Label3 = new tk::Label(QStringLiteral("Label3"), FramHide);
+    Label3 = new tk::Label(FramHide);
     Label4 = new tk::Label(QStringLiteral("Label4"), FramHide);
     Label5 = new tk::Label(QStringLiteral("Label5"), FramHide);
     Label7 = new tk::Label(QStringLiteral("Label7"), FramHide);

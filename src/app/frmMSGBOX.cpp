@@ -48,7 +48,8 @@ QFrame* whiteRule(QWidget* parent)
     return f;
 }
 
-QTextEdit* messageArea(QWidget* parent, bool scrollBar)
+// keepSelection: the selection stays shown while the box has no focus; otherwise it is hidden then.
+QTextEdit* messageArea(QWidget* parent, bool scrollBar, bool keepSelection)
 {
     auto* t = new QTextEdit(parent);
     t->setReadOnly(true);
@@ -59,11 +60,15 @@ QTextEdit* messageArea(QWidget* parent, bool scrollBar)
     t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     t->setVerticalScrollBarPolicy(scrollBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     t->viewport()->setCursor(Qt::ArrowCursor);
-    // The selection stays shown while the box has no focus.
     QPalette p = t->palette();
     p.setColor(QPalette::Text, Qt::white);
-    p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
-    p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Active, QPalette::HighlightedText));
+    if (keepSelection) {
+        p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
+        p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Active, QPalette::HighlightedText));
+    } else {
+        p.setColor(QPalette::Inactive, QPalette::Highlight, Qt::transparent);
+        p.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::white);
+    }
     t->setPalette(p);
     return t;
 }
@@ -123,12 +128,12 @@ frmMSGBOX::frmMSGBOX(QWidget* parent)
     }
     tk::place(Label2, 180, 1200, 5295, 435);
 
-    lblMessage = messageArea(this, false);
+    lblMessage = messageArea(this, false, true);
     lblMessage->setObjectName(QStringLiteral("lblMessage"));
     lblMessage->setFont(platform::font(platform::MsSansSerif, 9.75));
     tk::place(lblMessage, 40, 960, 10815, 3420);
 
-    lblscrollbars = messageArea(this, true);
+    lblscrollbars = messageArea(this, true, false);
     lblscrollbars->setObjectName(QStringLiteral("lblscrollbars"));
     tk::place(lblscrollbars, 40, 960, 10815, 3420);
     lblscrollbars->hide();

@@ -79,6 +79,13 @@ frmAwqat::frmAwqat(QWidget* parent)
     Picture1 = new QWidget(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));
     Picture1->setAutoFillBackground(true);
+    {
+        // The system's window background and window text, not the face colour of a dialog.
+        QPalette p = Picture1->palette();
+        p.setColor(QPalette::Window, QApplication::palette().color(QPalette::Base));
+        p.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::Text));
+        Picture1->setPalette(p);
+    }
     Picture1->setGeometry(0, 0, width(), platform::px(495));
 
     Combo1 = new tk::ComboBox(Picture1, false);

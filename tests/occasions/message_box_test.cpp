@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QScrollBar>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -217,6 +218,42 @@ TEST(MessageBox, DisablingFormsLastsWhileTheBoxIsOpen)
     ASSERT_EQ(closer.seen.size(), 1);
     EXPECT_FALSE(closer.seen[0].otherWindowEnabled);
     EXPECT_TRUE(other.isEnabled());
+}
+
+TEST(MessageBox, OnlyThePlainBoxKeepsItsSelectionShownWithoutTheFocus)
+{
+    // The user selects the whole message, then the focus goes to the close button.
+    struct Seen {
+        bool scrolled;
+        int highlighted;
+    };
+    QList<Seen> seen;
+    BoxCloser closer;
+    closer.look = [&seen](frmMSGBOX* box, SeenBox& s) {
+        QTextEdit* area = s.scrolled ? box->lblscrollbars : box->lblMessage;
+        QTextCursor all(area->document());
+        all.select(QTextCursor::Document);
+        area->setTextCursor(all);
+        box->Command1->setFocus();
+        QApplication::processEvents();
+        EXPECT_FALSE(area->hasFocus());
+        const QRgb selection = area->palette().color(QPalette::Active, QPalette::Highlight).rgb();
+        const QImage picture = area->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int highlighted = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                highlighted += picture.pixel(x, y) == selection;
+        seen.append({ s.scrolled, highlighted });
+    };
+    QString caption = QStringLiteral("تلفيرا");
+    const QString text = QStringLiteral("هذه الليلة عيد الغدير");
+    show(text, 1, caption, 0, QStringLiteral("مناسبات اليوم"));
+    show(text, 1, caption, 1, QStringLiteral("مناسبات اليوم"));
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_FALSE(seen[0].scrolled);
+    EXPECT_GT(seen[0].highlighted, 50) << "the plain message keeps its selection shown";
+    EXPECT_TRUE(seen[1].scrolled);
+    EXPECT_EQ(seen[1].highlighted, 0) << "the scrolled message hides its selection";
 }
 
 TEST(MessageBox, StripShowsRajabListThenDayReminderInRealBoxes)

@@ -4,6 +4,7 @@
 
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -18,6 +19,7 @@
 #include "platform/Desktop.h"
 #include "platform/MsgBox.h"
 #include "platform/TextFile.h"
+#include "platform/Twips.h"
 
 namespace {
 
@@ -130,6 +132,20 @@ TEST_F(MonthlyTables, OpensOnTheHeaderEntries)
     // Showing it again brings the same window forward.
     frmAwqat::showWindow();
     EXPECT_EQ(frmAwqat::instance(), w);
+}
+
+TEST_F(MonthlyTables, ChoosersStandOnTheSystemWindowColour)
+{
+    frmAwqat* w = open();
+    pick(w->Combo1, 2);
+    const QImage picture = w->grab().toImage();
+    // Between the Hijri chooser and the save button, and between the button and the Gregorian chooser.
+    const QColor window = QApplication::palette().color(QPalette::Base);
+    for (const QPoint at : { QPoint(platform::px(3700), platform::px(240)), QPoint(platform::px(7100), platform::px(40)) })
+        EXPECT_EQ(picture.pixelColor(at), window) << at.x() << "," << at.y();
+    EXPECT_EQ(w->Picture1->palette().color(QPalette::WindowText), QApplication::palette().color(QPalette::Text));
+    // The table below keeps white text on the desktop colour.
+    EXPECT_EQ(picture.pixelColor(platform::px(5000), platform::px(5300)), QColor(58, 110, 165));
 }
 
 TEST_F(MonthlyTables, EachMonthTakesItsPositions)

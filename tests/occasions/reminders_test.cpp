@@ -248,6 +248,9 @@ TEST_F(Reminders, MonthButtonComparesTheMonthExactly)
 
 TEST_F(Reminders, BeforeTheFirstTickTodayAndMonthHaveNothing)
 {
+    // No key yet, and the month holds its designed text.
+    EXPECT_EQ(strip->Label3->Caption(), QString());
+    EXPECT_EQ(strip->Label4->Caption(), QStringLiteral("Label4"));
     strip->Command1->click();
     EXPECT_TRUE(shown.isEmpty());
     strip->Command2->click();

@@ -4,9 +4,12 @@
 #include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "app/RegEdit.h"
 #include "app/frmDate.h"
+#include "app/frmMSGBOX.h"
+#include "occasions/frmAwqat.h"
 #include "mansions/frmFalak.h"
 #include "measures/frmKafarat.h"
 #include "platform/AppPaths.h"
@@ -23,6 +26,19 @@ void save(QWidget* w, const QString& path)
 {
     QCoreApplication::processEvents();
     w->grab().save(path);
+}
+
+// The program's own message box is modal: draw it from inside its wait, then close it as a user would.
+void saveNextMessageBox(const QString& path)
+{
+    QTimer::singleShot(10, [path] {
+        if (auto* box = qobject_cast<frmMSGBOX*>(QApplication::activeModalWidget())) {
+            save(box, path);
+            box->Command1->click();
+        } else {
+            saveNextMessageBox(path);
+        }
+    });
 }
 
 } // namespace
@@ -58,6 +74,17 @@ int main(int argc, char** argv)
     strip.Image1_Click();
     save(&strip, out + QStringLiteral("/strip.png"));
     strip.Image2_Click();
+
+    // The month list of the current Hijri month, as the Month button shows it.
+    saveNextMessageBox(out + QStringLiteral("/message-box.png"));
+    strip.Command1_Click();
+
+    // A Gregorian month's prayer times of the strip's city.
+    frmAwqat::showWindow();
+    frmAwqat* awqat = frmAwqat::instance();
+    awqat->Combo1->setCurrentIndex(12);
+    emit awqat->Combo1->activated(12);
+    save(awqat, out + QStringLiteral("/monthly-tables.png"));
 
     frmQuran* quran = frmQuran::showWindow();
     quran->Combo1->setListIndex(1);
