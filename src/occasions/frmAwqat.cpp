@@ -103,15 +103,13 @@ frmAwqat::frmAwqat(QWidget* parent)
     Text1->setReadOnly(true);
     Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Text1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // Every line reads from the right, the rows of times too: their first time stands under "الفجر".
+    Text1->setRightToLeftLines();
     {
         QPalette p = Text1->palette();
         p.setColor(QPalette::Base, kDesktop);
         p.setColor(QPalette::Text, Qt::white);
         Text1->setPalette(p);
-        QTextOption option = Text1->document()->defaultTextOption();
-        option.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
-        option.setTextDirection(Qt::RightToLeft);
-        Text1->document()->setDefaultTextOption(option);
     }
     tk::place(Text1, 0, 480, 10900, 5055);
 
@@ -150,13 +148,6 @@ void frmAwqat::Form_Load()
 void frmAwqat::showText(const QString& text)
 {
     Text1->setText(text);
-    // Every line reads from the right, the rows of times too: their first time stands under "الفجر".
-    QTextCursor c(Text1->document());
-    c.select(QTextCursor::Document);
-    QTextBlockFormat f;
-    f.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
-    f.setLayoutDirection(Qt::RightToLeft);
-    c.mergeBlockFormat(f);
     Text1->moveCursor(QTextCursor::Start);
 }
 
