@@ -5,8 +5,12 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include "app/RegEdit.h"
 #include "app/frmDate.h"
+#include "dateconv/Form1.h"
+#include "dateconv/Form2.h"
 #include "mansions/frmFalak.h"
 #include "platform/AppPaths.h"
 #include "platform/DateFunctions.h"
@@ -22,6 +26,31 @@ void save(QWidget* w, const QString& path)
 {
     QCoreApplication::processEvents();
     w->grab().save(path);
+}
+
+// Windows drawn side by side on one dark sheet, as they would stand on a desktop.
+void saveSideBySide(const QList<QWidget*>& windows, const QString& path)
+{
+    QCoreApplication::processEvents();
+    constexpr int Gap = 20;
+    QList<QPixmap> shots;
+    int width = Gap;
+    int height = 0;
+    for (QWidget* w : windows) {
+        shots << w->grab();
+        width += shots.last().width() + Gap;
+        height = std::max(height, shots.last().height());
+    }
+    QPixmap sheet(width, height + 2 * Gap);
+    sheet.fill(Qt::black);
+    QPainter p(&sheet);
+    int x = Gap;
+    for (const QPixmap& shot : shots) {
+        p.drawPixmap(x, Gap, shot);
+        x += shot.width() + Gap;
+    }
+    p.end();
+    sheet.save(path);
 }
 
 } // namespace
@@ -69,5 +98,14 @@ int main(int argc, char** argv)
     frmFalak* falak = frmFalak::showWindow();
     falak->tCal1->labDayNo_MouseDown(falak->tCal1->SelIndex() + 3);
     save(falak, out + QStringLiteral("/mansions.png"));
+
+    // Both conversion windows after converting their default date, the one day in both.
+    Form1* toHijri = Form1::instance();
+    toHijri->showWindow();
+    toHijri->Command1_Click();
+    Form2* toGregorian = Form2::instance();
+    toGregorian->showWindow();
+    toGregorian->cmdCount_Click();
+    saveSideBySide({toHijri, toGregorian}, out + QStringLiteral("/conversion.png"));
     return 0;
 }
