@@ -5,6 +5,7 @@
 #include "platform/Fonts.h"
 #include "platform/Twips.h"
 
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -56,6 +57,27 @@ void colour(QWidget* w, const QColor& back, const QColor& fore, bool textBoxesTo
 
 void placeAt(QWidget* w, int left, int top, int width, int height) { tk::place(w, left, top, width, height); }
 
+const QFont& resultFont()
+{
+    static const QFont f = platform::font(platform::TraditionalArabic, 20.25);
+    return f;
+}
+
+// Puts a result into its box in the boxes' font, or, where the face standing in for it draws the
+// text wider than the box ("جمادى الأولى", "September"), a little smaller, so that the whole word
+// shows instead of a line edit scrolled to its end.
+void showFitted(tk::TextBox* box, const QString& text)
+{
+    // A line edit keeps 2 pixels free on either side and one for the cursor; a pixel more for the
+    // glyphs' side bearings.
+    const qreal room = box->contentsRect().width() - 6;
+    QFont f = resultFont();
+    while (f.pointSizeF() > 8 && QFontMetricsF(f).horizontalAdvance(text) > room)
+        f.setPointSizeF(f.pointSizeF() - 0.25);
+    box->setFont(f);
+    box->setText(text);
+}
+
 } // namespace
 
 ConversionWindow::ConversionWindow(const Setup& s)
@@ -79,7 +101,7 @@ ConversionWindow::ConversionWindow(const Setup& s)
     auto resultBox = [&](const Place& p, bool rightToLeft) {
         auto* box = new tk::TextBox(this);
         placeAt(box, p.left, p.top, p.width, p.height);
-        box->setFont(platform::font(platform::TraditionalArabic, 20.25));
+        box->setFont(resultFont());
         box->setAlignment(Qt::AlignCenter);
         box->setFrame(false);
         box->setLocked(true);
@@ -232,9 +254,9 @@ void ConversionWindow::showResult(const QString& weekday, int day, const QString
     const QString values[] = {w.A, w.B, w.C, w.D, w.E, w.F, w.G, w.H, w.J, w.K, w.L};
     for (int i = 0; i < m_worksheet.size(); ++i)
         m_worksheet[i]->setCaption(values[i]);
-    Text6->setText(weekday);
-    Text1->setText(QString::number(day));
-    Text7->setText(monthName);
-    Text3->setText(QString::number(year));
+    showFitted(Text6, weekday);
+    showFitted(Text1, QString::number(day));
+    showFitted(Text7, monthName);
+    showFitted(Text3, QString::number(year));
     m_convert->setEnabled(false);
 }

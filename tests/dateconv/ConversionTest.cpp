@@ -35,7 +35,12 @@ INSTANTIATE_TEST_SUITE_P(Values, WorksheetText, testing::Values(
     NumberRuleCase{0.000012345, "0.000012345"},
     NumberRuleCase{2.0 / 3.0, "0.666666666666667"},
     NumberRuleCase{-640.62, "-640.62"},
-    NumberRuleCase{0.99999999999999999, "1"}));
+    NumberRuleCase{0.99999999999999999, "1"},
+    // the steps of 4 Dhu al-Hijja 1377 before their cuts
+    NumberRuleCase{(2436376 - 1867216.25) / 36524.25, "15.5830646762083"},
+    NumberRuleCase{(2437913 - 122.1) / 365.25, "6674.30773442847"},
+    NumberRuleCase{235 / 30.6001, "7.67971346498868"},
+    NumberRuleCase{11 * 29.5, "324.5"}));
 
 TEST(WorksheetRules, TextIgnoresTheLocale)
 {
@@ -142,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(Dates, ToHijri, testing::Values(
     ToHijriCase{23, 3, 2023, "الخميس", 1, 9, 1444, 0},
     // the calendar reform: Gregorian from 15 October 1582, weekdays always of the Gregorian reading
     ToHijriCase{15, 10, 1582, "الجمعة", 18, 9, 990, 2299161},
-    ToHijriCase{14, 10, 1582, "", 27, 9, 990, 2299170},
+    ToHijriCase{14, 10, 1582, "الخميس", 27, 9, 990, 2299170},
     ToHijriCase{4, 10, 1582, "الاثنين", 17, 9, 990, 2299160},
     ToHijriCase{5, 10, 1582, "الثلاثاء", 18, 9, 990, 2299161},
     // a day the month lacks counts on

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QKeyEvent>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -224,6 +225,75 @@ INSTANTIATE_TEST_SUITE_P(Dates, ConversionWindowDates, testing::Values(
     WindowCase{true, "1", "9", "1429", "Monday", "1", "September", "2008"},
     WindowCase{true, "1", "1", "9999", "Wednesday", "1", "November", "10322"},
     WindowCase{true, "1", "1", "", "", "26", "July", "621"}));
+
+// The columns of a result box in which its text leaves ink, as the box is drawn on screen.
+std::pair<int, int> inkColumns(tk::TextBox* box)
+{
+    const QImage img = box->grab().toImage();
+    const QColor back = box->palette().color(QPalette::Base);
+    int first = img.width();
+    int last = -1;
+    for (int x = 0; x < img.width(); ++x) {
+        for (int y = 0; y < img.height(); ++y) {
+            const QColor c = img.pixelColor(x, y);
+            if (std::abs(c.red() - back.red()) + std::abs(c.green() - back.green()) + std::abs(c.blue() - back.blue()) > 60) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+                break;
+            }
+        }
+    }
+    return {first, last};
+}
+
+// Every result shows whole: its ink stays off both edges of its box, where a text too wide for
+// the box would run out of it.
+void expectWholeResults(ConversionWindow* w)
+{
+    for (tk::TextBox* box : {w->Text6, w->Text1, w->Text7, w->Text3}) {
+        const auto [first, last] = inkColumns(box);
+        ASSERT_LE(first, last) << qPrintable(box->Text());
+        EXPECT_GE(first, 1) << qPrintable(box->Text());
+        EXPECT_LE(last, box->width() - 2) << qPrintable(box->Text());
+    }
+}
+
+TEST_F(ConversionWindows, EveryHijriMonthShowsWholeInForm1)
+{
+    Form1* f = Form1::instance();
+    f->showWindow();
+    for (int month = 1; month <= 12; ++month) {
+        // the middle of each month of 1429, found through the other direction
+        const dateconv::GregorianResult g = dateconv::HijriToGregorian(15, month, 1429);
+        pick(f->ComDay, QString::number(g.day));
+        pick(f->ComMonth, QString::number(g.month));
+        typeYear(f, QString::number(g.year));
+        click(f->Command1);
+        ASSERT_EQ(f->Text7->Text(), dateconv::HijriMonthNames()[month - 1]);
+        expectWholeResults(f);
+    }
+}
+
+TEST_F(ConversionWindows, EveryGregorianMonthAndWeekdayShowsWholeInForm2)
+{
+    Form2* f = Form2::instance();
+    f->showWindow();
+    typeYear(f, QStringLiteral("1429"));
+    // the twelve months of 2008, then the seven weekdays of a week of September
+    for (int month = 1; month <= 12; ++month) {
+        pick(f->ComDay, QStringLiteral("15"));
+        pick(f->ComMonth, QString::number(month));
+        click(f->cmdCount);
+        expectWholeResults(f);
+    }
+    pick(f->ComMonth, QStringLiteral("9"));
+    for (int day = 1; day <= 7; ++day) {
+        pick(f->ComDay, QString::number(day));
+        click(f->cmdCount);
+        ASSERT_EQ(f->Text7->Text(), "September");
+        expectWholeResults(f);
+    }
+}
 
 TEST_F(ConversionWindows, PastedYearIsReadUpToItsFirstNonDigit)
 {

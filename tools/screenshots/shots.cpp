@@ -6,10 +6,14 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "app/RegEdit.h"
 #include "app/frmDate.h"
 #include "app/frmMSGBOX.h"
 #include "occasions/frmAwqat.h"
+#include "dateconv/Form1.h"
+#include "dateconv/Form2.h"
 #include "mansions/frmFalak.h"
 #include "measures/frmKafarat.h"
 #include "platform/AppPaths.h"
@@ -39,6 +43,31 @@ void saveNextMessageBox(const QString& path)
             saveNextMessageBox(path);
         }
     });
+}
+
+// Windows drawn side by side on one dark sheet, as they would stand on a desktop.
+void saveSideBySide(const QList<QWidget*>& windows, const QString& path)
+{
+    QCoreApplication::processEvents();
+    constexpr int Gap = 20;
+    QList<QPixmap> shots;
+    int width = Gap;
+    int height = 0;
+    for (QWidget* w : windows) {
+        shots << w->grab();
+        width += shots.last().width() + Gap;
+        height = std::max(height, shots.last().height());
+    }
+    QPixmap sheet(width, height + 2 * Gap);
+    sheet.fill(Qt::black);
+    QPainter p(&sheet);
+    int x = Gap;
+    for (const QPixmap& shot : shots) {
+        p.drawPixmap(x, Gap, shot);
+        x += shot.width() + Gap;
+    }
+    p.end();
+    sheet.save(path);
 }
 
 } // namespace
@@ -106,5 +135,13 @@ int main(int argc, char** argv)
     weights->txtWrit->setText(QStringLiteral("245.5"));
     weights->cmdEqual_Click();
     save(weights, out + QStringLiteral("/weights.png"));
+    // Both conversion windows after converting their default date, the one day in both.
+    Form1* toHijri = Form1::instance();
+    toHijri->showWindow();
+    toHijri->Command1_Click();
+    Form2* toGregorian = Form2::instance();
+    toGregorian->showWindow();
+    toGregorian->cmdCount_Click();
+    saveSideBySide({toHijri, toGregorian}, out + QStringLiteral("/conversion.png"));
     return 0;
 }
