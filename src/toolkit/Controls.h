@@ -182,6 +182,8 @@ public:
 signals:
     void Click();
     void DblClick();
+protected:
+    void focusInEvent(QFocusEvent* e) override;
 private:
     bool m_inSelect = false;
 };
