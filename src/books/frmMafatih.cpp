@@ -108,7 +108,7 @@ frmMafatih::frmMafatih()
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0, 0, 128));
     setPalette(pal);
-    setFixedSize(platform::sizeTw(11100, 7710));
+    setFixedSize(platform::sizeTw(11115, 7740));
 
     listTitle = new tk::ListBox(this);
     tk::place(listTitle, 7920, 45, 3135, 7620);

@@ -46,7 +46,7 @@ frmSahifa::frmSahifa()
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(64, 64, 0));
     setPalette(pal);
-    setFixedSize(platform::sizeTw(3735, 7320));
+    setFixedSize(platform::sizeTw(3735, 7275));
 
     List1 = new tk::ListBox(this);
     tk::place(List1, 120, 120, 3495, 7080);

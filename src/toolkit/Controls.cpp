@@ -410,6 +410,19 @@ void ListBox::setListIndex(int index)
     emit Click();
 }
 
+void ListBox::focusInEvent(QFocusEvent* e)
+{
+    // Qt makes the first row current when a list without one takes the focus; taking the focus
+    // chooses nothing, so the list stays without a row and no Click runs. An arrow key then
+    // takes the first row.
+    const bool hadRow = currentIndex().isValid();
+    m_inSelect = true;
+    QListWidget::focusInEvent(e);
+    if (!hadRow && currentIndex().isValid())
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    m_inSelect = false;
+}
+
 QString ListBox::Text() const
 {
     const QListWidgetItem* it = currentItem();

@@ -187,6 +187,7 @@ signals:
     void DblClick();
 protected:
     void mousePressEvent(QMouseEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
 
 private:
     bool m_inSelect = false;

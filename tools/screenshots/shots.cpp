@@ -1,19 +1,24 @@
 // Draws the windows the README shows into PNG files, without a display.
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
 
+#include "app/MyMessage.h"
 #include "app/RegEdit.h"
 #include "app/frmDate.h"
 #include "app/frmMSGBOX.h"
 #include "occasions/frmAwqat.h"
 #include "dateconv/Form1.h"
 #include "dateconv/Form2.h"
+#include "books/frmMafatih.h"
+#include "books/frmShow.h"
 #include "mansions/frmFalak.h"
 #include "measures/frmKafarat.h"
 #include "platform/AppPaths.h"
@@ -70,6 +75,34 @@ void saveSideBySide(const QList<QWidget*>& windows, const QString& path)
     sheet.save(path);
 }
 
+// Lets a window manager (under Xvfb) place and decorate the windows before the screen is taken.
+void settle(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// Windows one over the other as they stand on the screen. Under a window manager (Xvfb) the
+// screen itself is taken, frames and captions included; headless the windows are laid over the
+// first one by their positions.
+void saveStack(const QList<QWidget*>& windows, const QString& path)
+{
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        settle(800);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(path);
+        return;
+    }
+    QCoreApplication::processEvents();
+    QPixmap canvas = windows.first()->grab();
+    QPainter p(&canvas);
+    for (qsizetype i = 1; i < windows.size(); ++i)
+        p.drawPixmap(windows[i]->pos() - windows.first()->pos(), windows[i]->grab());
+    p.end();
+    canvas.save(path);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -99,6 +132,8 @@ int main(int argc, char** argv)
     strip.show();
     strip.Timer1_Timer();
     strip.Timer3_Timer();
+    // Today's reminders are not pictured: keep them from opening a box of their own.
+    strip.Timer2->setEnabled(false);
     save(&strip, out + QStringLiteral("/strip-folded.png"));
     strip.Image1_Click();
     save(&strip, out + QStringLiteral("/strip.png"));
@@ -107,6 +142,8 @@ int main(int argc, char** argv)
     // The month list of the current Hijri month, as the Month button shows it.
     saveNextMessageBox(out + QStringLiteral("/message-box.png"));
     strip.Command1_Click();
+    // The strip's reminders come due while later pictures wait for a window manager.
+    MyMessage::setShowHandler([](const MyMessage::Shown& m) { std::fprintf(stderr, "%s\n", qPrintable(m.heading)); });
 
     // A Gregorian month's prayer times of the strip's city.
     frmAwqat::showWindow();
@@ -143,5 +180,16 @@ int main(int argc, char** argv)
     toGregorian->showWindow();
     toGregorian->cmdCount_Click();
     saveSideBySide({toHijri, toGregorian}, out + QStringLiteral("/conversion.png"));
+    falak->close();
+    quran->close();
+    strip.hide();
+
+    // The reading viewer with an entry of the supplication book, the book window in front of it,
+    // from the book file beside the binary.
+    frmMafatih* book = frmMafatih::instance();
+    book->listTitle->setListIndex(3);
+    book->List1->setListIndex(2);
+    book->raise();
+    saveStack({frmShow::instance(), book}, out + QStringLiteral("/viewer.png"));
     return 0;
 }
