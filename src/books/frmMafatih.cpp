@@ -189,7 +189,7 @@ void frmMafatih::ShowTip(qsizetype piece, const QString& title)
 {
     if (piece < 0 || piece >= modTips::TipEntries.size())
         return;
-    frmShow::instance()->setEntryText(modTips::GetEntryBody(modTips::TipEntries.at(piece)));
+    frmShow::instance()->setEntryText(modTips::GetEntryBody(modTips::TipEntries.at(piece), modTips::SHFMarker));
     Label1->setCaption(title);
 }
 

@@ -115,7 +115,7 @@ void frmSahifa::ShowSHF(qsizetype piece, const QString& title)
 {
     if (piece < 0 || piece >= modTips::SHFEntries.size())
         return;
-    frmShow::instance()->setEntryText(modTips::GetEntryBody(modTips::SHFEntries.at(piece)));
+    frmShow::instance()->setEntryText(modTips::GetEntryBody(modTips::SHFEntries.at(piece), modTips::TipMarker));
     Label1->setCaption(title);
 }
 

@@ -21,10 +21,14 @@ QString GetEntryTitle(const QString& piece)
     return end < 0 ? piece : piece.left(end);
 }
 
-QString GetEntryBody(const QString& piece)
+QString GetEntryBody(const QString& piece, const QString& otherMarker)
 {
     const qsizetype end = piece.indexOf(CrLf);
-    return end < 0 ? piece.mid(1) : piece.mid(end + 2);
+    const QString body = end < 0 ? piece.mid(1) : piece.mid(end + 2);
+    if (otherMarker.isEmpty())
+        return body;
+    const qsizetype other = body.indexOf(otherMarker);
+    return other < 0 ? body : body.left(other);
 }
 
 bool FileExists(const QString& path)
@@ -41,11 +45,8 @@ std::optional<QString> ReadTextFile(const QString& path)
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile() || info.isHidden())
         return std::nullopt;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
+    QByteArray bytes;
+    if (!platform::readBytes(path, bytes))
         return std::nullopt;
     return platform::decode1256(bytes);
 }

@@ -21,7 +21,9 @@ QString GetEntryTitle(const QString& piece);
 
 // The body of a piece: the text after the first CR LF; a piece without CR LF gives its text from
 // the second character on, since the file's format knows no other line end.
-QString GetEntryBody(const QString& piece);
+// A piece runs on over the other book's entries up to the next marker of its own book; shown to the
+// reader, the body ends where the other book's marker (`otherMarker`) begins.
+QString GetEntryBody(const QString& piece, const QString& otherMarker = QString());
 
 // True when the path names something that is not a folder; any failure counts as absent.
 bool FileExists(const QString& path);

@@ -130,3 +130,22 @@ TEST_F(BookWindows, CopyTurnsAnEnglishKeyboardToTheNextLayoutOnly)
         EXPECT_EQ(platform::clipboardText(), "body\r\n");
     }
 }
+
+// The last supplication entry of a file whose Sahifa follows is shown without the Sahifa after it,
+// and a Sahifa entry before supplication entries without them.
+TEST_F(BookWindows, AnEntryIsShownWithoutTheOtherBookThatFollowsIt)
+{
+    writeBook("[SHF]Sahifa last\r\nsahifa body\r\n"
+              "[TIP]First\r\nfirst body\r\n"
+              "[TIP]Last\r\nlast body\r\n"
+              "[SHF]Sahifa after\r\nafter body\r\n");
+    frmMafatih* book = frmMafatih::instance();
+    book->List1->setListIndex(book->List1->count() - 1);
+    EXPECT_EQ(book->List1->Text(), QStringLiteral("Last"));
+    EXPECT_EQ(frmShow::instance()->Text1->Text(), QStringLiteral("last body\n"));
+
+    frmSahifa* sahifa = frmSahifa::instance();
+    sahifa->List1->setListIndex(0);
+    EXPECT_EQ(sahifa->List1->Text(), QStringLiteral("Sahifa last"));
+    EXPECT_EQ(frmShow::instance()->Text1->Text(), QStringLiteral("sahifa body\n"));
+}

@@ -129,3 +129,28 @@ TEST(BookFileReading, PathAndStatusTexts)
     EXPECT_EQ(NotFoundStatus("/x/Mafateh.txt"), "Tips file (/x/Mafateh.txt)not found");
     EXPECT_EQ(LoadedStatus(4), "4 tips loaded");
 }
+
+// What the reader sees of an entry stops where the other book begins: the last entry of the first
+// book in the file would otherwise show the whole other book with its markers.
+TEST(BookEntryShown, BodyEndsAtTheOtherBooksMarker)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        QString marker;
+        QString other;
+        qsizetype piece;
+        QString shown;
+    } cases[] = {
+        { "SupplicationBeforeSahifa", S("[TIP]A\r\nx[SHF]B\r\ny[TIP]C\r\nz"), TipMarker, SHFMarker, 1, S("x") },
+        { "SahifaBeforeSupplication", S("[TIP]A\r\nx[SHF]B\r\ny[TIP]C\r\nz"), SHFMarker, TipMarker, 1, S("y") },
+        { "LastOfTheFirstBook", S("[TIP]A\r\n1[TIP]Z\r\nlast\r\n[SHF]S\r\ns"), TipMarker, SHFMarker, 2, S("last\r\n") },
+        { "NoOtherBook", S("[TIP]A\r\nl1\r\nl2"), TipMarker, SHFMarker, 1, S("l1\r\nl2") },
+        { "LowerCaseIsText", S("[TIP]A\r\nx[shf]y"), TipMarker, SHFMarker, 1, S("x[shf]y") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList pieces = SplitAtMarker(c.text, c.marker);
+        EXPECT_EQ(GetEntryBody(pieces.at(c.piece), c.other), c.shown);
+    }
+}

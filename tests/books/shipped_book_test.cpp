@@ -38,6 +38,10 @@ TEST(ShippedBook, IsWindows1256WithCrLfAndHoldsBothBooks)
         EXPECT_TRUE(piece.contains("\r\n")) << r.title.toStdString();
         EXPECT_FALSE(r.title.trimmed().isEmpty());
         EXPECT_FALSE(modTips::GetEntryBody(piece).trimmed().isEmpty()) << r.title.toStdString();
+        // What the reader is shown holds no marker of either book.
+        const QString shown = modTips::GetEntryBody(piece, modTips::SHFMarker);
+        EXPECT_FALSE(shown.contains(modTips::SHFMarker) || shown.contains(modTips::TipMarker)) << r.title.toStdString();
+        EXPECT_FALSE(shown.trimmed().isEmpty()) << r.title.toStdString();
         EXPECT_FALSE(titles.contains(r.title)) << r.title.toStdString();
         titles << r.title;
     }
