@@ -1,23 +1,14 @@
 #include "books/frmAbout.h"
 
 #include "platform/Fonts.h"
+#include "platform/TextFile.h"
 
 #include <QFile>
 #include <QTextOption>
 
 namespace {
 
-QString guideText()
-{
-    QFile f(QStringLiteral(":/books/data/about_guide.txt"));
-    if (!f.open(QIODevice::ReadOnly))
-        return QString();
-    QString text = QString::fromUtf8(f.readAll());
-    // The file ends its last line; the text in the box does not.
-    if (text.endsWith(QLatin1Char('\n')))
-        text.chop(1);
-    return text;
-}
+QString guideText() { return platform::dataText(QStringLiteral(":/books/data/about_guide.txt")); }
 
 } // namespace
 

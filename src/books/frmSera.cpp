@@ -1,6 +1,7 @@
 #include "books/frmSera.h"
 
 #include "platform/Fonts.h"
+#include "platform/TextFile.h"
 #include "platform/Twips.h"
 
 #include <QFile>
@@ -34,14 +35,7 @@ constexpr Row Rows[frmSera::BiographyCount] = {
 
 QString biographyText(int box)
 {
-    QFile f(QStringLiteral(":/books/data/biography_%1.txt").arg(box, 2, 10, QLatin1Char('0')));
-    if (!f.open(QIODevice::ReadOnly))
-        return QString();
-    QString text = QString::fromUtf8(f.readAll());
-    // The file ends its last line; the text in the box does not.
-    if (text.endsWith(QLatin1Char('\n')))
-        text.chop(1);
-    return text;
+    return platform::dataText(QStringLiteral(":/books/data/biography_%1.txt").arg(box, 2, 10, QLatin1Char('0')));
 }
 
 // The fonts the name column was drawn with, mapped to what a Linux desktop has.

@@ -7,6 +7,7 @@
 #include "mansions/MansionTables.h"
 #include "platform/DateFunctions.h"
 #include "platform/Fonts.h"
+#include "platform/TextFile.h"
 #include "platform/Twips.h"
 
 using platform::CalendarMode;
@@ -17,14 +18,6 @@ QPointer<frmFalak> g_window;
 
 const QColor kWindowBack(238, 223, 191);
 const QColor kPanelBack(255, 192, 128);
-
-QString resourceText(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(f.readAll());
-}
 
 // A text's leading whole number; a text that begins with no number reads as 0.
 long long leadingNumber(const QString& text)
@@ -110,7 +103,7 @@ frmFalak::frmFalak(QWidget* parent)
     setPalette(pal);
     setAutoFillBackground(true);
 
-    Text2 = noteBox(this, resourceText(QStringLiteral(":/mansions/data/intro.txt")));
+    Text2 = noteBox(this, platform::dataText(QStringLiteral(":/mansions/data/intro.txt")));
     tk::place(Text2, 0, 0, 8175, 3150);
 
     Picture1 = new QWidget(this);
@@ -146,7 +139,7 @@ frmFalak::frmFalak(QWidget* parent)
     Label5 = legend(this, QStringLiteral(" نحس غالب: يمنع منه"));
     tk::place(Label5, 4980, 4395, 3360, 375);
 
-    Text3 = noteBox(this, resourceText(QStringLiteral(":/mansions/data/marriage.txt")));
+    Text3 = noteBox(this, platform::dataText(QStringLiteral(":/mansions/data/marriage.txt")));
     tk::place(Text3, 0, 4840, 8270, 1860);
 
     TimerA = new tk::Timer(500, Picture1);

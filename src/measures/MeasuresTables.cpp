@@ -1,4 +1,5 @@
 #include "measures/MeasuresTables.h"
+#include "platform/TextFile.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -7,15 +8,13 @@
 #include <QStringList>
 
 namespace measures {
-
 namespace {
 
 QByteArray readResource(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
+    QByteArray bytes;
+    platform::readBytes(path, bytes);
+    return bytes;
 }
 
 QJsonArray jsonArray(const QString& path, const char* key)

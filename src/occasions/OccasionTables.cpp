@@ -1,4 +1,5 @@
 #include "occasions/OccasionTables.h"
+#include "platform/TextFile.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -7,17 +8,14 @@
 #include <QtDebug>
 
 namespace occasions {
-
 namespace {
 
 QByteArray readResource(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    if (!platform::readBytes(path, bytes))
         qWarning("occasion data missing: %s", qPrintable(path));
-        return {};
-    }
-    return f.readAll();
+    return bytes;
 }
 
 // The month lists are kept with plain line ends so that they stay easy to edit; the program's texts

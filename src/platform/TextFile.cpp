@@ -41,6 +41,17 @@ bool readText1256(const QString& path, QString& text)
     return true;
 }
 
+QString dataText(const QString& path)
+{
+    QByteArray bytes;
+    if (!readBytes(path, bytes))
+        return {};
+    QString text = QString::fromUtf8(bytes);
+    if (text.endsWith(u'\n'))
+        text.chop(1);
+    return text;
+}
+
 QStringList splitLines(const QString& text)
 {
     QStringList lines;

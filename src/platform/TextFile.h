@@ -12,6 +12,10 @@ QByteArray encode1256(const QString& text);
 // Reads the whole file; false when it cannot be opened or read (a folder in its place included).
 bool readBytes(const QString& path, QByteArray& bytes);
 bool readText1256(const QString& path, QString& text);
+
+// A UTF-8 text compiled into the program (or any UTF-8 file), without the line end the file closes
+// with; empty when it cannot be read.
+QString dataText(const QString& path);
 // Splits at CR LF, lone LF or lone CR, as line-by-line reading does; a final line end adds no empty line.
 QStringList splitLines(const QString& text);
 bool readLines1256(const QString& path, QStringList& lines);
