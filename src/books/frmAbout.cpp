@@ -3,7 +3,6 @@
 #include "platform/Fonts.h"
 #include "platform/TextFile.h"
 
-#include <QFile>
 #include <QTextOption>
 
 namespace {

@@ -4,7 +4,6 @@
 #include "platform/TextFile.h"
 #include "platform/Twips.h"
 
-#include <QFile>
 #include <QFontMetrics>
 #include <vector>
 #include <QTextOption>

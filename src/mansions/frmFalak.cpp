@@ -1,7 +1,6 @@
 #include "mansions/frmFalak.h"
 
 #include <QCloseEvent>
-#include <QFile>
 
 #include "app/frmDate.h"
 #include "mansions/MansionTables.h"

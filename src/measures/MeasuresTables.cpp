@@ -1,7 +1,6 @@
 #include "measures/MeasuresTables.h"
 #include "platform/TextFile.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
