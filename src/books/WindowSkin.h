@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "toolkit/Controls.h"
+#include "toolkit/SingleWindow.h"
 
 namespace books {
 
@@ -153,32 +154,12 @@ private:
     bool m_unloading = false;
 };
 
-// A window with the drawn frame of which the program keeps one instance: loaded (and shown) on
-// first use, brought to the front when opened again, forgotten when it unloads.
+// A window with the drawn frame of which the program keeps one instance.
 template <typename T>
-class SingleSkinnedWindow : public WindowSkin {
-public:
-    static T* instance()
-    {
-        if (!s_window) {
-            s_window = new T;
-            s_window->Form_Load();
-        }
-        return s_window;
-    }
-    static void showWindow() { tk::bringToFront(instance()); }
-    static bool isLoaded() { return s_window != nullptr; }
-
+class SingleSkinnedWindow : public WindowSkin, public tk::SingleWindow<T> {
 protected:
     using WindowSkin::WindowSkin;
-    void forgetInstance() override
-    {
-        if (s_window == this)
-            s_window = nullptr;
-    }
-
-private:
-    static inline T* s_window = nullptr;
+    void forgetInstance() override { tk::SingleWindow<T>::forget(static_cast<const T*>(this)); }
 };
 
 } // namespace books

@@ -10,7 +10,7 @@ public:
     tk::MultiLineTextBox* Text1 = nullptr;
 
 private:
-    friend class books::SingleSkinnedWindow<frmAbout>;
+    friend class tk::SingleWindow<frmAbout>;
     frmAbout();
     void Form_Load();
 };

@@ -10,8 +10,6 @@
 
 namespace {
 
-frmMafatih* s_instance = nullptr;
-
 // Each row keeps the piece of the book it stands for, so that a click shows that very entry even
 // when another title begins with the same words or the same title comes twice.
 constexpr int PieceRole = Qt::UserRole + 1;
@@ -70,32 +68,6 @@ const frmMafatih::Category frmMafatih::CategoryTable[37] = {
 
 const QString frmMafatih::AllTitles = QString::fromUtf16(frmMafatih::CategoryTable[0].caption);
 
-frmMafatih* frmMafatih::instance()
-{
-    if (!s_instance) {
-        s_instance = new frmMafatih;
-        s_instance->Form_Load();
-    }
-    return s_instance;
-}
-
-frmMafatih* frmMafatih::loaded() { return s_instance; }
-
-void frmMafatih::unload()
-{
-    if (frmMafatih* w = s_instance) {
-        s_instance = nullptr;
-        w->hide();
-        w->deleteLater();
-    }
-}
-
-void frmMafatih::showWindow()
-{
-    frmMafatih* w = instance();
-    tk::bringToFront(w);
-}
-
 frmMafatih::frmMafatih()
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                            | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
@@ -133,14 +105,12 @@ frmMafatih::frmMafatih()
 
 frmMafatih::~frmMafatih()
 {
-    if (s_instance == this)
-        s_instance = nullptr;
+    forget(this);
 }
 
 void frmMafatih::closeEvent(QCloseEvent* e)
 {
-    if (s_instance == this)
-        s_instance = nullptr;
+    forget(this);
     e->accept();
 }
 

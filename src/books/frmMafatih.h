@@ -1,20 +1,16 @@
 #pragma once
 #include "toolkit/Controls.h"
+#include "toolkit/SingleWindow.h"
 
 #include <QWidget>
 
 // The supplication book: 37 fixed categories on the right, the titles of the chosen category on
 // the left; a click on a title shows its entry in the reading viewer.
-class frmMafatih : public QWidget {
+class frmMafatih : public QWidget, public tk::SingleWindow<frmMafatih> {
     Q_OBJECT
 public:
-    // Loads the window when it is not loaded (the load shows it, opens the viewer and reads the book).
-    static frmMafatih* instance();
-    static frmMafatih* loaded();
-    // Unloads the window when it is loaded.
-    static void unload();
-    // What the main strip's button calls: load when needed, then show in front.
-    static void showWindow();
+    // instance() loads the window when it is not loaded: the load shows it, opens the viewer and
+    // reads the book. showWindow() is what the main strip's button calls.
 
     struct Category {
         const char16_t* caption;
@@ -48,6 +44,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    friend class tk::SingleWindow<frmMafatih>;
     frmMafatih();
     void Form_Load();
     void addTitleRow(tk::ListBox* list, const QString& title, qsizetype piece);

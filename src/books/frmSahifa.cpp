@@ -9,31 +9,9 @@
 
 namespace {
 
-frmSahifa* s_instance = nullptr;
-
 constexpr int PieceRole = Qt::UserRole + 1;
 
 } // namespace
-
-frmSahifa* frmSahifa::instance()
-{
-    if (!s_instance) {
-        s_instance = new frmSahifa;
-        s_instance->Form_Load();
-    }
-    return s_instance;
-}
-
-frmSahifa* frmSahifa::loaded() { return s_instance; }
-
-void frmSahifa::unload()
-{
-    if (frmSahifa* w = s_instance) {
-        s_instance = nullptr;
-        w->hide();
-        w->deleteLater();
-    }
-}
 
 frmSahifa::frmSahifa()
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -68,14 +46,12 @@ frmSahifa::frmSahifa()
 
 frmSahifa::~frmSahifa()
 {
-    if (s_instance == this)
-        s_instance = nullptr;
+    forget(this);
 }
 
 void frmSahifa::closeEvent(QCloseEvent* e)
 {
-    if (s_instance == this)
-        s_instance = nullptr;
+    forget(this);
     e->accept();
 }
 

@@ -1,16 +1,13 @@
 #pragma once
 #include "toolkit/Controls.h"
+#include "toolkit/SingleWindow.h"
 
 #include <QWidget>
 
 // The Sahifa: every title of its entries in one list; a click shows the entry in the reading viewer.
-class frmSahifa : public QWidget {
+class frmSahifa : public QWidget, public tk::SingleWindow<frmSahifa> {
     Q_OBJECT
 public:
-    static frmSahifa* instance();
-    static frmSahifa* loaded();
-    static void unload();
-
     tk::ListBox* List1 = nullptr;
     tk::Frame* FrameHide = nullptr;
     tk::Label* Label1 = nullptr; // title of the entry shown
@@ -28,6 +25,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    friend class tk::SingleWindow<frmSahifa>;
     frmSahifa();
     void Form_Load();
 };

@@ -52,7 +52,7 @@ public:
     void Label16_Click();
 
 private:
-    friend class books::SingleSkinnedWindow<frmSera>;
+    friend class tk::SingleWindow<frmSera>;
     frmSera();
     void Form_Load();
     void showBiography(int box);
