@@ -13,7 +13,6 @@ using platform::CalendarMode;
 using platform::DateFunctions;
 
 namespace {
-QPointer<frmFalak> g_window;
 
 const QColor kWindowBack(238, 223, 191);
 const QColor kPanelBack(255, 192, 128);
@@ -75,18 +74,6 @@ tk::Label* legend(QWidget* parent, const QString& text)
     return l;
 }
 } // namespace
-
-frmFalak* frmFalak::instance() { return g_window; }
-
-frmFalak* frmFalak::showWindow()
-{
-    if (!g_window) {
-        g_window = new frmFalak();
-        g_window->Form_Load();
-    }
-    tk::bringToFront(g_window);
-    return g_window;
-}
 
 frmFalak::frmFalak(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
@@ -201,12 +188,13 @@ void frmFalak::Form_Unload()
         strip->Timer1->setEnabled(true);
 }
 
+frmFalak::~frmFalak() { forget(this); }
+
 void frmFalak::closeEvent(QCloseEvent* e)
 {
     Form_Unload();
     // Unloaded: the next opening loads a fresh window even before this one is deleted.
-    if (g_window == this)
-        g_window = nullptr;
+    forget(this);
     e->accept();
 }
 

@@ -3,18 +3,18 @@
 // the day by the lunar mansion it falls in. While it is open the strip's clock stands still, and the
 // picked day's Hijri key goes to the strip, which reminds of that day's occasions.
 
-#include <QPointer>
 #include <QWidget>
 
 #include "mansions/tCal.h"
 #include "toolkit/Controls.h"
+#include "toolkit/SingleWindow.h"
 
-class frmFalak : public QWidget {
+class frmFalak : public QWidget, public tk::SingleWindow<frmFalak> {
     Q_OBJECT
 public:
     // Shows the one window, loading it first when it is not open.
-    static frmFalak* showWindow();
-    static frmFalak* instance();
+    // showWindow() loads the window when it is not loaded and shows it in front.
+    ~frmFalak() override;
 
     void Form_Load();
     void Form_Unload();
@@ -54,6 +54,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    friend class tk::SingleWindow<frmFalak>;
     explicit frmFalak(QWidget* parent = nullptr);
     void LoadMansionLists();
     bool m_unloaded = false;

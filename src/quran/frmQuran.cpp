@@ -1,5 +1,6 @@
 #include "quran/frmQuran.h"
 
+#include <QCloseEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
@@ -16,7 +17,6 @@
 
 namespace {
 
-QPointer<frmQuran> g_window;
 const QColor kCream(254, 254, 228);
 
 QPixmap headerPicture(const QSize& size)
@@ -75,20 +75,6 @@ const QStringList& frmQuran::SuraNames()
     return names;
 }
 
-frmQuran* frmQuran::instance() { return g_window; }
-
-frmQuran* frmQuran::showWindow()
-{
-    if (!g_window) {
-        g_window = new frmQuran();
-        g_window->Form_Load();
-        if (const QScreen* screen = QGuiApplication::primaryScreen())
-            g_window->move(screen->availableGeometry().center() - g_window->rect().center());
-    }
-    tk::bringToFront(g_window);
-    return g_window;
-}
-
 frmQuran::frmQuran(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                           | Qt::WindowMinimizeButtonHint | Qt::MSWindowsFixedSizeDialogHint)
@@ -98,6 +84,9 @@ frmQuran::frmQuran(QWidget* parent)
     setLayoutDirection(Qt::RightToLeft);
     setWindowTitle(QString(67, u' ') + QStringLiteral("القرآن الكريم"));
     setFixedSize(platform::sizeTw(11280, 7995));
+    // Opened without an owner: centred on the screen.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
     setFont(platform::font(platform::MsSansSerif, 8.25));
 
     Image1 = new QLabel(this);
@@ -215,6 +204,15 @@ frmQuran::frmQuran(QWidget* parent)
 }
 
 // ---------------------------------------------------------------- reader
+
+frmQuran::~frmQuran() { forget(this); }
+
+void frmQuran::closeEvent(QCloseEvent* e)
+{
+    // Closing discards the tables and results; the next opening loads a fresh window.
+    forget(this);
+    e->accept();
+}
 
 void frmQuran::Form_Load()
 {

@@ -2,17 +2,17 @@
 // The Quran reader: one verse at a time from the display table, the sura list, stepping, copying,
 // and the word search over the plain table with its result list and saved results.
 
-#include <QPointer>
 #include <QVector>
 #include <QWidget>
 
 #include "toolkit/Controls.h"
+#include "toolkit/SingleWindow.h"
 
-class frmQuran : public QWidget {
+class frmQuran : public QWidget, public tk::SingleWindow<frmQuran> {
     Q_OBJECT
 public:
-    static frmQuran* showWindow();
-    static frmQuran* instance();
+    // showWindow() loads the window when it is not loaded and shows it in front.
+    ~frmQuran() override;
 
     // Reader.
     void Form_Load();
@@ -94,7 +94,11 @@ public:
     static int SuraStartIndex(int sura);
     static const QStringList& SuraNames();
 
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
 private:
+    friend class tk::SingleWindow<frmQuran>;
     explicit frmQuran(QWidget* parent = nullptr);
     // The plain-table index of each result row: a result shows its own verse, even where the same
     // plain text stands at an earlier verse.

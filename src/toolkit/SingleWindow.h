@@ -24,7 +24,12 @@ public:
     static T* loaded() { return s_window; }
     static bool isLoaded() { return s_window != nullptr; }
     // What a launcher does: load when needed, then show in front.
-    static void showWindow() { bringToFront(instance()); }
+    static T* showWindow()
+    {
+        T* w = instance();
+        bringToFront(w);
+        return w;
+    }
     // Unloads the window when it is loaded: hidden at once, deleted when the event loop next runs.
     static void unload()
     {

@@ -29,7 +29,7 @@ protected:
     void TearDown() override
     {
         MyMessage::setShowHandler({});
-        if (frmFalak* w = frmFalak::instance()) {
+        if (frmFalak* w = frmFalak::loaded()) {
             w->close();
             delete w;
         }

@@ -51,7 +51,7 @@ protected:
     }
     void TearDown() override
     {
-        if (frmFalak* open = frmFalak::instance()) {
+        if (frmFalak* open = frmFalak::loaded()) {
             open->close();
             delete open;
         }
@@ -181,7 +181,7 @@ TEST_F(FalakByHand, BlinkHandsOverUntilTheFirstPress)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (frmFalak* open = frmFalak::instance()) {
+        if (frmFalak* open = frmFalak::loaded()) {
             open->close();
             delete open;
         }
