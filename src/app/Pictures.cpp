@@ -17,21 +17,27 @@ QPixmap blank(const QSize& size, const QColor& fill)
 
 QPixmap triangle(const QSize& size, bool down)
 {
-    QPixmap pm = blank(size, QColor(255, 255, 0));
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 160));
     const qreal w = size.width(), h = size.height();
     QPolygonF tri;
     if (down)
         tri << QPointF(w * 0.2, h * 0.25) << QPointF(w * 0.8, h * 0.25) << QPointF(w * 0.5, h * 0.8);
     else
         tri << QPointF(w * 0.2, h * 0.75) << QPointF(w * 0.8, h * 0.75) << QPointF(w * 0.5, h * 0.2);
-    p.drawPolygon(tri);
-    return pm;
+    return polygonOn(size, QColor(255, 255, 0), QColor(0, 0, 160), tri);
 }
 } // namespace
+
+QPixmap polygonOn(const QSize& size, const QColor& field, const QColor& ink, const QPolygonF& polygon)
+{
+    QPixmap pm(size);
+    pm.fill(field);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(ink);
+    p.drawPolygon(polygon);
+    return pm;
+}
 
 QPixmap triangleDown(const QSize& size) { return triangle(size, true); }
 QPixmap triangleUp(const QSize& size) { return triangle(size, false); }

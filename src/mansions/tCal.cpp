@@ -1,5 +1,7 @@
 #include "mansions/tCal.h"
 
+#include "app/Pictures.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -18,20 +20,14 @@ const QDate kLastMonth(9999, 12, 1);
 
 QPixmap arrowGlyph(bool pointsLeft)
 {
-    QPixmap pm(px(165), px(240));
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::black);
-    const qreal w = pm.width(), h = pm.height();
+    const QSize size(px(165), px(240));
+    const qreal w = size.width(), h = size.height();
     QPolygonF tri;
     if (pointsLeft)
         tri << QPointF(w * 0.2, h / 2) << QPointF(w * 0.8, h * 0.25) << QPointF(w * 0.8, h * 0.75);
     else
         tri << QPointF(w * 0.8, h / 2) << QPointF(w * 0.2, h * 0.25) << QPointF(w * 0.2, h * 0.75);
-    p.drawPolygon(tri);
-    return pm;
+    return pictures::polygonOn(size, Qt::transparent, Qt::black, tri);
 }
 
 void setTextColour(QLabel* l, const QColor& c)

@@ -7,6 +7,7 @@
 #include <QScreen>
 
 #include "app/ArabicKeyboard.h"
+#include "app/Pictures.h"
 #include "platform/AppPaths.h"
 #include "platform/Desktop.h"
 #include "platform/Fonts.h"
@@ -39,12 +40,6 @@ QPixmap headerPicture(const QSize& size)
 
 QPixmap stepPicture(const QSize& size, bool next)
 {
-    QPixmap pm(size);
-    pm.fill(QColor(22, 78, 60));
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(212, 175, 55));
     const qreal w = size.width(), h = size.height();
     // Arabic reads right to left: the next verse lies to the left.
     QPolygonF tri;
@@ -52,8 +47,7 @@ QPixmap stepPicture(const QSize& size, bool next)
         tri << QPointF(w / 2 - h * 0.35, h / 2) << QPointF(w / 2 + h * 0.25, h * 0.15) << QPointF(w / 2 + h * 0.25, h * 0.85);
     else
         tri << QPointF(w / 2 + h * 0.35, h / 2) << QPointF(w / 2 - h * 0.25, h * 0.15) << QPointF(w / 2 - h * 0.25, h * 0.85);
-    p.drawPolygon(tri);
-    return pm;
+    return pictures::polygonOn(size, QColor(22, 78, 60), QColor(212, 175, 55), tri);
 }
 
 void cream(QWidget* w)
