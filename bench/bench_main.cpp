@@ -2,6 +2,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+
+#include "HeadlessRun.h"
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
@@ -120,11 +122,7 @@ BENCHMARK(BM_QuranSearch)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
+    HeadlessRun headless;
     QApplication app(argc, argv);
     platform::installFontSubstitutes();
     QTemporaryDir folder;

@@ -1,11 +1,12 @@
 // Draws the windows the README shows into PNG files, without a display.
 #include <QApplication>
+
+#include "HeadlessRun.h"
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -107,11 +108,7 @@ void saveStack(const QList<QWidget*>& windows, const QString& path)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
+    HeadlessRun headless;
     QApplication app(argc, argv);
     QApplication::setLayoutDirection(Qt::RightToLeft);
     platform::installFontSubstitutes();
