@@ -2,6 +2,7 @@
 #include <QFileInfo>
 
 #include "app/frmDate.h"
+#include "platform/FirstPaintReport.h"
 #include "platform/Fonts.h"
 
 int main(int argc, char** argv)
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
     frmDate strip;
     if (!strip.Form_Load())
         return 0;
+    platform::FirstPaintReport::watch(&strip);
     strip.show();
     return app.exec();
 }

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
+#include "TestSupport.h"
+
 using namespace dateconv;
 
 namespace {
@@ -40,7 +45,13 @@ INSTANTIATE_TEST_SUITE_P(Values, WorksheetText, testing::Values(
     NumberRuleCase{(2436376 - 1867216.25) / 36524.25, "15.5830646762083"},
     NumberRuleCase{(2437913 - 122.1) / 365.25, "6674.30773442847"},
     NumberRuleCase{235 / 30.6001, "7.67971346498868"},
-    NumberRuleCase{11 * 29.5, "324.5"}));
+    NumberRuleCase{11 * 29.5, "324.5"}),
+    [](const testing::TestParamInfo<NumberRuleCase>& info) {
+        // -0.0 is written "0": its sign keeps it apart from the plain zero.
+        const std::string text = info.param.text;
+        return "Text_" + std::string(std::signbit(info.param.value) && text[0] != '-' ? "Minus" : "")
+            + testsupport::caseName(text);
+    });
 
 TEST(WorksheetRules, TextIgnoresTheLocale)
 {
@@ -159,7 +170,11 @@ INSTANTIATE_TEST_SUITE_P(Dates, ToHijri, testing::Values(
     ToHijriCase{21, 6, 0, "الاربعاء", 29, 2, -640, 0},
     ToHijriCase{16, 7, 622, "", 1, 1, 1, 1948440},
     ToHijriCase{21, 6, 2000, "الاربعاء", 19, 3, 1421, 0},
-    ToHijriCase{25, 1, 1583, "", 1, 1, 991, 0}));
+    ToHijriCase{25, 1, 1583, "", 1, 1, 991, 0}),
+    [](const testing::TestParamInfo<ToHijriCase>& info) {
+        const ToHijriCase& c = info.param;
+        return testsupport::caseName(std::to_string(c.d) + "_" + std::to_string(c.m) + "_" + std::to_string(c.y));
+    });
 
 TEST(ToHijriWorksheet, WorkedValuesOf21June1958)
 {
@@ -258,7 +273,11 @@ INSTANTIATE_TEST_SUITE_P(Dates, ToHijriLastDay, testing::Values(
     LastDayCase{4, 5, 2000, 0, 2, 30, 1, 1421},
     LastDayCase{2, 6, 2000, 0, 3, 29, 2, 1421},
     LastDayCase{28, 10, 2000, 0, 8, 30, 7, 1421},
-    LastDayCase{5, 2, 2000, 0, 11, 29, 10, 1420}));
+    LastDayCase{5, 2, 2000, 0, 11, 29, 10, 1420}),
+    [](const testing::TestParamInfo<LastDayCase>& info) {
+        const LastDayCase& c = info.param;
+        return testsupport::caseName(std::to_string(c.d) + "_" + std::to_string(c.m) + "_" + std::to_string(c.y));
+    });
 
 TEST(ToHijriLastDay, EveryDayFrom1583To2199IsADayOfTheOtherDirectionsCount)
 {
@@ -356,7 +375,11 @@ INSTANTIATE_TEST_SUITE_P(Dates, ToGregorian, testing::Values(
     ToGregorianCase{29, 12, 1377, 0, 16, 7, 1958, 0},
     ToGregorianCase{1, 1, 1378, 0, 17, 7, 1958, 0},
     // not the inverse of the other direction: 25 January 1583 is 1 Muharram 991 there
-    ToGregorianCase{1, 1, 991, 0, 24, 1, 1583, 0}));
+    ToGregorianCase{1, 1, 991, 0, 24, 1, 1583, 0}),
+    [](const testing::TestParamInfo<ToGregorianCase>& info) {
+        const ToGregorianCase& c = info.param;
+        return testsupport::caseName(std::to_string(c.d) + "_" + std::to_string(c.m) + "_" + std::to_string(c.y));
+    });
 
 TEST(ToGregorianWorksheet, WorkedValuesOf4DhulHijja1377)
 {

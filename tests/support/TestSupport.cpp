@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QThread>
 
+#include <cctype>
+
 namespace testsupport {
 
 namespace {
@@ -41,3 +43,16 @@ void spin(int ms)
 }
 
 } // namespace testsupport
+
+std::string testsupport::caseName(const std::string& readable)
+{
+    std::string name;
+    for (std::size_t i = 0; i < readable.size(); ++i) {
+        const char c = readable[i];
+        if (i == 0 && c == '-')
+            name += "Minus";
+        else
+            name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    }
+    return name.empty() ? std::string("Empty") : name;
+}

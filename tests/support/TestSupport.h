@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QString>
 #include <ostream>
+#include <string>
 
 // Readable failure messages for Qt strings.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -19,6 +20,10 @@ QString binDir();
 
 QByteArray readBytes(const QString& path);
 void writeBytes(const QString& path, const QByteArray& bytes);
+
+// A name a parameterised case can carry in ctest and --gtest_filter: letters, digits and "_" only
+// (every other character becomes "_", a leading minus "Minus").
+std::string caseName(const std::string& readable);
 
 // Runs the event loop for about `ms` milliseconds so timers and queued events fire.
 void spin(int ms);
