@@ -226,6 +226,12 @@ BENCHMARK(BM_ResidentAfterEveryWindowFiveTimes)->Unit(benchmark::kMillisecond)->
 
 int main(int argc, char** argv)
 {
+    // The headless platform cannot raise a window, and says so at every window the timings open.
+    static QtMessageHandler standard = nullptr;
+    standard = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (!message.contains(QLatin1String("does not support raise()")))
+            standard(type, context, message);
+    });
     HeadlessRun headless;
     QApplication app(argc, argv);
     platform::installFontSubstitutes();
