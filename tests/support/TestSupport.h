@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -24,6 +25,12 @@ void writeBytes(const QString& path, const QByteArray& bytes);
 // A name a parameterised case can carry in ctest and --gtest_filter: letters, digits and "_" only
 // (every other character becomes "_", a leading minus "Minus").
 std::string caseName(const std::string& readable);
+// Runs `body` in a forked child process and gives its exit status (128 + the signal when it was
+// killed). The child ends without running any destructor of the parent's objects.
+int runInChild(const std::function<int()>& body);
+// In a child of runInChild: every write that would make a file larger than `bytes` fails with
+// EFBIG, as on a full disk.
+void limitFileSize(long bytes);
 
 // Runs the event loop for about `ms` milliseconds so timers and queued events fire.
 void spin(int ms);
