@@ -3,7 +3,8 @@
 // with TALVIRA_REPORT_FIRST_PAINT set in the environment, the first time a window has been painted and
 // put on screen the process prints "first-paint <ns>" on its standard output, the time on the system's
 // monotonic clock (the clock of std::chrono::steady_clock), which the timer that started the process
-// reads too. Header only, so that the plain reference window of the timings reports the same way.
+// reads too; with the value "quit" the process then ends at once. Header only, so that the plain
+// reference window of the timings reports the same way.
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -13,6 +14,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 namespace platform {
 
@@ -44,6 +46,9 @@ protected:
                                     .count();
                 std::printf("first-paint %lld\n", static_cast<long long>(ns));
                 std::fflush(stdout);
+                // "quit": end here, without any closing work, for timers that wait for the process to end.
+                if (qgetenv("TALVIRA_REPORT_FIRST_PAINT") == "quit")
+                    std::_Exit(0);
                 QCoreApplication::instance()->removeEventFilter(this);
                 deleteLater();
             },
