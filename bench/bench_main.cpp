@@ -3,6 +3,8 @@
 // The whole-process start-up against a plain Qt window is in process_startup.cpp.
 #include <benchmark/benchmark.h>
 
+#include "Resident.h"
+
 #include <QApplication>
 
 #include "HeadlessRun.h"
@@ -43,17 +45,6 @@ void writeFullCountryFile(const QString& path)
     QFile f(path);
     if (f.open(QIODevice::WriteOnly))
         f.write(out);
-}
-
-long residentKiB()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
 }
 
 void BM_StartUpToStripShown(benchmark::State& state)

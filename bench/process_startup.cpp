@@ -4,6 +4,8 @@
 // turn, pair by pair, so that a drift of the machine's speed touches both alike.
 #include <benchmark/benchmark.h>
 
+#include "Resident.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -104,17 +106,6 @@ std::optional<std::string> readLine(const Child& child, const std::string& prefi
     return std::nullopt;
 }
 
-long residentKiB(pid_t pid)
-{
-    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
-
 // A private X server on a display number of its own choosing (-displayfd), so that no other X server
 // of the machine is touched or taken.
 class PrivateXServer {
@@ -200,7 +191,7 @@ std::optional<Run> startOnce(const std::string& program, const std::string& disp
     if (line) {
         const auto painted = Clock::time_point(std::chrono::nanoseconds(std::strtoll(line->c_str(), nullptr, 10)));
         run = Run { std::chrono::duration<double, std::milli>(painted - start).count(), cpuMs(child->pid),
-                    residentKiB(child->pid) };
+                    residentKiB(QString::number(child->pid)) };
     }
     stop(*child);
     return run;

@@ -15,6 +15,14 @@ using namespace dateconv;
 
 namespace {
 
+// Cases named by the date they enter: day_month_year.
+template <typename Case>
+std::string enteredDate(const testing::TestParamInfo<Case>& info)
+{
+    const Case& c = info.param;
+    return testsupport::caseName(std::to_string(c.d) + "_" + std::to_string(c.m) + "_" + std::to_string(c.y));
+}
+
 struct NumberRuleCase {
     double value;
     const char* text;
@@ -172,10 +180,7 @@ INSTANTIATE_TEST_SUITE_P(Dates, ToHijri, testing::Values(
     ToHijriCase{16, 7, 622, "", 1, 1, 1, 1948440},
     ToHijriCase{21, 6, 2000, "الاربعاء", 19, 3, 1421, 0},
     ToHijriCase{25, 1, 1583, "", 1, 1, 991, 0}),
-    [](const testing::TestParamInfo<ToHijriCase>& info) {
-        const ToHijriCase& c = info.param;
-        return testsupport::caseName(std::to_string(c.d) + "_" + std::to_string(c.m) + "_" + std::to_string(c.y));
-    });
+    enteredDate<ToHijriCase>);
 
 TEST(ToHijriWorksheet, WorkedValuesOf21June1958)
 {
@@ -281,10 +286,7 @@ INSTANTIATE_TEST_SUITE_P(Dates, ToHijriInBetween, testing::Values(
     InBetweenCase{25, 3, 2001, 0, 1, 30, 12, 1421},
     // before the epoch the count runs backwards: the last day of the month before
     InBetweenCase{15, 7, 622, 0, 1, 29, 12, 0}),
-    [](const testing::TestParamInfo<InBetweenCase>& info) {
-        const InBetweenCase& c = info.param;
-        return testsupport::caseName(std::to_string(c.d) + "_" + std::to_string(c.m) + "_" + std::to_string(c.y));
-    });
+    enteredDate<InBetweenCase>);
 
 // An independent reading of the worksheet: the day number from the calendar, then the mean year,
 // month and day on plain doubles, with the day 0 and month 13 of a day taken as the day after the
@@ -413,10 +415,7 @@ INSTANTIATE_TEST_SUITE_P(Dates, ToGregorian, testing::Values(
     ToGregorianCase{1, 1, 1378, 0, 17, 7, 1958, 0},
     // not the inverse of the other direction: 25 January 1583 is 1 Muharram 991 there
     ToGregorianCase{1, 1, 991, 0, 24, 1, 1583, 0}),
-    [](const testing::TestParamInfo<ToGregorianCase>& info) {
-        const ToGregorianCase& c = info.param;
-        return testsupport::caseName(std::to_string(c.d) + "_" + std::to_string(c.m) + "_" + std::to_string(c.y));
-    });
+    enteredDate<ToGregorianCase>);
 
 TEST(ToGregorianWorksheet, WorkedValuesOf4DhulHijja1377)
 {
