@@ -1,7 +1,6 @@
 #include "quran/frmQuran.h"
 
 #include <QCloseEvent>
-#include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -408,17 +407,12 @@ void frmQuran::Command3_Click()
         + Label5->Caption() + QStringLiteral("\r\n\r\n");
     for (int i = 0; i < List4->ListCount(); ++i)
         text += QString::number(i + 1) + u'-' + List4->List(i) + QStringLiteral("\r\n");
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        platform::MsgBox(f.errorString(), platform::vbOKOnly);
+    // A file of that name stays as it was unless the whole new one reached the disk.
+    QString error;
+    if (!platform::writeFileChecked(path, platform::encode1256(text), &error)) {
+        platform::MsgBox(error, platform::vbOKOnly);
         return;
     }
-    const QByteArray bytes = platform::encode1256(text);
-    if (f.write(bytes) != bytes.size() || !f.flush()) {
-        platform::MsgBox(f.errorString(), platform::vbOKOnly);
-        return;
-    }
-    f.close();
     platform::MsgBox(QStringLiteral(" حفظت النتيجة في   ") + QStringLiteral("\r\n") + path, platform::vbOKOnly);
     platform::openWithDesktop(path);
 }
