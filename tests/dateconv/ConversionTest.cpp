@@ -317,7 +317,16 @@ struct ToGregorianCase {
     qint64 dayNumber;      // 0: not stated
 };
 
-class ToGregorian : public testing::TestWithParam<ToGregorianCase> {};
+// The desktop's language for the names of a Hijri-to-Gregorian result, for as long as it lives.
+class SystemLanguage {
+public:
+    explicit SystemLanguage(const QLocale& locale) { platform::DateFunctions::setSystemLocale(locale); }
+    ~SystemLanguage() { platform::DateFunctions::setSystemLocale(QLocale::system()); }
+};
+
+class ToGregorian : public testing::TestWithParam<ToGregorianCase> {
+    SystemLanguage english { QLocale(QLocale::English, QLocale::UnitedStates) };
+};
 
 TEST_P(ToGregorian, WorkedDates)
 {
@@ -328,7 +337,7 @@ TEST_P(ToGregorian, WorkedDates)
     EXPECT_EQ(r.monthName, GregorianMonthNames()[c.gm - 1]);
     EXPECT_EQ(r.year, c.gy);
     if (c.weekday)
-        EXPECT_EQ(r.weekdayName, platform::DateFunctions::namesLocale().dayName(c.weekday, QLocale::LongFormat));
+        EXPECT_EQ(r.weekdayName, QLocale(QLocale::English).dayName(c.weekday, QLocale::LongFormat));
     if (c.dayNumber)
         EXPECT_EQ(r.worksheet.C, QString::number(c.dayNumber));
 }
@@ -356,7 +365,11 @@ INSTANTIATE_TEST_SUITE_P(Dates, ToGregorian, testing::Values(
     ToGregorianCase{29, 12, 1377, 0, 16, 7, 1958, 0},
     ToGregorianCase{1, 1, 1378, 0, 17, 7, 1958, 0},
     // not the inverse of the other direction: 25 January 1583 is 1 Muharram 991 there
-    ToGregorianCase{1, 1, 991, 0, 24, 1, 1583, 0}));
+    ToGregorianCase{1, 1, 991, 0, 24, 1, 1583, 0}),
+    [](const testing::TestParamInfo<ToGregorianCase>& info) {
+        const ToGregorianCase& c = info.param;
+        return "Hijri_" + std::to_string(c.d) + "_" + std::to_string(c.m) + "_" + std::to_string(c.y);
+    });
 
 TEST(ToGregorianWorksheet, WorkedValuesOf4DhulHijja1377)
 {
@@ -381,6 +394,7 @@ TEST(ToGregorianWorksheet, YearZeroRoundsItsNegativeDays)
 
 TEST(ToGregorian, EarlyMonthsShowTheirOwnMonthAndYearWhateverCameBefore)
 {
+    SystemLanguage english(QLocale(QLocale::English, QLocale::UnitedStates));
     HijriToGregorian(4, 12, 1377);
     const GregorianResult jan = HijriToGregorian(1, 1, 1429);
     EXPECT_EQ(jan.monthName, QStringLiteral("January"));
@@ -391,26 +405,48 @@ TEST(ToGregorian, EarlyMonthsShowTheirOwnMonthAndYearWhateverCameBefore)
     EXPECT_EQ(feb.year, 2008);
 }
 
-TEST(ToGregorian, WeekdayInTheNamesLanguage)
+// The strip's names stay Arabic on any desktop; the Gregorian date line follows the desktop's
+// language in its weekday and its month alike, and its numbers do not depend on it.
+TEST(ToGregorian, WeekdayAndMonthInTheSystemLanguage)
 {
-    platform::DateFunctions::setNamesLocale(QLocale(QLocale::English, QLocale::UnitedStates));
-    const QString english = HijriToGregorian(4, 12, 1377).weekdayName;
-    platform::DateFunctions::setNamesLocale(QLocale(QLocale::Arabic, QLocale::SaudiArabia));
-    const QString arabic = HijriToGregorian(4, 12, 1377).weekdayName;
-    EXPECT_EQ(english, QStringLiteral("Saturday"));
-    EXPECT_EQ(arabic, QStringLiteral("السبت"));
+    struct Case {
+        const char* what;
+        QLocale system;
+        const char* weekday;
+        const char* month;
+    } cases[] = {
+        { "English", QLocale(QLocale::English, QLocale::UnitedStates), "Saturday", "June" },
+        { "bare C locale", QLocale::c(), "Saturday", "June" },
+        { "German", QLocale(QLocale::German, QLocale::Germany), "Samstag", "Juni" },
+        { "Arabic, Saudi Arabia", QLocale(QLocale::Arabic, QLocale::SaudiArabia), "السبت", "يونيو" },
+        { "Arabic, Iraq", QLocale(QLocale::Arabic, QLocale::Iraq), "السبت", "حزيران" },
+    };
+    const ConversionWorksheet reference = HijriToGregorian(4, 12, 1377).worksheet;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SystemLanguage language(c.system);
+        const GregorianResult r = HijriToGregorian(4, 12, 1377);
+        EXPECT_EQ(r.weekdayName, QString::fromUtf8(c.weekday));
+        EXPECT_EQ(r.monthName, QString::fromUtf8(c.month));
+        EXPECT_EQ(r.day, 21);
+        EXPECT_EQ(r.month, 6);
+        EXPECT_EQ(r.year, 1958);
+        EXPECT_EQ(r.worksheet.C, reference.C);
+        EXPECT_EQ(r.worksheet.L, reference.L);
+        // The strip's names are Arabic whatever the desktop's language.
+        EXPECT_EQ(platform::DateFunctions::namesLocale().language(), QLocale::Arabic);
+    }
 }
 
 TEST(ToGregorian, JulianLeapDayCountsOnForItsWeekday)
 {
     // 30/7/905 gives 29 February 1500 of the Julian calendar; Gregorian 1500 has no such day.
-    platform::DateFunctions::setNamesLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    SystemLanguage english(QLocale(QLocale::English, QLocale::UnitedStates));
     const GregorianResult r = HijriToGregorian(30, 7, 905);
     EXPECT_EQ(r.day, 29);
     EXPECT_EQ(r.month, 2);
     EXPECT_EQ(r.year, 1500);
     EXPECT_EQ(r.weekdayName, QLocale(QLocale::English).dayName(ProlepticGregorianWeekday(1500, 3, 1)));
-    platform::DateFunctions::setNamesLocale(QLocale(QLocale::Arabic, QLocale::SaudiArabia));
 }
 
 TEST(ProlepticWeekday, KnownDays)
