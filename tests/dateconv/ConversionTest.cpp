@@ -2,6 +2,7 @@
 #include "dateconv/HijriMonthNames.h"
 #include "dateconv/Worksheet.h"
 #include "platform/DateFunctions.h"
+#include "SystemLanguages.h"
 
 #include <gtest/gtest.h>
 
@@ -317,13 +318,6 @@ struct ToGregorianCase {
     qint64 dayNumber;      // 0: not stated
 };
 
-// The desktop's language for the names of a Hijri-to-Gregorian result, for as long as it lives.
-class SystemLanguage {
-public:
-    explicit SystemLanguage(const QLocale& locale) { platform::DateFunctions::setSystemLocale(locale); }
-    ~SystemLanguage() { platform::DateFunctions::setSystemLocale(QLocale::system()); }
-};
-
 class ToGregorian : public testing::TestWithParam<ToGregorianCase> {
     SystemLanguage english { QLocale(QLocale::English, QLocale::UnitedStates) };
 };
@@ -409,20 +403,8 @@ TEST(ToGregorian, EarlyMonthsShowTheirOwnMonthAndYearWhateverCameBefore)
 // language in its weekday and its month alike, and its numbers do not depend on it.
 TEST(ToGregorian, WeekdayAndMonthInTheSystemLanguage)
 {
-    struct Case {
-        const char* what;
-        QLocale system;
-        const char* weekday;
-        const char* month;
-    } cases[] = {
-        { "English", QLocale(QLocale::English, QLocale::UnitedStates), "Saturday", "June" },
-        { "bare C locale", QLocale::c(), "Saturday", "June" },
-        { "German", QLocale(QLocale::German, QLocale::Germany), "Samstag", "Juni" },
-        { "Arabic, Saudi Arabia", QLocale(QLocale::Arabic, QLocale::SaudiArabia), "السبت", "يونيو" },
-        { "Arabic, Iraq", QLocale(QLocale::Arabic, QLocale::Iraq), "السبت", "حزيران" },
-    };
     const ConversionWorksheet reference = HijriToGregorian(4, 12, 1377).worksheet;
-    for (const Case& c : cases) {
+    for (const DateLineLanguage& c : dateLineLanguages()) {
         SCOPED_TRACE(c.what);
         SystemLanguage language(c.system);
         const GregorianResult r = HijriToGregorian(4, 12, 1377);

@@ -2,6 +2,7 @@
 #include "dateconv/Form2.h"
 #include "dateconv/HijriMonthNames.h"
 #include "platform/DateFunctions.h"
+#include "SystemLanguages.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -300,19 +301,9 @@ TEST_F(ConversionWindows, EveryGregorianMonthAndWeekdayShowsWholeInForm2)
 // Arabic weekday beside a month of another language.
 TEST_F(ConversionWindows, Form2DateLineIsInTheDesktopsLanguage)
 {
-    struct Case {
-        const char* what;
-        QLocale system;
-        const char* weekday;
-        const char* month;
-    } cases[] = {
-        { "English", QLocale(QLocale::English, QLocale::UnitedKingdom), "Saturday", "June" },
-        { "French", QLocale(QLocale::French, QLocale::France), "samedi", "juin" },
-        { "Arabic", QLocale(QLocale::Arabic, QLocale::Egypt), "السبت", "يونيو" },
-    };
-    for (const Case& c : cases) {
+    for (const DateLineLanguage& c : dateLineLanguages()) {
         SCOPED_TRACE(c.what);
-        platform::DateFunctions::setSystemLocale(c.system);
+        SystemLanguage language(c.system);
         Form2* f = Form2::instance();
         f->showWindow();
         click(f->cmdCount);
