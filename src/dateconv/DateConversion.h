@@ -31,8 +31,8 @@ struct HijriResult {
     QString monthName;
     int year = 0;
     ConversionWorksheet worksheet;
-    // The day and month as the mean-month division gives them, before day 0 and month 13 are
-    // turned into the last day of the month before.
+    // The day and month as the mean-month division gives them, before a day 0 or a month 13 is
+    // shown as the day after the day before.
     int countedDay = 0;
     int countedMonth = 0;
 };

@@ -25,7 +25,13 @@ QString dataText(const QString& path);
 QStringList splitLines(const QString& text);
 bool readLines1256(const QString& path, QStringList& lines);
 
-// Writes the text as Windows-1256, every line end as CR LF, replacing the file; false on failure.
-bool writeText1256(const QString& path, const QString& text);
+// Replaces the file with the bytes, or leaves it as it was: the bytes go to a temporary file beside
+// it, which is flushed to the disk and checked before it takes the file's name. On failure no
+// temporary file is left, and `error` (when given) holds the system's description of the fault.
+bool writeFileChecked(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+// Writes the text as Windows-1256, every line end as CR LF, replacing the file as writeFileChecked
+// does; false on failure.
+bool writeText1256(const QString& path, const QString& text, QString* error = nullptr);
 
 } // namespace platform

@@ -220,8 +220,8 @@ INSTANTIATE_TEST_SUITE_P(Dates, ConversionWindowDates, testing::Values(
     // an empty year box is year 0
     WindowCase{false, "21", "6", "", "الاربعاء", "29", "صفر", "-640"},
     WindowCase{false, "1", "1", "1", "الاثنين", "12", "شعبان", "-639"},
-    // day 0 of the division: the last day of the month before
-    WindowCase{false, "24", "1", "1583", "", "29", "ذو الحجة", "990"},
+    // day 0 of the division: the day after the day before
+    WindowCase{false, "24", "1", "1583", "", "30", "ذو الحجة", "990"},
     WindowCase{false, "4", "5", "2000", "", "30", "محرم", "1421"},
     WindowCase{false, "28", "10", "2000", "", "30", " رجب", "1421"},
     WindowCase{true, "1", "9", "1429", "Monday", "1", "September", "2008"},
