@@ -413,6 +413,7 @@ void frmQuran::Command3_Click()
         platform::MsgBox(error, platform::vbOKOnly);
         return;
     }
-    platform::MsgBox(QStringLiteral(" حفظت النتيجة في   ") + QStringLiteral("\r\n") + path, platform::vbOKOnly);
+    platform::MsgBox(QStringLiteral(" حفظت النتيجة في   ") + QStringLiteral("\r\n") + platform::isolatedPath(path),
+                     platform::vbOKOnly);
     platform::openWithDesktop(path);
 }
