@@ -133,11 +133,7 @@ void frmShow::cmdCopy_Click()
 {
     ArabicKeyboard::SwitchKeyboard(QStringLiteral("a"));
     platform::clipboardClear();
-    // The copied text keeps the book's line ends, whichever part is copied.
-    QString text = Text1->SelLength() > 0 ? Text1->SelText() : Text1->Text();
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\n', QStringLiteral("\r\n"));
-    platform::clipboardSetText(text);
+    platform::clipboardSetText(Text1->SelLength() > 0 ? Text1->SelText() : Text1->Text());
 }
 
 namespace {

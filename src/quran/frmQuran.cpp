@@ -420,6 +420,7 @@ void frmQuran::Command3_Click()
         return;
     }
     f.close();
-    platform::MsgBox(QStringLiteral(" حفظت النتيجة في   ") + QStringLiteral("\r\n") + path, platform::vbOKOnly);
+    platform::MsgBox(QStringLiteral(" حفظت النتيجة في   ") + QStringLiteral("\r\n") + platform::isolatedPath(path),
+                     platform::vbOKOnly);
     platform::openWithDesktop(path);
 }
