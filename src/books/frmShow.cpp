@@ -6,6 +6,7 @@
 #include "platform/Desktop.h"
 #include "platform/Fonts.h"
 #include "platform/Twips.h"
+#include "toolkit/Canvas.h"
 
 #include <QCloseEvent>
 #include <QLinearGradient>
@@ -23,8 +24,7 @@ constexpr int ButtonHeight = 1935; // twips
 QPixmap buttonPicture(const QString& label, const QColor& colour)
 {
     const QSize size(24, 120);
-    QPixmap pm(size);
-    pm.fill(Qt::transparent);
+    QPixmap pm = tk::canvas(size);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);

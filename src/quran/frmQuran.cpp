@@ -14,6 +14,7 @@
 #include "platform/TextFile.h"
 #include "platform/Twips.h"
 #include "quran/text/VerseTables.h"
+#include "toolkit/Canvas.h"
 
 namespace {
 
@@ -21,12 +22,12 @@ const QColor kCream(254, 254, 228);
 
 QPixmap headerPicture(const QSize& size)
 {
-    QPixmap pm(size);
+    QPixmap pm = tk::canvas(size);
     QPainter p(&pm);
     QLinearGradient g(0, 0, 0, size.height());
     g.setColorAt(0, QColor(22, 78, 60));
     g.setColorAt(1, QColor(12, 48, 38));
-    p.fillRect(pm.rect(), g);
+    p.fillRect(QRect(QPoint(0, 0), size), g);
     p.setPen(QPen(QColor(212, 175, 55), 2));
     p.drawRect(QRectF(4, 4, size.width() - 8, size.height() - 8));
     p.setPen(QPen(QColor(212, 175, 55, 120), 1));
