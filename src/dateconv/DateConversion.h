@@ -38,10 +38,10 @@ struct HijriResult {
 };
 
 struct GregorianResult {
-    QString weekdayName;   // in the language of the date functions' names
+    QString weekdayName;   // in the system's language
     int day = 0;
     int month = 0;
-    QString monthName;
+    QString monthName;     // in the system's language
     int year = 0;
     ConversionWorksheet worksheet;
 };
@@ -55,7 +55,7 @@ struct WeekdayName {
 const std::array<WeekdayName, 7>& ArabicWeekdayNames();
 QString ArabicWeekdayName(const QString& key);
 
-// "January" to "December".
+// "January" to "December": the names of the month legend.
 const QStringList& GregorianMonthNames();
 
 // Day number of a day of the proleptic Gregorian calendar (astronomical years: 0 is 1 BC).

@@ -57,6 +57,19 @@ QByteArray encode1256(const QString& text)
     return enc.encode(text);
 }
 
+QString decodeUtf8Or1256(const QByteArray& bytes)
+{
+    static const QByteArray bom("\xEF\xBB\xBF");
+    const QByteArrayView body = bytes.startsWith(bom) ? QByteArrayView(bytes).sliced(bom.size()) : QByteArrayView(bytes);
+    // Stateless: a sequence cut off at the end of the file is an error, not a pending character.
+    QStringDecoder utf8(QStringConverter::Utf8,
+                        QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    const QString text = utf8.decode(body);
+    if (!utf8.hasError())
+        return text;
+    return decode1256(bytes);
+}
+
 bool readBytes(const QString& path, QByteArray& bytes)
 {
     QFile f(path);

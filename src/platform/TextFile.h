@@ -13,6 +13,11 @@ QByteArray encode1256(const QString& text);
 bool readBytes(const QString& path, QByteArray& bytes);
 bool readText1256(const QString& path, QString& text);
 
+// A text file that may come from another editor: UTF-8 when the bytes are valid UTF-8 (a leading
+// byte-order mark is dropped), Windows-1256 otherwise. Arabic in Windows-1256 is never valid
+// UTF-8 as soon as two letters stand side by side, and plain ASCII reads the same either way.
+QString decodeUtf8Or1256(const QByteArray& bytes);
+
 // A UTF-8 text compiled into the program (or any UTF-8 file), without the line end the file closes
 // with; empty when it cannot be read.
 QString dataText(const QString& path);

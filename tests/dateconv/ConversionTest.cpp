@@ -2,6 +2,7 @@
 #include "dateconv/HijriMonthNames.h"
 #include "dateconv/Worksheet.h"
 #include "platform/DateFunctions.h"
+#include "SystemLanguages.h"
 
 #include <gtest/gtest.h>
 
@@ -375,7 +376,9 @@ struct ToGregorianCase {
     qint64 dayNumber;      // 0: not stated
 };
 
-class ToGregorian : public testing::TestWithParam<ToGregorianCase> {};
+class ToGregorian : public testing::TestWithParam<ToGregorianCase> {
+    SystemLanguage english { QLocale(QLocale::English, QLocale::UnitedStates) };
+};
 
 TEST_P(ToGregorian, WorkedDates)
 {
@@ -386,7 +389,7 @@ TEST_P(ToGregorian, WorkedDates)
     EXPECT_EQ(r.monthName, GregorianMonthNames()[c.gm - 1]);
     EXPECT_EQ(r.year, c.gy);
     if (c.weekday)
-        EXPECT_EQ(r.weekdayName, platform::DateFunctions::namesLocale().dayName(c.weekday, QLocale::LongFormat));
+        EXPECT_EQ(r.weekdayName, QLocale(QLocale::English).dayName(c.weekday, QLocale::LongFormat));
     if (c.dayNumber)
         EXPECT_EQ(r.worksheet.C, QString::number(c.dayNumber));
 }
@@ -440,6 +443,7 @@ TEST(ToGregorianWorksheet, YearZeroRoundsItsNegativeDays)
 
 TEST(ToGregorian, EarlyMonthsShowTheirOwnMonthAndYearWhateverCameBefore)
 {
+    SystemLanguage english(QLocale(QLocale::English, QLocale::UnitedStates));
     HijriToGregorian(4, 12, 1377);
     const GregorianResult jan = HijriToGregorian(1, 1, 1429);
     EXPECT_EQ(jan.monthName, QStringLiteral("January"));
@@ -450,26 +454,36 @@ TEST(ToGregorian, EarlyMonthsShowTheirOwnMonthAndYearWhateverCameBefore)
     EXPECT_EQ(feb.year, 2008);
 }
 
-TEST(ToGregorian, WeekdayInTheNamesLanguage)
+// The strip's names stay Arabic on any desktop; the Gregorian date line follows the desktop's
+// language in its weekday and its month alike, and its numbers do not depend on it.
+TEST(ToGregorian, WeekdayAndMonthInTheSystemLanguage)
 {
-    platform::DateFunctions::setNamesLocale(QLocale(QLocale::English, QLocale::UnitedStates));
-    const QString english = HijriToGregorian(4, 12, 1377).weekdayName;
-    platform::DateFunctions::setNamesLocale(QLocale(QLocale::Arabic, QLocale::SaudiArabia));
-    const QString arabic = HijriToGregorian(4, 12, 1377).weekdayName;
-    EXPECT_EQ(english, QStringLiteral("Saturday"));
-    EXPECT_EQ(arabic, QStringLiteral("السبت"));
+    const ConversionWorksheet reference = HijriToGregorian(4, 12, 1377).worksheet;
+    for (const DateLineLanguage& c : dateLineLanguages()) {
+        SCOPED_TRACE(c.what);
+        SystemLanguage language(c.system);
+        const GregorianResult r = HijriToGregorian(4, 12, 1377);
+        EXPECT_EQ(r.weekdayName, QString::fromUtf8(c.weekday));
+        EXPECT_EQ(r.monthName, QString::fromUtf8(c.month));
+        EXPECT_EQ(r.day, 21);
+        EXPECT_EQ(r.month, 6);
+        EXPECT_EQ(r.year, 1958);
+        EXPECT_EQ(r.worksheet.C, reference.C);
+        EXPECT_EQ(r.worksheet.L, reference.L);
+        // The strip's names are Arabic whatever the desktop's language.
+        EXPECT_EQ(platform::DateFunctions::namesLocale().language(), QLocale::Arabic);
+    }
 }
 
 TEST(ToGregorian, JulianLeapDayCountsOnForItsWeekday)
 {
     // 30/7/905 gives 29 February 1500 of the Julian calendar; Gregorian 1500 has no such day.
-    platform::DateFunctions::setNamesLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    SystemLanguage english(QLocale(QLocale::English, QLocale::UnitedStates));
     const GregorianResult r = HijriToGregorian(30, 7, 905);
     EXPECT_EQ(r.day, 29);
     EXPECT_EQ(r.month, 2);
     EXPECT_EQ(r.year, 1500);
     EXPECT_EQ(r.weekdayName, QLocale(QLocale::English).dayName(ProlepticGregorianWeekday(1500, 3, 1)));
-    platform::DateFunctions::setNamesLocale(QLocale(QLocale::Arabic, QLocale::SaudiArabia));
 }
 
 TEST(ProlepticWeekday, KnownDays)

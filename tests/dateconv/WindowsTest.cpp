@@ -2,6 +2,7 @@
 #include "dateconv/Form2.h"
 #include "dateconv/HijriMonthNames.h"
 #include "platform/DateFunctions.h"
+#include "SystemLanguages.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -64,12 +65,13 @@ protected:
     void SetUp() override
     {
         closeBoth();
-        platform::DateFunctions::setNamesLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+        // A desktop in English, as most are.
+        platform::DateFunctions::setSystemLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     }
     void TearDown() override
     {
         closeBoth();
-        platform::DateFunctions::setNamesLocale(QLocale(QLocale::Arabic, QLocale::SaudiArabia));
+        platform::DateFunctions::setSystemLocale(QLocale::system());
     }
 };
 
@@ -302,6 +304,27 @@ TEST_F(ConversionWindows, EveryGregorianMonthAndWeekdayShowsWholeInForm2)
         click(f->cmdCount);
         ASSERT_EQ(f->Text7->Text(), "September");
         expectWholeResults(f);
+    }
+}
+
+// The date line of the Hijri-to-Gregorian window reads in one language, the desktop's: never an
+// Arabic weekday beside a month of another language.
+TEST_F(ConversionWindows, Form2DateLineIsInTheDesktopsLanguage)
+{
+    for (const DateLineLanguage& c : dateLineLanguages()) {
+        SCOPED_TRACE(c.what);
+        SystemLanguage language(c.system);
+        Form2* f = Form2::instance();
+        f->showWindow();
+        click(f->cmdCount);
+        const Shown s = shown(f);
+        EXPECT_EQ(s.weekday, QString::fromUtf8(c.weekday));
+        EXPECT_EQ(s.day, "21");
+        EXPECT_EQ(s.month, QString::fromUtf8(c.month));
+        EXPECT_EQ(s.year, "1958");
+        EXPECT_EQ(f->worksheetValue(u'C'), "2436376");
+        expectWholeResults(f);
+        closeBoth();
     }
 }
 
