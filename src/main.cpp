@@ -3,6 +3,7 @@
 
 #include "app/SessionEnd.h"
 #include "app/frmDate.h"
+#include "platform/FirstPaintReport.h"
 #include "platform/Fonts.h"
 
 int main(int argc, char** argv)
@@ -21,6 +22,7 @@ int main(int argc, char** argv)
     if (!strip.Form_Load())
         return 0;
     SessionEnd::watch(&strip);
+    platform::FirstPaintReport::watch(&strip);
     strip.show();
     return app.exec();
 }
