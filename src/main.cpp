@@ -3,6 +3,7 @@
 
 #include "app/frmDate.h"
 #include "platform/Fonts.h"
+#include "toolkit/Placement.h"
 
 int main(int argc, char** argv)
 {
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Talvira"));
     QApplication::setLayoutDirection(Qt::RightToLeft);
     platform::installFontSubstitutes();
+    tk::fitWindowsAsTheyOpen();
 
     frmDate strip;
     if (!strip.Form_Load())
