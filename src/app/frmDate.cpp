@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <QScreen>
 
+#include "app/KeepAbove.h"
 #include "app/Launchers.h"
 #include "app/Pictures.h"
 #include "app/RegEdit.h"
@@ -641,6 +642,10 @@ void frmDate::OnTopCheck_Click()
     const QSize keep = size();
     const bool wasVisible = isVisible();
     setWindowFlag(Qt::WindowStaysOnTopHint, OnTopCheck->Value());
+    // The program's windows and boxes come above the strip while it stays on top.
+    if (!m_keepAbove)
+        m_keepAbove = new KeepAbove(this);
+    m_keepAbove->setOn(OnTopCheck->Value());
     // Changing the flags hides the window; neither move nor resize it.
     resize(keep);
     keepPlace();

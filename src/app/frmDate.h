@@ -10,6 +10,8 @@
 
 #include "toolkit/Controls.h"
 
+class KeepAbove;
+
 class frmDate : public QWidget {
     Q_OBJECT
 public:
@@ -175,4 +177,5 @@ private:
     // The left edge of the chosen side, in twips from the monitor's left edge; none before a side is
     // applied, or when the stored side is no known one (the strip then stays where it was placed).
     std::optional<int> m_leftTw;
+    KeepAbove* m_keepAbove = nullptr;
 };
