@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/Fonts.h"
+#include "toolkit/Canvas.h"
 
 namespace msgboxpictures {
 
@@ -12,12 +13,7 @@ namespace {
 
 constexpr int S = 32;
 
-QPixmap canvas(int w = S, int h = S)
-{
-    QPixmap pm(w, h);
-    pm.fill(Qt::transparent);
-    return pm;
-}
+QPixmap canvas() { return tk::canvas(QSize(S, S)); }
 
 void begin(QPainter& p)
 {
@@ -305,8 +301,7 @@ QPixmap icon(int index)
 QPixmap defaultIcon()
 {
     // A flag on a short staff, its cloth of four coloured fields, waving.
-    QPixmap pm(53, 43);
-    pm.fill(Qt::white);
+    QPixmap pm = tk::canvas(QSize(53, 43), Qt::white);
     QPainter p(&pm);
     begin(p);
     p.setPen(QPen(QColor(90, 90, 90), 2, Qt::SolidLine, Qt::RoundCap));
@@ -335,8 +330,7 @@ QPixmap defaultIcon()
 
 QPixmap closeButtonFace(const QSize& size, bool pressed)
 {
-    QPixmap pm(size);
-    pm.fill(QColor(0, 0, 96));
+    QPixmap pm = tk::canvas(size, QColor(0, 0, 96));
     QPainter p(&pm);
     begin(p);
     QLinearGradient g(0, 0, 0, size.height());

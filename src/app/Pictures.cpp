@@ -4,17 +4,11 @@
 #include <QPainterPath>
 
 #include "platform/Fonts.h"
+#include "toolkit/Canvas.h"
 
 namespace pictures {
 
 namespace {
-QPixmap blank(const QSize& size, const QColor& fill)
-{
-    QPixmap pm(size);
-    pm.fill(fill);
-    return pm;
-}
-
 QPixmap triangle(const QSize& size, bool down)
 {
     const qreal w = size.width(), h = size.height();
@@ -29,8 +23,7 @@ QPixmap triangle(const QSize& size, bool down)
 
 QPixmap polygonOn(const QSize& size, const QColor& field, const QColor& ink, const QPolygonF& polygon)
 {
-    QPixmap pm(size);
-    pm.fill(field);
+    QPixmap pm = tk::canvas(size, field);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
@@ -44,8 +37,7 @@ QPixmap triangleUp(const QSize& size) { return triangle(size, false); }
 
 QPixmap closeButton(const QSize& size)
 {
-    QPixmap pm(size);
-    pm.fill(Qt::transparent);
+    QPixmap pm = tk::canvas(size);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal d = qMin(size.width(), size.height()) - 2;
@@ -65,7 +57,7 @@ QPixmap closeButton(const QSize& size)
 
 QPixmap clearDataButton(const QSize& size)
 {
-    QPixmap pm = blank(size, QColor(200, 200, 200));
+    QPixmap pm = tk::canvas(size, QColor(200, 200, 200));
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(QColor(128, 128, 128), 1));
@@ -79,7 +71,7 @@ QPixmap clearDataButton(const QSize& size)
 
 QPixmap aboutPicture(const QSize& size)
 {
-    QPixmap pm = blank(size, QColor(20, 40, 110));
+    QPixmap pm = tk::canvas(size, QColor(20, 40, 110));
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal h = size.height();

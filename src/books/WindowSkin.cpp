@@ -2,6 +2,7 @@
 
 #include "platform/Fonts.h"
 #include "platform/Twips.h"
+#include "toolkit/Canvas.h"
 #include "toolkit/Placement.h"
 
 #include <QCloseEvent>
@@ -40,9 +41,14 @@ void PictureBox::setPicture(const QPixmap& pm)
 
 void PictureBox::growDrawing(const QSize& size)
 {
-    if (m_drawing.width() >= size.width() && m_drawing.height() >= size.height())
+    // Kept in device pixels of the sharpest screen, so that what is painted stays sharp when enlarged.
+    const qreal ratio = tk::pictureRatio();
+    const QSize kept = drawingSize();
+    if (!m_drawing.isNull() && m_drawing.devicePixelRatio() == ratio && kept.width() >= size.width()
+        && kept.height() >= size.height())
         return;
-    QImage grown(size.expandedTo(m_drawing.size()), QImage::Format_ARGB32_Premultiplied);
+    QImage grown((QSizeF(size.expandedTo(kept)) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    grown.setDevicePixelRatio(ratio);
     grown.fill(Qt::transparent);
     if (!m_drawing.isNull()) {
         QPainter p(&grown);
@@ -51,10 +57,15 @@ void PictureBox::growDrawing(const QSize& size)
     m_drawing = grown;
 }
 
+QSize PictureBox::drawingSize() const
+{
+    return m_drawing.isNull() ? QSize() : m_drawing.deviceIndependentSize().toSize();
+}
+
 void PictureBox::PaintPicture(const QPixmap& pm, int x, int y)
 {
     growDrawing(size());
-    if (x >= m_drawing.width() || y >= m_drawing.height())
+    if (x >= drawingSize().width() || y >= drawingSize().height())
         return;
     QPainter p(&m_drawing);
     p.drawPixmap(x, y, pm);
@@ -160,7 +171,7 @@ void paintStar(QPainter& p, QPointF centre, qreal half, const QColor& fill, cons
 
 QPixmap button(bool pressed)
 {
-    QPixmap pm(20, 20);
+    QPixmap pm = tk::canvas(QSize(20, 20));
     QPainter p(&pm);
     paintBar(p, 20);
     p.setRenderHint(QPainter::Antialiasing);
@@ -181,7 +192,7 @@ QPixmap button(bool pressed)
 
 QPixmap titleLeft()
 {
-    QPixmap pm(59, 20);
+    QPixmap pm = tk::canvas(QSize(59, 20));
     QPainter p(&pm);
     paintBar(p, 59);
     p.fillRect(0, 0, 1, 20, BarEdge);
@@ -194,7 +205,7 @@ QPixmap titleLeft()
 
 QPixmap titleBack()
 {
-    QPixmap pm(1, 20);
+    QPixmap pm = tk::canvas(QSize(1, 20));
     QPainter p(&pm);
     paintBar(p, 1);
     return pm;
@@ -202,7 +213,7 @@ QPixmap titleBack()
 
 QPixmap titleRight()
 {
-    QPixmap pm(3, 20);
+    QPixmap pm = tk::canvas(QSize(3, 20));
     QPainter p(&pm);
     paintBar(p, 3);
     p.fillRect(2, 0, 1, 20, BarEdge);
@@ -253,7 +264,7 @@ WindowSkin::WindowSkin(const Design& design)
     const auto store = [this](const QPixmap& pm) {
         auto* box = new PictureBox(picTitle);
         box->setPicture(pm);
-        box->resize(pm.size());
+        box->resize(tk::logicalSize(pm));
         box->hide();
         return box;
     };
@@ -265,7 +276,7 @@ WindowSkin::WindowSkin(const Design& design)
 
     Image1 = new PictureBox(picTitle);
     Image1->setPicture(titleRight->Picture());
-    Image1->resize(titleRight->Picture().size());
+    Image1->resize(tk::logicalSize(titleRight->Picture()));
 
     Label1 = new tk::Label(design.title, picTitle);
     Label1->setForeColor(design.titleColor);
@@ -349,7 +360,7 @@ void WindowSkin::paintTitleBar()
     // The bar keeps this drawing: the tiles show across any later width up to the screen's.
     // The count runs in twips, far past the bar's end; what lies beyond the bar is cut off anyway.
     const int lastColumn = qMin(platform::twips(screenWidth), picTitle->width() - 1);
-    for (int x = titleLeft->Picture().width(); x <= lastColumn; ++x)
+    for (int x = tk::logicalSize(titleLeft->Picture()).width(); x <= lastColumn; ++x)
         picTitle->PaintPicture(titleBack->Picture(), x, 0);
     resize(keptWidth, height());
     layoutAlignedControls();
@@ -369,7 +380,7 @@ void WindowSkin::layoutAlignedControls()
 
 void WindowSkin::Form_Resize()
 {
-    Image1->move(picTitle->width() - titleRight->Picture().width(), 0);
+    Image1->move(picTitle->width() - tk::logicalSize(titleRight->Picture()).width(), 0);
     picExit->move(picTitle->width() - 3 - picExit->width(), 0);
     picMin->move(picTitle->width() - 6 - 2 * picExit->width(), 0);
 }

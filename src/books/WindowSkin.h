@@ -41,6 +41,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
 private:
     void growDrawing(const QSize& size);
+    QSize drawingSize() const;   // in the box's pixels
     QColor m_back;
     QPixmap m_picture;
     QImage m_drawing;

@@ -6,6 +6,7 @@
 #include "platform/Desktop.h"
 #include "platform/Fonts.h"
 #include "platform/Twips.h"
+#include "toolkit/Canvas.h"
 #include "toolkit/Placement.h"
 
 #include <QCloseEvent>
@@ -24,8 +25,7 @@ constexpr int ButtonHeight = 1935; // twips
 QPixmap buttonPicture(const QString& label, const QColor& colour)
 {
     const QSize size(24, 120);
-    QPixmap pm(size);
-    pm.fill(Qt::transparent);
+    QPixmap pm = tk::canvas(size);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
@@ -137,11 +137,7 @@ void frmShow::cmdCopy_Click()
 {
     ArabicKeyboard::SwitchKeyboard(QStringLiteral("a"));
     platform::clipboardClear();
-    // The copied text keeps the book's line ends, whichever part is copied.
-    QString text = Text1->SelLength() > 0 ? Text1->SelText() : Text1->Text();
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\n', QStringLiteral("\r\n"));
-    platform::clipboardSetText(text);
+    platform::clipboardSetText(Text1->SelLength() > 0 ? Text1->SelText() : Text1->Text());
 }
 
 namespace {

@@ -12,19 +12,34 @@ QStringList TipEntries;
 QStringList SHFEntries;
 
 namespace {
-const QString CrLf = QStringLiteral("\r\n");
+struct LineEnd {
+    qsizetype at;       // -1: the piece has none
+    qsizetype length;   // 2 for CR LF, 1 for a lone LF
+};
+
+// The first line end of a piece: CR LF as the program writes it, or the lone LF of an editor
+// of this desktop. A lone CR stays text, as it always was.
+LineEnd firstLineEnd(const QString& piece)
+{
+    const qsizetype lf = piece.indexOf(u'\n');
+    if (lf < 0)
+        return {-1, 0};
+    if (lf > 0 && piece.at(lf - 1) == u'\r')
+        return {lf - 1, 2};
+    return {lf, 1};
 }
+} // namespace
 
 QString GetEntryTitle(const QString& piece)
 {
-    const qsizetype end = piece.indexOf(CrLf);
-    return end < 0 ? piece : piece.left(end);
+    const LineEnd end = firstLineEnd(piece);
+    return end.at < 0 ? piece : piece.left(end.at);
 }
 
 QString GetEntryBody(const QString& piece, const QString& otherMarker)
 {
-    const qsizetype end = piece.indexOf(CrLf);
-    const QString body = end < 0 ? piece.mid(1) : piece.mid(end + 2);
+    const LineEnd end = firstLineEnd(piece);
+    const QString body = end.at < 0 ? piece.mid(1) : piece.mid(end.at + end.length);
     if (otherMarker.isEmpty())
         return body;
     const qsizetype other = body.indexOf(otherMarker);
@@ -48,7 +63,7 @@ std::optional<QString> ReadTextFile(const QString& path)
     QByteArray bytes;
     if (!platform::readBytes(path, bytes))
         return std::nullopt;
-    return platform::decode1256(bytes);
+    return platform::decodeUtf8Or1256(bytes);
 }
 
 QStringList SplitAtMarker(const QString& text, const QString& marker)

@@ -38,6 +38,61 @@ qint64 hijriYearStart(int year)
     return qint64(whole) - (fraction > 0.5 ? 1 : 0);
 }
 
+struct HijriCount {
+    int day = 0;
+    int month = 0;
+    int year = 0;
+};
+
+// Steps J to L: the day number's Hijri year, month and day by the mean year and month. The
+// worksheet, when given, keeps the texts of the steps.
+HijriCount countHijri(double dayNumber, ConversionWorksheet* w = nullptr)
+{
+    const QString J = worksheetText((dayNumber - HijriEpochDay) / MeanHijriYearDays);
+    const auto [yearsDone, yearFraction] = SplitAtPoint(J);
+    const QString K = worksheetText(yearFraction * MeanHijriYearMonths);
+    const auto [monthsDone, monthFraction] = SplitAtPoint(K);
+    const QString L = worksheetText(monthFraction * MeanHijriMonthDays);
+    if (w) {
+        w->J = J;
+        w->K = K;
+        w->L = L;
+    }
+    return {int(TruncateAtPoint(L)), int(monthsDone) + 1, int(yearsDone) + 1};
+}
+
+HijriCount dayAfter(HijriCount c)
+{
+    // The count's months run from its day 1 to day 28 or 29, and the day 0 that opens the next
+    // one (with the month 13 at the end of a year) is their 29th or 30th day.
+    if (c.day < 30)
+        return {c.day + 1, c.month, c.year};
+    if (c.month < 12)
+        return {1, c.month + 1, c.year};
+    return {1, 1, c.year + 1};
+}
+
+// The date shown for a day number whose count is given. Day 0 (and month 13, always with day 0)
+// fall between the last counted day of a month and the first of the next: such a day is the day
+// after the one before it, so that the days of the calendar follow each other with no repeat and
+// no gap (two of them in a row at the end of a year). Before the epoch the count runs backwards
+// through the months; there day 0 is taken as the last day of the month before, as the other
+// direction numbers the days.
+HijriCount shownHijri(double dayNumber, const HijriCount& counted)
+{
+    if (counted.day != 0)
+        return counted;
+    if (dayNumber - 1 > HijriEpochDay)
+        return dayAfter(shownHijri(dayNumber - 1, countHijri(dayNumber - 1)));
+    HijriCount last{0, counted.month - 1, counted.year};
+    if (last.month == 0) {
+        last.month = 12;
+        last.year -= 1;
+    }
+    last.day = HijriMonthLength(last.year, last.month);
+    return last;
+}
+
 const char* const englishWeekdayKeys[7] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
 
 } // namespace
@@ -122,28 +177,13 @@ HijriResult GregorianToHijri(double d, double m, double y)
     const double G = put(w.G, TruncateAtPoint(worksheetText((A + 1) * 30.6001)));
     const double H = put(w.H, d + G + F + E - 1524);
 
-    w.J = worksheetText((H - HijriEpochDay) / MeanHijriYearDays);
-    const auto [yearsDone, yearFraction] = SplitAtPoint(w.J);
-    w.K = worksheetText(yearFraction * MeanHijriYearMonths);
-    const auto [monthsDone, monthFraction] = SplitAtPoint(w.K);
-    w.L = worksheetText(monthFraction * MeanHijriMonthDays);
-
-    r.countedDay = int(TruncateAtPoint(w.L));
-    r.countedMonth = int(monthsDone) + 1;
-    r.day = r.countedDay;
-    r.month = r.countedMonth;
-    r.year = int(yearsDone) + 1;
-
-    // The division leaves day 0 at the start of a month (and month 13 day 0 at the very end of a
-    // year): that is the last day of the month before, as the other direction numbers the days.
-    if (r.day == 0) {
-        r.month -= 1;
-        if (r.month == 0) {
-            r.month = 12;
-            r.year -= 1;
-        }
-        r.day = HijriMonthLength(r.year, r.month);
-    }
+    const HijriCount counted = countHijri(H, &w);
+    r.countedDay = counted.day;
+    r.countedMonth = counted.month;
+    const HijriCount shown = shownHijri(H, counted);
+    r.day = shown.day;
+    r.month = shown.month;
+    r.year = shown.year;
     r.monthName = HijriMonthNames().value(r.month - 1);
 
     // The weekday of the numbers read as a Gregorian date, whatever calendar the conversion used;
@@ -175,12 +215,15 @@ GregorianResult HijriToGregorian(double d, double m, double y)
     r.day = int(G - J - L);
     r.month = int(K < 14 ? K - 1 : K - 13);
     r.year = int(r.month > 2 ? H - 4716 : H - 4715);
-    r.monthName = GregorianMonthNames().value(r.month - 1);
+    // Weekday and month name both in the desktop's language, so the date line reads in one
+    // language: "Saturday 21 June 1958", or "السبت 21 يونيو 1958" on an Arabic desktop.
+    const QLocale names = platform::DateFunctions::systemLocale();
+    r.monthName = names.monthName(r.month, QLocale::LongFormat);
 
     // The result's numbers read as a Gregorian date; a Julian leap day that Gregorian years lack
     // counts on to the first of March.
     const int weekday = ProlepticGregorianWeekday(r.year, r.month, r.day);
-    r.weekdayName = platform::DateFunctions::namesLocale().dayName(weekday, QLocale::LongFormat);
+    r.weekdayName = names.dayName(weekday, QLocale::LongFormat);
     return r;
 }
 

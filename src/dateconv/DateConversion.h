@@ -31,17 +31,17 @@ struct HijriResult {
     QString monthName;
     int year = 0;
     ConversionWorksheet worksheet;
-    // The day and month as the mean-month division gives them, before day 0 and month 13 are
-    // turned into the last day of the month before.
+    // The day and month as the mean-month division gives them, before a day 0 or a month 13 is
+    // shown as the day after the day before.
     int countedDay = 0;
     int countedMonth = 0;
 };
 
 struct GregorianResult {
-    QString weekdayName;   // in the language of the date functions' names
+    QString weekdayName;   // in the system's language
     int day = 0;
     int month = 0;
-    QString monthName;
+    QString monthName;     // in the system's language
     int year = 0;
     ConversionWorksheet worksheet;
 };
@@ -55,7 +55,7 @@ struct WeekdayName {
 const std::array<WeekdayName, 7>& ArabicWeekdayNames();
 QString ArabicWeekdayName(const QString& key);
 
-// "January" to "December".
+// "January" to "December": the names of the month legend.
 const QStringList& GregorianMonthNames();
 
 // Day number of a day of the proleptic Gregorian calendar (astronomical years: 0 is 1 BC).

@@ -53,4 +53,19 @@ QString pathOnDriveC(const QString& fileName)
     return QDir(driveC()).filePath(safeFileName(fileName));
 }
 
+QString isolatedPath(const QString& path)
+{
+    QString shown;
+    shown.reserve(path.size() + 2);
+    shown.append(QChar(0x2066));   // LEFT-TO-RIGHT ISOLATE
+    for (QChar c : path) {
+        const ushort u = c.unicode();
+        const bool directionControl = (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+        if (!directionControl)
+            shown.append(c);
+    }
+    shown.append(QChar(0x2069));   // POP DIRECTIONAL ISOLATE
+    return shown;
+}
+
 } // namespace platform

@@ -18,4 +18,9 @@ QString driveC();
 QString safeFileName(const QString& name);
 QString pathOnDriveC(const QString& fileName);
 
+// A path as it stands inside a right-to-left message: held in a left-to-right isolate, so that its
+// folders, its Arabic names and its ".txt" keep their order whatever text stands around it. The
+// path's own direction controls, invisible anyway, are left out: one of them could end the isolate.
+QString isolatedPath(const QString& path);
+
 } // namespace platform

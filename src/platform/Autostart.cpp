@@ -3,7 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include "platform/TextFile.h"
 
 namespace platform {
 
@@ -56,15 +57,16 @@ QString desktopExecArgument(const QString& program)
 
 bool writeAutostartEntry(const QString& name, const QString& program)
 {
+    const QByteArray text = (QStringLiteral("[Desktop Entry]\nType=Application\nName=") + escapeValue(name)
+        + QStringLiteral("\nExec=") + desktopExecArgument(program) + u'\n').toUtf8();
+    // An entry that is already what it should be is left alone: a start at login writes nothing.
+    QByteArray present;
+    const QString path = autostartFilePath(name);
+    if (QFileInfo(path).isFile() && readBytes(path, present) && present == text)
+        return true;
     if (!QDir().mkpath(autostartFolder()))
         return false;
-    QSaveFile file(autostartFilePath(name));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=") + escapeValue(name)
-        + QStringLiteral("\nExec=") + desktopExecArgument(program) + u'\n';
-    file.write(text.toUtf8());
-    return file.commit();
+    return writeFileChecked(path, text);
 }
 
 bool removeAutostartEntry(const QString& name)

@@ -14,7 +14,8 @@ QString autostartFilePath(const QString& name);
 // entry format reserves escaped, so that any path names exactly that file.
 QString desktopExecArgument(const QString& program);
 
-// Writes (replacing) an entry that starts `program` with the session; false when it cannot be written.
+// Writes (replacing, checked) an entry that starts `program` with the session, unless it is already
+// there as it should be; false when it cannot be written.
 bool writeAutostartEntry(const QString& name, const QString& program);
 // Removes the entry; true when it is gone afterwards (also when there was none).
 bool removeAutostartEntry(const QString& name);

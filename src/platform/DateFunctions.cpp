@@ -8,6 +8,7 @@ namespace {
 CalendarMode g_mode = CalendarMode::Gregorian;
 std::optional<QDateTime> g_fixedNow;
 std::optional<QLocale> g_namesLocale;
+std::optional<QLocale> g_systemLocale;
 
 QString twoDigits(int n) { return QString::number(n).rightJustified(2, u'0'); }
 } // namespace
@@ -26,16 +27,24 @@ QCalendar DateFunctions::calendar()
 QDateTime DateFunctions::now() { return Clock::now(); }
 QDate DateFunctions::today() { return Clock::now().date(); }
 
+QLocale DateFunctions::systemLocale()
+{
+    if (g_systemLocale)
+        return *g_systemLocale;
+    static const QLocale sys = QLocale::system();
+    return sys;
+}
+
+void DateFunctions::setSystemLocale(const QLocale& locale) { g_systemLocale = locale; }
+
 QLocale DateFunctions::namesLocale()
 {
     if (g_namesLocale)
         return *g_namesLocale;
-    static const QLocale names = [] {
-        const QLocale sys = QLocale::system();
-        // The strip is Arabic throughout; a non-Arabic desktop still gets Arabic day and month names.
-        return sys.language() == QLocale::Arabic ? sys : QLocale(QLocale::Arabic, QLocale::SaudiArabia);
-    }();
-    return names;
+    // The strip is Arabic throughout; a non-Arabic desktop still gets Arabic day and month names.
+    static const QLocale arabic(QLocale::Arabic, QLocale::SaudiArabia);
+    const QLocale sys = systemLocale();
+    return sys.language() == QLocale::Arabic ? sys : arabic;
 }
 
 void DateFunctions::setNamesLocale(const QLocale& locale) { g_namesLocale = locale; }

@@ -42,7 +42,11 @@ public:
     // 1 = Monday .. 7 = Sunday.
     static int weekdayMondayFirst(const QDate& date) { return date.dayOfWeek(); }
 
-    // Names come from this locale (Arabic unless the user's own is Arabic too).
+    // The desktop's own language and formats (the system locale); tests set another one.
+    static QLocale systemLocale();
+    static void setSystemLocale(const QLocale& locale);
+
+    // Names come from this locale: the system's when its language is Arabic, Arabic otherwise.
     static QLocale namesLocale();
     static void setNamesLocale(const QLocale& locale);
 };

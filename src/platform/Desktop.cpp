@@ -23,8 +23,13 @@ void clipboardClear()
 
 void clipboardSetText(const QString& text)
 {
+    // The program's texts end their lines in CR LF as its files do; on this desktop a CR that
+    // reaches the clipboard is pasted as a character of its own ("^M" in terminals and editors).
+    QString lf = text;
+    lf.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    lf.replace(u'\r', u'\n');
     if (auto* cb = QGuiApplication::clipboard())
-        cb->setText(text);
+        cb->setText(lf);
 }
 
 QString clipboardText()

@@ -6,6 +6,7 @@
 namespace platform {
 
 void clipboardClear();
+// Puts the text on the clipboard with LF line ends (CR LF and a lone CR become LF).
 void clipboardSetText(const QString& text);
 QString clipboardText();
 

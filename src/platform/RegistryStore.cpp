@@ -7,55 +7,58 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMap>
-#include <QSaveFile>
 #include <QStringList>
+#include <QUrl>
 #include <QtDebug>
 #include <cstring>
-#include <vector>
+#include <sqlite3.h>
+#include <unordered_map>
 
 namespace platform::reg {
 
-struct Value {
-    QString name;
-    uint32_t type = REG_NONE;
-    QByteArray data;
-};
-
-struct KeyNode {
-    QString name;
-    int hive = 0;
-    std::weak_ptr<KeyNode> parent;
-    // Keyed by the case-folded name, which also gives the registry's order of enumeration.
-    QMap<QString, std::shared_ptr<KeyNode>> subKeys;
-    std::vector<Value> values;
-    bool deleted = false;
-};
-
-struct RegistryStore::Hive {
-    HKEY handle = 0;
-    QString fileName;
-    std::shared_ptr<KeyNode> root;
-    bool loaded = false;
-};
-
 namespace {
 
-constexpr const char* FileHeader = "talvira-registry 1";
-constexpr const char* FileEnd = "end";
+// Marks the database as the program's own ("Talv") and gives the layout's version.
+constexpr int ApplicationId = 0x54616C76;
+constexpr int SchemaVersion = 1;
+
+// The four hives are the rows 1 to 4 of `keys`, in the order of their handles.
+constexpr int64_t FirstHiveId = 1;
+
+const char* const Schema = R"sql(
+CREATE TABLE keys(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  parent INTEGER,
+  name TEXT NOT NULL,
+  folded TEXT NOT NULL,
+  depth INTEGER NOT NULL,
+  UNIQUE(parent, folded));
+CREATE TABLE vals(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  key INTEGER NOT NULL,
+  name TEXT NOT NULL,
+  folded TEXT NOT NULL,
+  type INTEGER NOT NULL,
+  data BLOB NOT NULL,
+  UNIQUE(key, folded));
+CREATE INDEX vals_by_key ON vals(key);
+INSERT INTO keys(id, parent, name, folded, depth) VALUES
+  (1, NULL, 'HKEY_CLASSES_ROOT', 'hkey_classes_root', 0),
+  (2, NULL, 'HKEY_CURRENT_USER', 'hkey_current_user', 0),
+  (3, NULL, 'HKEY_LOCAL_MACHINE', 'hkey_local_machine', 0),
+  (4, NULL, 'HKEY_USERS', 'hkey_users', 0);
+PRAGMA application_id = 1415670902;
+PRAGMA user_version = 1;
+)sql";
 
 QString fold(const QString& name) { return name.toCaseFolded(); }
 
-int valueIndex(const KeyNode& node, const QString& name)
-{
-    for (size_t i = 0; i < node.values.size(); ++i)
-        if (node.values[i].name.compare(name, Qt::CaseInsensitive) == 0)
-            return int(i);
-    return -1;
-}
+bool isHive(HKEY key) { return key >= HKEY_CLASSES_ROOT && key <= HKEY_USERS; }
+int64_t hiveId(HKEY hive) { return FirstHiveId + int64_t(hive - HKEY_CLASSES_ROOT); }
+bool isHiveId(int64_t id) { return id >= FirstHiveId && id < FirstHiveId + 4; }
 
 // Splits a key path into its keys. A trailing "\" is allowed; an empty key anywhere else, a key
-// name that is too long or that holds a zero is not.
+// name that is too long or that holds a zero, and a path deeper than a key may stand are not.
 bool splitPath(const QString& path, QStringList* parts)
 {
     parts->clear();
@@ -64,6 +67,8 @@ bool splitPath(const QString& path, QStringList* parts)
     QString p = path;
     if (p.endsWith(u'\\'))
         p.chop(1);
+    if (p.count(u'\\') >= MaxKeyDepth)
+        return false;
     const QStringList split = p.split(u'\\');
     for (const QString& part : split) {
         if (part.isEmpty() || part.size() > MaxKeyNameLength || part.contains(QChar(0)))
@@ -95,141 +100,18 @@ long copyData(const QByteArray& stored, void* data, uint32_t* size)
     return ERROR_SUCCESS;
 }
 
-// --- Hive files ---------------------------------------------------------------------------
-// A line-oriented text file:
-//   talvira-registry 1
-//   key:<path>                       the hive's root is "key:" with an empty path
-//   value:<type>:<data in hex>:<name>
-//   ...
-//   end
-// Names are UTF-8 with blanks, control characters, "%" and "\" written as %XX, so each line
-// stands alone and every name and byte of data comes back exactly; a file that lacks the
-// closing "end" was cut short.
-
-bool isHex(const QByteArray& text)
+// The registry's answer to a change the database would not take.
+long changeFailed(int rc)
 {
-    if (text.size() % 2)
-        return false;
-    for (char c : text)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')))
-            return false;
-    return true;
-}
-
-QByteArray escapeName(const QString& name)
-{
-    QByteArray out;
-    for (char ch : name.toUtf8()) {
-        const auto b = static_cast<unsigned char>(ch);
-        if (b <= 0x20 || b == 0x7F || b == '%' || b == '\\' || b == ':') {
-            out += '%';
-            out += QByteArray::number(b, 16).rightJustified(2, '0').toUpper();
-        } else {
-            out += ch;
-        }
+    switch (rc & 0xFF) {
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return ERROR_ACCESS_DENIED;
+    default:
+        return ERROR_REGISTRY_IO_FAILED;
     }
-    return out;
-}
-
-bool unescapeName(const QByteArray& text, QString* name)
-{
-    QByteArray bytes;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char ch = text[i];
-        if (ch != '%') {
-            if (static_cast<unsigned char>(ch) <= 0x20)
-                return false;
-            bytes += ch;
-            continue;
-        }
-        const QByteArray code = text.mid(i + 1, 2);
-        if (code.size() != 2 || !isHex(code))
-            return false;
-        bytes += char(code.toInt(nullptr, 16));
-        i += 2;
-    }
-    *name = QString::fromUtf8(bytes);
-    return true;
-}
-
-void writeKey(QByteArray& out, const KeyNode& node, const QByteArray& path)
-{
-    out += "key:" + path + '\n';
-    for (const Value& v : node.values) {
-        out += "value:" + QByteArray::number(v.type) + ':' + v.data.toHex() + ':' + escapeName(v.name) + '\n';
-    }
-    for (const auto& child : node.subKeys) {
-        const QByteArray childPath = path.isEmpty() ? escapeName(child->name) : path + '\\' + escapeName(child->name);
-        writeKey(out, *child, childPath);
-    }
-}
-
-QByteArray serialise(const KeyNode& root)
-{
-    QByteArray out = QByteArray(FileHeader) + '\n';
-    writeKey(out, root, QByteArray());
-    out += QByteArray(FileEnd) + '\n';
-    return out;
-}
-
-
-bool parse(const QByteArray& content, const std::shared_ptr<KeyNode>& root)
-{
-    if (!content.endsWith('\n'))
-        return false;
-    QList<QByteArray> lines = content.split('\n');
-    lines.removeLast(); // after the final line end
-    if (lines.size() < 2 || lines.first() != FileHeader || lines.last() != FileEnd)
-        return false;
-    std::shared_ptr<KeyNode> current;
-    for (qsizetype i = 1; i + 1 < lines.size(); ++i) {
-        const QByteArray& line = lines[i];
-        if (line.startsWith("key:")) {
-            current = root;
-            const QByteArray path = line.mid(4);
-            if (path.isEmpty())
-                continue;
-            for (const QByteArray& part : path.split('\\')) {
-                QString name;
-                if (part.isEmpty() || !unescapeName(part, &name) || name.isEmpty() || name.size() > MaxKeyNameLength
-                    || name.contains(QChar(0)) || name.contains(u'\\'))
-                    return false;
-                auto& slot = current->subKeys[fold(name)];
-                if (!slot) {
-                    slot = std::make_shared<KeyNode>();
-                    slot->name = name;
-                    slot->hive = root->hive;
-                    slot->parent = current;
-                }
-                current = slot;
-            }
-        } else if (line.startsWith("value:")) {
-            if (!current)
-                return false;
-            const QList<QByteArray> fields = line.mid(6).split(':');
-            if (fields.size() != 3 || !isHex(fields[1]))
-                return false;
-            bool digits = !fields[0].isEmpty() && fields[0].size() <= 10;
-            for (char c : fields[0])
-                digits = digits && c >= '0' && c <= '9';
-            bool ok = false;
-            const uint32_t type = fields[0].toUInt(&ok);
-            if (!digits || !ok)
-                return false;
-            Value v;
-            if (!unescapeName(fields[2], &v.name) || !validValueName(v.name))
-                return false;
-            v.type = type;
-            v.data = QByteArray::fromHex(fields[1]);
-            const int at = valueIndex(*current, v.name);
-            if (at >= 0)
-                return false;
-            current->values.push_back(std::move(v));
-        } else {
-            return false;
-        }
-    }
-    return true;
 }
 
 QString asideName(const QString& path)
@@ -245,35 +127,326 @@ QString asideName(const QString& path)
 // which is where the program registers itself to start with the session.
 const QStringList& runKeyPath()
 {
-    static const QStringList path = {QStringLiteral("Software"), QStringLiteral("Microsoft"), QStringLiteral("Windows"),
-        QStringLiteral("CurrentVersion"), QStringLiteral("Run")};
+    static const QStringList path = {QStringLiteral("software"), QStringLiteral("microsoft"), QStringLiteral("windows"),
+        QStringLiteral("currentversion"), QStringLiteral("run")};
     return path;
 }
 const QString RunValueName = QStringLiteral("Talvira");
 
-bool isRunKey(const KeyNode& node)
-{
-    if (node.hive != 2)
-        return false;
-    QStringList path;
-    for (const KeyNode* n = &node; n;) {
-        auto parent = n->parent.lock();
-        if (!parent)
-            break;
-        path.prepend(n->name);
-        n = parent.get();
+// One prepared statement in use: bound on the way in, reset when it goes out of scope.
+class Query {
+public:
+    explicit Query(sqlite3_stmt* stmt) : m_stmt(stmt) {}
+    ~Query()
+    {
+        if (m_stmt) {
+            sqlite3_reset(m_stmt);
+            sqlite3_clear_bindings(m_stmt);
+        }
     }
-    if (path.size() != runKeyPath().size())
-        return false;
-    for (qsizetype i = 0; i < path.size(); ++i)
-        if (path[i].compare(runKeyPath()[i], Qt::CaseInsensitive) != 0)
-            return false;
-    return true;
-}
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
 
-const char* const HiveFiles[4] = {"HKEY_CLASSES_ROOT.hive", "HKEY_CURRENT_USER.hive", "HKEY_LOCAL_MACHINE.hive", "HKEY_USERS.hive"};
+    Query& bind(int i, int64_t v)
+    {
+        if (m_stmt)
+            sqlite3_bind_int64(m_stmt, i, v);
+        return *this;
+    }
+    Query& bind(int i, const QString& text) { return bindText(i, text.toUtf8()); }
+    Query& bindText(int i, const QByteArray& utf8)
+    {
+        if (m_stmt)
+            sqlite3_bind_text(m_stmt, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Query& bindBlob(int i, const QByteArray& bytes)
+    {
+        if (!m_stmt)
+            return *this;
+        if (bytes.isEmpty())
+            sqlite3_bind_zeroblob(m_stmt, i, 0);
+        else
+            sqlite3_bind_blob(m_stmt, i, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    // SQLITE_ROW, SQLITE_DONE or an error; a statement that could not be prepared is an error.
+    int step() { return m_stmt ? sqlite3_step(m_stmt) : SQLITE_ERROR; }
+    bool row() { return step() == SQLITE_ROW; }
+
+    int64_t integer(int col) const { return sqlite3_column_int64(m_stmt, col); }
+    QString text(int col) const
+    {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, col));
+        return QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, col));
+    }
+    QByteArray blob(int col) const
+    {
+        const auto* p = static_cast<const char*>(sqlite3_column_blob(m_stmt, col));
+        const int n = sqlite3_column_bytes(m_stmt, col);
+        return p && n > 0 ? QByteArray(p, n) : QByteArray();
+    }
+
+private:
+    sqlite3_stmt* m_stmt;
+};
 
 } // namespace
+
+// The connection to the database file, opened at the first call that needs it. Reads of a store
+// whose file does not exist yet find nothing and create nothing; the first change makes the file.
+class RegistryStore::Db {
+public:
+    explicit Db(QString path) : m_path(std::move(path)) {}
+    ~Db() { close(); }
+
+    const QString& path() const { return m_path; }
+
+    // Ready to read: the file exists and holds the program's tables.
+    bool readable()
+    {
+        if (m_state == State::Ready)
+            return true;
+        if (m_state == State::Closed && !open(false))
+            return false;
+        // An empty database gets its tables from the first change of whichever copy makes it.
+        if (m_state == State::Empty && hasTables())
+            m_state = State::Ready;
+        return m_state == State::Ready;
+    }
+
+    // Starts the one transaction of a change, taking the write lock at once so that two copies
+    // queue for it (up to the busy timeout) instead of failing halfway.
+    int begin()
+    {
+        // A database that could only be read is tried anew: the disk may have room again.
+        if (m_readOnly)
+            close();
+        if (m_state == State::Closed) {
+            if (!QDir().mkpath(QFileInfo(m_path).absolutePath()))
+                return SQLITE_CANTOPEN;
+            if (!open(true))
+                return m_lastError;
+            if (m_readOnly)
+                return m_lastError;
+        }
+        int rc = exec("BEGIN IMMEDIATE");
+        if (rc != SQLITE_OK)
+            return rc;
+        if (m_state == State::Empty) {
+            if (!hasTables()) {
+                rc = exec(Schema);
+                if (rc != SQLITE_OK) {
+                    rollback();
+                    return rc;
+                }
+            }
+            m_state = State::Ready;
+        }
+        return SQLITE_OK;
+    }
+    int commit()
+    {
+        const int rc = exec("COMMIT");
+        if (rc != SQLITE_OK)
+            rollback();
+        return rc;
+    }
+    void rollback()
+    {
+        if (m_db && !sqlite3_get_autocommit(m_db))
+            exec("ROLLBACK");
+    }
+
+    Query query(const char* sql)
+    {
+        if (!m_db)
+            return Query(nullptr);
+        auto& stmt = m_statements[sql];
+        if (!stmt && sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            stmt = nullptr;
+        }
+        return Query(stmt);
+    }
+    int changes() const { return m_db ? sqlite3_changes(m_db) : 0; }
+    int64_t lastId() const { return m_db ? sqlite3_last_insert_rowid(m_db) : 0; }
+
+    void close()
+    {
+        for (auto& [sql, stmt] : m_statements)
+            sqlite3_finalize(stmt);
+        m_statements.clear();
+        if (m_db)
+            sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        m_state = State::Closed;
+    }
+
+private:
+    enum class State { Closed, Empty, Ready };
+
+    int exec(const char* sql) { return m_db ? sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) : SQLITE_MISUSE; }
+
+    bool hasTables()
+    {
+        Query q = query("SELECT count(*) FROM sqlite_schema");
+        return q.row() && q.integer(0) > 0;
+    }
+
+    // Opens the file; `create` makes it when missing. A file that is there but is no database of
+    // the program's, or fails its integrity check, is set aside and a fresh one takes its place.
+    // A database that can be read but not written to (a full disk, a folder the user may not
+    // write) is still read, as it stood when last closed; every change then reports the failure.
+    bool open(bool create)
+    {
+        m_readOnly = false;
+        const QFileInfo info(m_path);
+        if (!info.exists() && !info.isSymLink()) {
+            if (!create) {
+                m_lastError = SQLITE_CANTOPEN;
+                return false;
+            }
+        } else if (!info.isFile()) {
+            setAside();
+            if (!create)
+                return false;
+        }
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const int rc = connect(create || attempt > 0, false);
+            if (rc == SQLITE_OK)
+                return true;
+            m_lastError = rc;
+            const int primary = rc & 0xFF;
+            if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) {
+                setAside();
+                if (!create)
+                    return false;
+                continue;
+            }
+            if (QFileInfo(m_path).isFile() && connect(false, true) == SQLITE_OK) {
+                m_readOnly = true;
+                return true;
+            }
+            return false;
+        }
+        return false;
+    }
+
+    int connect(bool create, bool snapshot)
+    {
+        close();
+        QByteArray name = QFile::encodeName(m_path);
+        int flags = SQLITE_OPEN_NOMUTEX;
+        if (snapshot) {
+            name = QUrl::fromLocalFile(m_path).toEncoded() + "?immutable=1";
+            flags |= SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+        } else {
+            flags |= SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+        }
+        int rc = sqlite3_open_v2(name.constData(), &m_db, flags, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_extended_result_codes(m_db, 1);
+            sqlite3_busy_timeout(m_db, BusyTimeoutMs);
+            rc = validate(snapshot);
+        }
+        if (rc != SQLITE_OK) {
+            close();
+            return rc;
+        }
+        return SQLITE_OK;
+    }
+
+    int scalar(const char* sql, int64_t* value)
+    {
+        Query q = query(sql);
+        if (!m_db)
+            return SQLITE_MISUSE;
+        const int rc = q.step();
+        if (rc == SQLITE_ROW) {
+            *value = q.integer(0);
+            return SQLITE_OK;
+        }
+        return rc == SQLITE_DONE ? SQLITE_CORRUPT : sqlite3_extended_errcode(m_db);
+    }
+
+    int validate(bool snapshot)
+    {
+        int64_t app = 0;
+        int64_t tables = 0;
+        int64_t version = 0;
+        int rc = scalar("PRAGMA application_id", &app);
+        if (rc == SQLITE_OK)
+            rc = scalar("SELECT count(*) FROM sqlite_schema", &tables);
+        if (rc != SQLITE_OK)
+            return rc;
+        if (app == 0 && tables == 0) {
+            if (snapshot)
+                return SQLITE_CANTOPEN;
+            m_state = State::Empty;
+            return setJournal();
+        }
+        rc = scalar("PRAGMA user_version", &version);
+        if (rc != SQLITE_OK)
+            return rc;
+        if (app != ApplicationId || version != SchemaVersion)
+            return SQLITE_NOTADB;
+        {
+            Query check = query("PRAGMA integrity_check(1)");
+            rc = check.step();
+            if (rc != SQLITE_ROW)
+                return sqlite3_extended_errcode(m_db);
+            if (check.text(0) != QLatin1String("ok"))
+                return SQLITE_CORRUPT;
+        }
+        int64_t hives = 0;
+        rc = scalar("SELECT count(*) FROM keys WHERE id BETWEEN 1 AND 4 AND parent IS NULL AND depth = 0", &hives);
+        if (rc != SQLITE_OK)
+            return (rc & 0xFF) == SQLITE_ERROR ? SQLITE_CORRUPT : rc;
+        if (hives != 4)
+            return SQLITE_CORRUPT;
+        {
+            Query values = query("SELECT id, key, name, folded, type, data FROM vals WHERE 0");
+            if (values.step() != SQLITE_DONE)
+                return SQLITE_CORRUPT;
+        }
+        m_state = State::Ready;
+        return snapshot ? SQLITE_OK : setJournal();
+    }
+
+    // The write-ahead log lets a change commit without waiting for the disk; the mode is kept in
+    // the file, so this writes only the first time.
+    int setJournal()
+    {
+        const int rc = exec("PRAGMA journal_mode=WAL");
+        return rc != SQLITE_OK ? rc : exec("PRAGMA synchronous=NORMAL");
+    }
+
+    // A damaged database must not stop the program: keep it (with its log) for inspection.
+    void setAside()
+    {
+        close();
+        const QString aside = asideName(m_path);
+        if (!QDir().rename(m_path, aside)) {
+            qWarning("Settings database %s could not be read and could not be moved aside", qPrintable(m_path));
+            return;
+        }
+        qWarning("Settings database %s could not be read; moved to %s", qPrintable(m_path), qPrintable(aside));
+        const QString wal = m_path + QStringLiteral("-wal");
+        if (QFileInfo(wal).size() > 0)
+            QDir().rename(wal, aside + QStringLiteral("-wal"));
+        else
+            QFile::remove(wal);
+        QFile::remove(m_path + QStringLiteral("-shm"));
+    }
+
+    QString m_path;
+    sqlite3* m_db = nullptr;
+    State m_state = State::Closed;
+    int m_lastError = SQLITE_OK;
+    bool m_readOnly = false;
+    std::unordered_map<const char*, sqlite3_stmt*> m_statements;
+};
 
 QByteArray encodeString(const QString& text)
 {
@@ -294,90 +467,38 @@ RegistryStore& RegistryStore::instance()
     return store;
 }
 
-RegistryStore::RegistryStore() { reload(); }
+RegistryStore::RegistryStore() : m_followsEnvironment(true) { reload(); }
+
+RegistryStore::RegistryStore(const QString& folder) : m_folder(folder) { reload(); }
 
 RegistryStore::~RegistryStore() = default;
+
+QString RegistryStore::databaseFileName() { return QStringLiteral("registry.db"); }
 
 void RegistryStore::reload()
 {
     m_open.clear();
-    m_folder = xdgConfigHome() + QStringLiteral("/talvira");
-    for (int i = 0; i < 4; ++i) {
-        m_hives[i] = std::make_unique<Hive>();
-        m_hives[i]->handle = HKEY_CLASSES_ROOT + uint32_t(i);
-        m_hives[i]->fileName = QString::fromLatin1(HiveFiles[i]);
-    }
+    if (m_followsEnvironment)
+        m_folder = xdgConfigHome() + QStringLiteral("/talvira");
+    m_db = std::make_unique<Db>(databasePath());
 }
 
 QString RegistryStore::folder() const { return m_folder; }
 
-QString RegistryStore::hiveFilePath(HKEY hive) const
+QString RegistryStore::databasePath() const { return m_folder + u'/' + databaseFileName(); }
+
+HKEY RegistryStore::newHandle(int64_t id, uint32_t access)
 {
-    if (hive < HKEY_CLASSES_ROOT || hive > HKEY_USERS)
-        return {};
-    return m_folder + u'/' + m_hives[hive - HKEY_CLASSES_ROOT]->fileName;
+    const HKEY handle = m_nextHandle;
+    m_nextHandle += 4;
+    m_open.insert(handle, OpenKey{id, access});
+    return handle;
 }
 
-RegistryStore::Hive* RegistryStore::hiveOf(HKEY predefined)
+long RegistryStore::resolve(HKEY key, uint32_t need, int64_t* id)
 {
-    if (predefined < HKEY_CLASSES_ROOT || predefined > HKEY_USERS)
-        return nullptr;
-    const int index = int(predefined - HKEY_CLASSES_ROOT);
-    Hive* hive = m_hives[index].get();
-    if (hive->loaded)
-        return hive;
-    hive->loaded = true;
-    hive->root = std::make_shared<KeyNode>();
-    hive->root->hive = index;
-    const QString path = hiveFilePath(predefined);
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
-        return hive;
-    QFile file(path);
-    bool ok = file.open(QIODevice::ReadOnly);
-    QByteArray content;
-    if (ok) {
-        content = file.readAll();
-        ok = file.error() == QFileDevice::NoError;
-        file.close();
-    }
-    auto root = std::make_shared<KeyNode>();
-    root->hive = index;
-    if (ok && parse(content, root)) {
-        hive->root = root;
-        return hive;
-    }
-    // A damaged file must not stop the program: keep it for inspection and start the hive empty.
-    const QString aside = asideName(path);
-    if (QDir().rename(path, aside))
-        qWarning("Settings file %s could not be read; moved to %s", qPrintable(path), qPrintable(aside));
-    else
-        qWarning("Settings file %s could not be read and could not be moved aside", qPrintable(path));
-    return hive;
-}
-
-RegistryStore::Hive* RegistryStore::hiveOf(const KeyNode& node) { return hiveOf(HKEY_CLASSES_ROOT + uint32_t(node.hive)); }
-
-bool RegistryStore::save(Hive& hive)
-{
-    if (!QDir().mkpath(m_folder))
-        return false;
-    QSaveFile file(m_folder + u'/' + hive.fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray content = serialise(*hive.root);
-    if (file.write(content) != content.size()) {
-        file.cancelWriting();
-        file.commit();
-        return false;
-    }
-    return file.commit();
-}
-
-long RegistryStore::resolve(HKEY key, uint32_t need, std::shared_ptr<KeyNode>* node)
-{
-    if (Hive* hive = hiveOf(key)) {
-        *node = hive->root;
+    if (isHive(key)) {
+        *id = hiveId(key);
         return ERROR_SUCCESS;
     }
     const auto it = m_open.constFind(key);
@@ -385,9 +506,37 @@ long RegistryStore::resolve(HKEY key, uint32_t need, std::shared_ptr<KeyNode>* n
         return ERROR_INVALID_HANDLE;
     if ((it->access & need) != need)
         return ERROR_ACCESS_DENIED;
-    if (it->node->deleted)
+    // Another running copy may have deleted the key since it was opened; a hive is always there.
+    if (isHiveId(it->id)) {
+        *id = it->id;
+        return ERROR_SUCCESS;
+    }
+    if (!m_db->readable())
         return ERROR_KEY_DELETED;
-    *node = it->node;
+    Query q = m_db->query("SELECT 1 FROM keys WHERE id = ?");
+    if (!q.bind(1, it->id).row())
+        return ERROR_KEY_DELETED;
+    *id = it->id;
+    return ERROR_SUCCESS;
+}
+
+long RegistryStore::findKey(HKEY parent, const QString& subKey, int64_t* out)
+{
+    int64_t id = 0;
+    if (const long rc = resolve(parent, 0, &id))
+        return rc;
+    QStringList parts;
+    if (!splitPath(subKey, &parts))
+        return ERROR_INVALID_PARAMETER;
+    if (!parts.isEmpty() && !m_db->readable())
+        return ERROR_FILE_NOT_FOUND;
+    for (const QString& part : parts) {
+        Query q = m_db->query("SELECT id FROM keys WHERE parent = ? AND folded = ?");
+        if (!q.bind(1, id).bind(2, fold(part)).row())
+            return ERROR_FILE_NOT_FOUND;
+        id = q.integer(0);
+    }
+    *out = id;
     return ERROR_SUCCESS;
 }
 
@@ -395,13 +544,10 @@ long RegistryStore::openKey(HKEY parent, const QString& subKey, uint32_t access,
 {
     if (!result)
         return ERROR_INVALID_PARAMETER;
-    std::shared_ptr<KeyNode> node;
-    if (const long rc = findKey(parent, subKey, &node))
+    int64_t id = 0;
+    if (const long rc = findKey(parent, subKey, &id))
         return rc;
-    const HKEY handle = m_nextHandle;
-    m_nextHandle += 4;
-    m_open.insert(handle, OpenKey{node, access});
-    *result = handle;
+    *result = newHandle(id, access);
     return ERROR_SUCCESS;
 }
 
@@ -409,125 +555,161 @@ long RegistryStore::createKey(HKEY parent, const QString& subKey, uint32_t acces
 {
     if (!result)
         return ERROR_INVALID_PARAMETER;
-    std::shared_ptr<KeyNode> node;
-    const bool isHive = hiveOf(parent) != nullptr;
-    if (const long rc = resolve(parent, 0, &node))
-        return rc;
     QStringList parts;
     if (!splitPath(subKey, &parts))
         return ERROR_INVALID_PARAMETER;
-    qsizetype i = 0;
-    for (; i < parts.size(); ++i) {
-        const auto next = node->subKeys.value(fold(parts[i]));
-        if (!next)
+    // An existing key is only opened: nothing is written.
+    int64_t id = 0;
+    const long found = findKey(parent, subKey, &id);
+    if (found == ERROR_SUCCESS) {
+        *result = newHandle(id, access);
+        if (created)
+            *created = false;
+        return ERROR_SUCCESS;
+    }
+    if (found != ERROR_FILE_NOT_FOUND)
+        return found;
+    const auto open = m_open.constFind(parent);
+    if (!isHive(parent) && open == m_open.constEnd())
+        return ERROR_INVALID_HANDLE;
+
+    if (const int rc = m_db->begin())
+        return changeFailed(rc);
+    long failure = ERROR_SUCCESS;
+    bool made = false;
+    id = isHive(parent) ? hiveId(parent) : open->id;
+    int64_t depth = 0;
+    {
+        Query q = m_db->query("SELECT depth FROM keys WHERE id = ?");
+        if (q.bind(1, id).row())
+            depth = q.integer(0);
+        else
+            failure = ERROR_KEY_DELETED;
+    }
+    if (failure == ERROR_SUCCESS && depth + parts.size() > MaxKeyDepth)
+        failure = ERROR_INVALID_PARAMETER;
+    for (qsizetype i = 0; failure == ERROR_SUCCESS && i < parts.size(); ++i) {
+        const QString folded = fold(parts[i]);
+        {
+            Query q = m_db->query("SELECT id FROM keys WHERE parent = ? AND folded = ?");
+            if (q.bind(1, id).bind(2, folded).row()) {
+                id = q.integer(0);
+                made = false;
+                continue;
+            }
+        }
+        if (i == 0 && !isHive(parent) && !(open->access & KEY_CREATE_SUB_KEY)) {
+            failure = ERROR_ACCESS_DENIED;
             break;
-        node = next;
-    }
-    const bool making = i < parts.size();
-    if (making) {
-        if (i == 0 && !isHive && !(m_open.value(parent).access & KEY_CREATE_SUB_KEY))
-            return ERROR_ACCESS_DENIED;
-        // Build the missing tail apart, then hang it in with one step that can be taken back.
-        std::shared_ptr<KeyNode> attachTo = node;
-        std::shared_ptr<KeyNode> top;
-        for (qsizetype j = i; j < parts.size(); ++j) {
-            auto fresh = std::make_shared<KeyNode>();
-            fresh->name = parts[j];
-            fresh->hive = attachTo->hive;
-            fresh->parent = node;
-            if (!top)
-                top = fresh;
-            else
-                node->subKeys.insert(fold(parts[j]), fresh);
-            node = fresh;
         }
-        attachTo->subKeys.insert(fold(top->name), top);
-        if (!save(*hiveOf(*attachTo))) {
-            attachTo->subKeys.remove(fold(top->name));
-            return ERROR_ACCESS_DENIED;
+        Query insert = m_db->query("INSERT INTO keys(parent, name, folded, depth) VALUES (?, ?, ?, ?)");
+        const int rc = insert.bind(1, id).bind(2, parts[i]).bind(3, folded).bind(4, depth + i + 1).step();
+        if (rc != SQLITE_DONE) {
+            failure = changeFailed(rc);
+            break;
         }
+        id = m_db->lastId();
+        made = true;
     }
-    const HKEY handle = m_nextHandle;
-    m_nextHandle += 4;
-    m_open.insert(handle, OpenKey{node, access});
-    *result = handle;
+    if (failure == ERROR_SUCCESS) {
+        if (const int rc = m_db->commit())
+            failure = changeFailed(rc);
+    } else {
+        m_db->rollback();
+    }
+    if (failure != ERROR_SUCCESS)
+        return failure;
+    *result = newHandle(id, access);
     if (created)
-        *created = making;
+        *created = made;
     return ERROR_SUCCESS;
 }
 
 long RegistryStore::closeKey(HKEY key)
 {
-    if (hiveOf(key))
+    if (isHive(key))
         return ERROR_SUCCESS;
     return m_open.remove(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 
-long RegistryStore::findKey(HKEY parent, const QString& subKey, std::shared_ptr<KeyNode>* out)
-{
-    std::shared_ptr<KeyNode> node;
-    if (const long rc = resolve(parent, 0, &node))
-        return rc;
-    QStringList parts;
-    if (!splitPath(subKey, &parts))
-        return ERROR_INVALID_PARAMETER;
-    for (const QString& part : parts) {
-        const auto next = node->subKeys.value(fold(part));
-        if (!next)
-            return ERROR_FILE_NOT_FOUND;
-        node = next;
-    }
-    *out = node;
-    return ERROR_SUCCESS;
-}
-
 long RegistryStore::deleteKey(HKEY parent, const QString& subKey)
 {
-    std::shared_ptr<KeyNode> node;
-    if (const long rc = findKey(parent, subKey, &node))
+    int64_t id = 0;
+    if (const long rc = findKey(parent, subKey, &id))
         return rc;
-    const auto owner = node->parent.lock();
-    if (!owner || !node->subKeys.isEmpty())
+    if (isHiveId(id))
         return ERROR_ACCESS_DENIED;
-    const QString slot = fold(node->name);
-    owner->subKeys.remove(slot);
-    node->deleted = true;
-    if (!save(*hiveOf(*owner))) {
-        node->deleted = false;
-        owner->subKeys.insert(slot, node);
-        return ERROR_ACCESS_DENIED;
+    const bool runKey = isRunKey(id);
+    if (const int rc = m_db->begin())
+        return changeFailed(rc);
+    long result = ERROR_SUCCESS;
+    {
+        Query exists = m_db->query("SELECT 1 FROM keys WHERE id = ?");
+        Query children = m_db->query("SELECT 1 FROM keys WHERE parent = ? LIMIT 1");
+        if (!exists.bind(1, id).row())
+            result = ERROR_FILE_NOT_FOUND;
+        else if (children.bind(1, id).row())
+            result = ERROR_ACCESS_DENIED;
     }
-    if (valueIndex(*node, RunValueName) >= 0)
-        afterChange(*node, RunValueName);
+    if (result == ERROR_SUCCESS) {
+        Query values = m_db->query("DELETE FROM vals WHERE key = ?");
+        int rc = values.bind(1, id).step();
+        if (rc == SQLITE_DONE) {
+            Query key = m_db->query("DELETE FROM keys WHERE id = ?");
+            rc = key.bind(1, id).step();
+        }
+        if (rc != SQLITE_DONE)
+            result = changeFailed(rc);
+    }
+    if (result != ERROR_SUCCESS) {
+        m_db->rollback();
+        return result;
+    }
+    if (const int rc = m_db->commit())
+        return changeFailed(rc);
+    if (runKey)
+        removeAutostartEntry(RunValueName);
     return ERROR_SUCCESS;
 }
 
 long RegistryStore::deleteValue(HKEY key, const QString& name)
 {
-    std::shared_ptr<KeyNode> node;
-    if (const long rc = resolve(key, KEY_SET_VALUE, &node))
+    int64_t id = 0;
+    if (const long rc = resolve(key, KEY_SET_VALUE, &id))
         return rc;
-    const int at = valueIndex(*node, name);
-    if (at < 0)
+    if (!m_db->readable())
         return ERROR_FILE_NOT_FOUND;
-    Value old = node->values[size_t(at)];
-    node->values.erase(node->values.begin() + at);
-    if (!save(*hiveOf(*node))) {
-        node->values.insert(node->values.begin() + at, std::move(old));
-        return ERROR_ACCESS_DENIED;
+    {
+        Query q = m_db->query("SELECT 1 FROM vals WHERE key = ? AND folded = ?");
+        if (!q.bind(1, id).bind(2, fold(name)).row())
+            return ERROR_FILE_NOT_FOUND;
     }
-    afterChange(*node, name);
+    if (const int rc = m_db->begin())
+        return changeFailed(rc);
+    Query del = m_db->query("DELETE FROM vals WHERE key = ? AND folded = ?");
+    const int rc = del.bind(1, id).bind(2, fold(name)).step();
+    const bool gone = rc == SQLITE_DONE && m_db->changes() > 0;
+    if (rc != SQLITE_DONE || !gone) {
+        m_db->rollback();
+        return rc != SQLITE_DONE ? changeFailed(rc) : ERROR_FILE_NOT_FOUND;
+    }
+    if (const int c = m_db->commit())
+        return changeFailed(c);
+    mirrorRunValue(id, name);
     return ERROR_SUCCESS;
 }
 
 long RegistryStore::enumKey(HKEY key, uint32_t index, QString* name, uint32_t bufferChars)
 {
-    std::shared_ptr<KeyNode> node;
-    if (const long rc = resolve(key, KEY_ENUMERATE_SUB_KEYS, &node))
+    int64_t id = 0;
+    if (const long rc = resolve(key, KEY_ENUMERATE_SUB_KEYS, &id))
         return rc;
-    if (index >= uint32_t(node->subKeys.size()))
+    if (!m_db->readable())
         return ERROR_NO_MORE_ITEMS;
-    const QString& found = std::next(node->subKeys.cbegin(), index).value()->name;
+    Query q = m_db->query("SELECT name FROM keys WHERE parent = ? ORDER BY folded LIMIT 1 OFFSET ?");
+    if (!q.bind(1, id).bind(2, int64_t(index)).row())
+        return ERROR_NO_MORE_ITEMS;
+    const QString found = q.text(0);
     if (uint32_t(found.size()) >= bufferChars)
         return ERROR_MORE_DATA;
     if (name)
@@ -537,19 +719,26 @@ long RegistryStore::enumKey(HKEY key, uint32_t index, QString* name, uint32_t bu
 
 long RegistryStore::queryInfoKey(HKEY key, KeyInfo* info)
 {
-    std::shared_ptr<KeyNode> node;
-    if (const long rc = resolve(key, KEY_QUERY_VALUE, &node))
+    int64_t id = 0;
+    if (const long rc = resolve(key, KEY_QUERY_VALUE, &id))
         return rc;
     if (!info)
         return ERROR_SUCCESS;
     *info = KeyInfo{};
-    info->subKeys = uint32_t(node->subKeys.size());
-    for (const auto& child : node->subKeys)
-        info->maxSubKeyLen = std::max(info->maxSubKeyLen, uint32_t(child->name.size()));
-    info->values = uint32_t(node->values.size());
-    for (const Value& v : node->values) {
-        info->maxValueNameLen = std::max(info->maxValueNameLen, uint32_t(v.name.size()));
-        info->maxValueLen = std::max(info->maxValueLen, uint32_t(v.data.size()));
+    if (!m_db->readable())
+        return ERROR_SUCCESS;
+    Query keys = m_db->query("SELECT name FROM keys WHERE parent = ?");
+    keys.bind(1, id);
+    while (keys.row()) {
+        ++info->subKeys;
+        info->maxSubKeyLen = std::max(info->maxSubKeyLen, uint32_t(keys.text(0).size()));
+    }
+    Query values = m_db->query("SELECT name, length(data) FROM vals WHERE key = ?");
+    values.bind(1, id);
+    while (values.row()) {
+        ++info->values;
+        info->maxValueNameLen = std::max(info->maxValueNameLen, uint32_t(values.text(0).size()));
+        info->maxValueLen = std::max(info->maxValueLen, uint32_t(values.integer(1)));
     }
     return ERROR_SUCCESS;
 }
@@ -557,92 +746,134 @@ long RegistryStore::queryInfoKey(HKEY key, KeyInfo* info)
 long RegistryStore::enumValue(HKEY key, uint32_t index, QString* name, uint32_t* nameChars, uint32_t* type, void* data,
     uint32_t* size)
 {
-    std::shared_ptr<KeyNode> node;
-    if (const long rc = resolve(key, KEY_QUERY_VALUE, &node))
+    int64_t id = 0;
+    if (const long rc = resolve(key, KEY_QUERY_VALUE, &id))
         return rc;
     if (!nameChars)
         return ERROR_INVALID_PARAMETER;
-    if (index >= node->values.size())
+    if (!m_db->readable())
         return ERROR_NO_MORE_ITEMS;
-    const Value& v = node->values[index];
-    if (uint32_t(v.name.size()) >= *nameChars)
+    // Values keep the order in which they were first stored.
+    Query q = m_db->query("SELECT name, type, data FROM vals WHERE key = ? ORDER BY id LIMIT 1 OFFSET ?");
+    if (!q.bind(1, id).bind(2, int64_t(index)).row())
+        return ERROR_NO_MORE_ITEMS;
+    const QString found = q.text(0);
+    if (uint32_t(found.size()) >= *nameChars)
         return ERROR_MORE_DATA;
     if (name)
-        *name = v.name;
-    *nameChars = uint32_t(v.name.size());
+        *name = found;
+    *nameChars = uint32_t(found.size());
     if (type)
-        *type = v.type;
+        *type = uint32_t(q.integer(1));
     if (data || size)
-        return copyData(v.data, data, size);
+        return copyData(q.blob(2), data, size);
     return ERROR_SUCCESS;
 }
 
 long RegistryStore::queryValue(HKEY key, const QString& name, uint32_t* type, void* data, uint32_t* size)
 {
-    std::shared_ptr<KeyNode> node;
-    if (const long rc = resolve(key, KEY_QUERY_VALUE, &node))
+    int64_t id = 0;
+    if (const long rc = resolve(key, KEY_QUERY_VALUE, &id))
         return rc;
-    const int at = valueIndex(*node, name);
-    if (at < 0)
+    if (!m_db->readable())
         return ERROR_FILE_NOT_FOUND;
-    const Value& v = node->values[size_t(at)];
+    Query q = m_db->query("SELECT type, data FROM vals WHERE key = ? AND folded = ?");
+    if (!q.bind(1, id).bind(2, fold(name)).row())
+        return ERROR_FILE_NOT_FOUND;
     if (type)
-        *type = v.type;
-    return copyData(v.data, data, size);
+        *type = uint32_t(q.integer(0));
+    return copyData(q.blob(1), data, size);
 }
 
 long RegistryStore::readValue(HKEY key, const QString& name, uint32_t* type, QByteArray* data)
 {
-    uint32_t size = 0;
-    if (const long rc = queryValue(key, name, type, nullptr, &size))
+    int64_t id = 0;
+    if (const long rc = resolve(key, KEY_QUERY_VALUE, &id))
         return rc;
-    QByteArray bytes(qsizetype(size), '\0');
-    if (const long rc = queryValue(key, name, type, bytes.data(), &size))
-        return rc;
+    if (!m_db->readable())
+        return ERROR_FILE_NOT_FOUND;
+    Query q = m_db->query("SELECT type, data FROM vals WHERE key = ? AND folded = ?");
+    if (!q.bind(1, id).bind(2, fold(name)).row())
+        return ERROR_FILE_NOT_FOUND;
+    if (type)
+        *type = uint32_t(q.integer(0));
     if (data)
-        *data = bytes;
+        *data = q.blob(1);
     return ERROR_SUCCESS;
 }
 
 long RegistryStore::setValue(HKEY key, const QString& name, uint32_t type, const QByteArray& data)
 {
-    std::shared_ptr<KeyNode> node;
-    if (const long rc = resolve(key, KEY_SET_VALUE, &node))
+    int64_t id = 0;
+    if (const long rc = resolve(key, KEY_SET_VALUE, &id))
         return rc;
     if (!validValueName(name))
         return ERROR_INVALID_PARAMETER;
-    const int at = valueIndex(*node, name);
-    Value old;
-    if (at >= 0) {
-        // An existing value keeps the case of its name.
-        old = node->values[size_t(at)];
-        node->values[size_t(at)].type = type;
-        node->values[size_t(at)].data = data;
-    } else {
-        node->values.push_back(Value{name, type, data});
+    const QString folded = fold(name);
+    // Storing what is already there writes nothing, so a start that changes nothing costs no disk sync.
+    bool same = false;
+    if (m_db->readable()) {
+        Query q = m_db->query("SELECT type, data FROM vals WHERE key = ? AND folded = ?");
+        same = q.bind(1, id).bind(2, folded).row() && uint32_t(q.integer(0)) == type && q.blob(1) == data;
     }
-    if (!save(*hiveOf(*node))) {
-        if (at >= 0)
-            node->values[size_t(at)] = std::move(old);
-        else
-            node->values.pop_back();
-        return ERROR_ACCESS_DENIED;
+    if (!same) {
+        if (const int rc = m_db->begin())
+            return changeFailed(rc);
+        long result = ERROR_SUCCESS;
+        {
+            Query exists = m_db->query("SELECT 1 FROM keys WHERE id = ?");
+            if (!exists.bind(1, id).row())
+                result = ERROR_KEY_DELETED;
+        }
+        if (result == ERROR_SUCCESS) {
+            // An existing value keeps the case of its name and its place in the order.
+            Query upsert = m_db->query("INSERT INTO vals(key, name, folded, type, data) VALUES (?, ?, ?, ?, ?) "
+                                       "ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data");
+            const int rc = upsert.bind(1, id).bind(2, name).bind(3, folded).bind(4, int64_t(type)).bindBlob(5, data).step();
+            if (rc != SQLITE_DONE)
+                result = changeFailed(rc);
+        }
+        if (result != ERROR_SUCCESS) {
+            m_db->rollback();
+            return result;
+        }
+        if (const int rc = m_db->commit())
+            return changeFailed(rc);
     }
-    afterChange(*node, name);
+    mirrorRunValue(id, name);
     return ERROR_SUCCESS;
 }
 
-void RegistryStore::afterChange(const KeyNode& node, const QString& valueName)
+bool RegistryStore::isRunKey(int64_t id)
 {
-    if (valueName.compare(RunValueName, Qt::CaseInsensitive) != 0 || !isRunKey(node))
+    // The Run key stands five keys below the machine's hive; the walk up goes no further than that,
+    // whatever a stored file holds.
+    QStringList path;
+    for (int step = 0; step <= runKeyPath().size(); ++step) {
+        if (isHiveId(id))
+            return id == hiveId(HKEY_LOCAL_MACHINE) && path == runKeyPath();
+        Query q = m_db->query("SELECT parent, folded FROM keys WHERE id = ?");
+        if (!q.bind(1, id).row())
+            return false;
+        path.prepend(q.text(1));
+        id = q.integer(0);
+    }
+    return false;
+}
+
+void RegistryStore::mirrorRunValue(int64_t key, const QString& valueName)
+{
+    if (valueName.compare(RunValueName, Qt::CaseInsensitive) != 0 || !m_db->readable())
         return;
-    const int at = node.deleted ? -1 : valueIndex(node, valueName);
-    if (at >= 0) {
-        const Value& v = node.values[size_t(at)];
-        QString program = decodeString(v.data);
-        if (v.type == REG_EXPAND_SZ)
+    if (!isRunKey(key))
+        return;
+    Query q = m_db->query("SELECT type, data FROM vals WHERE key = ? AND folded = ?");
+    if (q.bind(1, key).bind(2, fold(RunValueName)).row()) {
+        const uint32_t type = uint32_t(q.integer(0));
+        QString program = decodeString(q.blob(1));
+        if (type == REG_EXPAND_SZ)
             program = expandEnvironmentStrings(program);
-        if ((v.type == REG_SZ || v.type == REG_EXPAND_SZ) && !program.isEmpty()) {
+        if ((type == REG_SZ || type == REG_EXPAND_SZ) && !program.isEmpty()) {
             writeAutostartEntry(RunValueName, program);
             return;
         }

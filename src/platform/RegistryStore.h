@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <memory>
 
-// A registry of the Windows kind kept in files of the user's configuration folder: four hives of
-// keys and typed values, reached through handles as the registry functions reach them. Key and
-// value names compare without regard to case and keep the case they were created with. Every
-// change is written to its hive's file at once, atomically; a change that cannot be written is
-// undone and reported, so memory and file never disagree.
+// A registry of the Windows kind kept in one SQLite database of the user's configuration folder:
+// four hives of keys and typed values, reached through handles as the registry functions reach
+// them. Key and value names compare without regard to case and keep the case they were created
+// with. The database is the only copy: every change is one transaction, every read asks the
+// database, so several running copies of the program see each other's changes and none of them
+// overwrites a value it did not touch. A change that cannot be committed is reported and leaves
+// the previous state in place.
 namespace platform::reg {
 
 using HKEY = uint32_t;
@@ -52,12 +54,18 @@ enum Result : long {
     ERROR_INVALID_PARAMETER = 87,
     ERROR_MORE_DATA = 234,
     ERROR_NO_MORE_ITEMS = 259,
+    ERROR_REGISTRY_IO_FAILED = 1016,
     ERROR_KEY_DELETED = 1018,
 };
 
-// Longest name of a single key (one part of a path) and of a value, in characters.
+// Longest name of a single key (one part of a path) and of a value, in characters, and the
+// deepest a key may stand below its hive.
 constexpr int MaxKeyNameLength = 255;
 constexpr int MaxValueNameLength = 16383;
+constexpr int MaxKeyDepth = 512;
+
+// How long a change waits for another running copy that holds the database, in milliseconds.
+constexpr int BusyTimeoutMs = 3000;
 
 struct KeyInfo {
     uint32_t subKeys = 0;
@@ -67,20 +75,22 @@ struct KeyInfo {
     uint32_t maxValueLen = 0;
 };
 
-struct KeyNode;
-
 class RegistryStore {
 public:
-    static RegistryStore& instance();
-
-    // Forgets everything held in memory, closes every open handle and reads the hive files
-    // again from the configuration folder as it stands now ($XDG_CONFIG_HOME/talvira or
+    // The program's store, in the configuration folder ($XDG_CONFIG_HOME/talvira or
     // ~/.config/talvira).
+    static RegistryStore& instance();
+    // Another store on the database of `folder` (as a second running copy of the program has it).
+    explicit RegistryStore(const QString& folder);
+
+    // Closes the database and every open handle; the program's store also looks up the
+    // configuration folder again. The database is opened anew at the next call.
     void reload();
 
     QString folder() const;
-    // The file a predefined hive is kept in; empty for any other handle.
-    QString hiveFilePath(HKEY hive) const;
+    // The database file: all four hives.
+    QString databasePath() const;
+    static QString databaseFileName();
 
     // Opens the key, creating it and every missing key on its path. An empty subKey opens the
     // parent itself. `created` tells whether the last key of the path was new.
@@ -111,26 +121,31 @@ public:
 
     ~RegistryStore();
 
+    RegistryStore(const RegistryStore&) = delete;
+    RegistryStore& operator=(const RegistryStore&) = delete;
+
 private:
     RegistryStore();
-    struct Hive;
+    class Db;
     struct OpenKey {
-        std::shared_ptr<KeyNode> node;
+        int64_t id = 0;
         uint32_t access = 0;
     };
 
-    long resolve(HKEY key, uint32_t need, std::shared_ptr<KeyNode>* node);
+    // The key a handle stands for; ERROR_KEY_DELETED once its key is gone from the database.
+    long resolve(HKEY key, uint32_t need, int64_t* id);
     // The existing key at the path below an open key.
-    long findKey(HKEY parent, const QString& subKey, std::shared_ptr<KeyNode>* node);
-    Hive* hiveOf(HKEY predefined);
-    Hive* hiveOf(const KeyNode& node);
-    bool save(Hive& hive);
-    void afterChange(const KeyNode& node, const QString& valueName);
+    long findKey(HKEY parent, const QString& subKey, int64_t* id);
+    HKEY newHandle(int64_t id, uint32_t access);
+    bool isRunKey(int64_t id);
+    // Keeps the session's autostart entry in step with the program's Run value.
+    void mirrorRunValue(int64_t key, const QString& valueName);
 
-    std::unique_ptr<Hive> m_hives[4];
+    std::unique_ptr<Db> m_db;
     QHash<HKEY, OpenKey> m_open;
     HKEY m_nextHandle = 0x1000;
     QString m_folder;
+    bool m_followsEnvironment = false;
 };
 
 // Texts of string values are kept as UTF-8 with a terminating zero.

@@ -1,9 +1,16 @@
 #include "platform/TextFile.h"
 
+#include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -21,6 +28,19 @@ QByteArray encode1256(const QString& text)
     if (!enc.isValid())
         return text.toLatin1();
     return enc.encode(text);
+}
+
+QString decodeUtf8Or1256(const QByteArray& bytes)
+{
+    static const QByteArray bom("\xEF\xBB\xBF");
+    const QByteArrayView body = bytes.startsWith(bom) ? QByteArrayView(bytes).sliced(bom.size()) : QByteArrayView(bytes);
+    // Stateless: a sequence cut off at the end of the file is an error, not a pending character.
+    QStringDecoder utf8(QStringConverter::Utf8,
+                        QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    const QString text = utf8.decode(body);
+    if (!utf8.hasError())
+        return text;
+    return decode1256(bytes);
 }
 
 bool readBytes(const QString& path, QByteArray& bytes)
@@ -80,7 +100,7 @@ bool readLines1256(const QString& path, QStringList& lines)
     return true;
 }
 
-bool writeText1256(const QString& path, const QString& text)
+bool writeText1256(const QString& path, const QString& text, QString* error)
 {
     QString crlf;
     crlf.reserve(text.size() + text.size() / 16);
@@ -96,11 +116,66 @@ bool writeText1256(const QString& path, const QString& text)
             crlf.append(c);
         }
     }
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
+    return writeFileChecked(path, encode1256(crlf), error);
+}
+
+bool writeFileChecked(const QString& path, const QByteArray& bytes, QString* error)
+{
+    const auto fail = [error](int code) {
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(code));
         return false;
-    f.write(encode1256(crlf));
-    return f.commit();
+    };
+    // A link is followed, so the file it names is the one replaced.
+    QString target = path;
+    const QFileInfo info(path);
+    if (info.isSymLink() && !info.symLinkTarget().isEmpty())
+        target = info.symLinkTarget();
+    const QFileInfo targetInfo(target);
+    if (targetInfo.isDir())
+        return fail(EISDIR);
+    const QByteArray targetName = QFile::encodeName(target);
+    QByteArray temp =
+        QFile::encodeName(targetInfo.absolutePath() + QStringLiteral("/.") + targetInfo.fileName() + QStringLiteral(".XXXXXX"));
+    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
+        return fail(errno);
+    const auto abandon = [&](int code) {
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(temp.constData());
+        return fail(code);
+    };
+    // The file keeps the permissions it had; a new one gets those of any newly created file.
+    struct stat st {};
+    mode_t mode = 0;
+    if (::stat(targetName.constData(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (::fchmod(fd, mode) != 0)
+        return abandon(errno);
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return abandon(n < 0 ? errno : ENOSPC);
+        done += n;
+    }
+    // A full disk may show only when the data is flushed, or only at the close.
+    if (::fsync(fd) != 0)
+        return abandon(errno);
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0)
+        return abandon(errno);
+    if (::rename(temp.constData(), targetName.constData()) != 0)
+        return abandon(errno);
+    return true;
 }
 
 } // namespace platform

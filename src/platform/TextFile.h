@@ -13,6 +13,11 @@ QByteArray encode1256(const QString& text);
 bool readBytes(const QString& path, QByteArray& bytes);
 bool readText1256(const QString& path, QString& text);
 
+// A text file that may come from another editor: UTF-8 when the bytes are valid UTF-8 (a leading
+// byte-order mark is dropped), Windows-1256 otherwise. Arabic in Windows-1256 is never valid
+// UTF-8 as soon as two letters stand side by side, and plain ASCII reads the same either way.
+QString decodeUtf8Or1256(const QByteArray& bytes);
+
 // A UTF-8 text compiled into the program (or any UTF-8 file), without the line end the file closes
 // with; empty when it cannot be read.
 QString dataText(const QString& path);
@@ -20,7 +25,13 @@ QString dataText(const QString& path);
 QStringList splitLines(const QString& text);
 bool readLines1256(const QString& path, QStringList& lines);
 
-// Writes the text as Windows-1256, every line end as CR LF, replacing the file; false on failure.
-bool writeText1256(const QString& path, const QString& text);
+// Replaces the file with the bytes, or leaves it as it was: the bytes go to a temporary file beside
+// it, which is flushed to the disk and checked before it takes the file's name. On failure no
+// temporary file is left, and `error` (when given) holds the system's description of the fault.
+bool writeFileChecked(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+// Writes the text as Windows-1256, every line end as CR LF, replacing the file as writeFileChecked
+// does; false on failure.
+bool writeText1256(const QString& path, const QString& text, QString* error = nullptr);
 
 } // namespace platform

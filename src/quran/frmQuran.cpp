@@ -1,7 +1,6 @@
 #include "quran/frmQuran.h"
 
 #include <QCloseEvent>
-#include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -16,6 +15,7 @@
 #include "toolkit/Placement.h"
 #include "platform/Twips.h"
 #include "quran/text/VerseTables.h"
+#include "toolkit/Canvas.h"
 
 namespace {
 
@@ -23,12 +23,12 @@ const QColor kCream(254, 254, 228);
 
 QPixmap headerPicture(const QSize& size)
 {
-    QPixmap pm(size);
+    QPixmap pm = tk::canvas(size);
     QPainter p(&pm);
     QLinearGradient g(0, 0, 0, size.height());
     g.setColorAt(0, QColor(22, 78, 60));
     g.setColorAt(1, QColor(12, 48, 38));
-    p.fillRect(pm.rect(), g);
+    p.fillRect(QRect(QPoint(0, 0), size), g);
     p.setPen(QPen(QColor(212, 175, 55), 2));
     p.drawRect(QRectF(4, 4, size.width() - 8, size.height() - 8));
     p.setPen(QPen(QColor(212, 175, 55, 120), 1));
@@ -408,17 +408,13 @@ void frmQuran::Command3_Click()
         + Label5->Caption() + QStringLiteral("\r\n\r\n");
     for (int i = 0; i < List4->ListCount(); ++i)
         text += QString::number(i + 1) + u'-' + List4->List(i) + QStringLiteral("\r\n");
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        platform::MsgBox(f.errorString(), platform::vbOKOnly);
+    // A file of that name stays as it was unless the whole new one reached the disk.
+    QString error;
+    if (!platform::writeFileChecked(path, platform::encode1256(text), &error)) {
+        platform::MsgBox(error, platform::vbOKOnly);
         return;
     }
-    const QByteArray bytes = platform::encode1256(text);
-    if (f.write(bytes) != bytes.size() || !f.flush()) {
-        platform::MsgBox(f.errorString(), platform::vbOKOnly);
-        return;
-    }
-    f.close();
-    platform::MsgBox(QStringLiteral(" حفظت النتيجة في   ") + QStringLiteral("\r\n") + path, platform::vbOKOnly);
+    platform::MsgBox(QStringLiteral(" حفظت النتيجة في   ") + QStringLiteral("\r\n") + platform::isolatedPath(path),
+                     platform::vbOKOnly);
     platform::openWithDesktop(path);
 }

@@ -4,6 +4,7 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <QTextOption>
@@ -449,13 +450,29 @@ ComboBox::ComboBox(QWidget* parent, bool editable)
 {
     setEditable(editable);
     setInsertPolicy(QComboBox::NoInsert);
-    connect(this, qOverload<int>(&QComboBox::activated), this, [this](int) { emit Click(); });
+    connect(this, qOverload<int>(&QComboBox::activated), this, [this](int) {
+        if (!m_finishingEdit)
+            emit Click();
+    });
     connect(this, &QComboBox::currentTextChanged, this, [this](const QString& t) {
         if (t == m_last)
             return;
         m_last = t;
         emit Change();
     });
+}
+
+void ComboBox::focusOutEvent(QFocusEvent* e)
+{
+    const QScopedValueRollback<bool> finishing(m_finishingEdit, true);
+    QComboBox::focusOutEvent(e);
+}
+
+void ComboBox::keyPressEvent(QKeyEvent* e)
+{
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    const QScopedValueRollback<bool> finishing(m_finishingEdit, enter && !view()->isVisible());
+    QComboBox::keyPressEvent(e);
 }
 
 void ComboBox::setListIndex(int index)

@@ -209,10 +209,17 @@ public:
     QString Text() const { return currentText(); }
     void setText(const QString& text);
 signals:
+    // A choice from the list: its popup, the arrow keys or the wheel. Qt also activates an editable
+    // chooser when the focus leaves it (or Enter is pressed) with a text equal to an item; the shown
+    // text is then only passed through, not chosen, and raises no Click.
     void Click();
     void Change();
+protected:
+    void focusOutEvent(QFocusEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 private:
     QString m_last;
+    bool m_finishingEdit = false;
 };
 
 class Frame : public QGroupBox {

@@ -85,7 +85,7 @@ TEST_F(CRegistryTest, AnEmptyKeyNameIsRefusedBeforeAnyRegistryCall)
     // Nothing was written by the refused calls.
     QStringList names;
     EXPECT_EQ(r.GetAllValueNames("", names), 0);
-    EXPECT_FALSE(QFileInfo::exists(reg::RegistryStore::instance().hiveFilePath(HKCU)));
+    EXPECT_FALSE(QFileInfo::exists(reg::RegistryStore::instance().databasePath()));
 }
 
 TEST_F(CRegistryTest, AnEmptyKeyNameMeansTheRootKeyForListsAndReads)

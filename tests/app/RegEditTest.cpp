@@ -77,7 +77,7 @@ TEST_F(RegEditTest, MissingKeyReadsEmpty)
     EXPECT_EQ(RegEdit::ReadSetting(Key + "Side"), "");
     EXPECT_FALSE(keyExists(HKEY_CURRENT_USER, "Software\\Vornek Soft\\Talvira"));
     // Reading creates nothing.
-    EXPECT_FALSE(QFileInfo::exists(RegistryStore::instance().hiveFilePath(HKEY_CURRENT_USER)));
+    EXPECT_FALSE(QFileInfo::exists(RegistryStore::instance().databasePath()));
 }
 
 TEST_F(RegEditTest, WriteCreatesTheKeyAndSurvivesTheNextStart)

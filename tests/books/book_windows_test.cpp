@@ -127,7 +127,7 @@ TEST_F(BookWindows, CopyTurnsAnEnglishKeyboardToTheNextLayoutOnly)
         frmShow::instance()->cmdCopy->click();
         platform::setKeyboardLayouts(nullptr);
         EXPECT_EQ(layouts.ids.at(layouts.current), c.after);
-        EXPECT_EQ(platform::clipboardText(), "body\r\n");
+        EXPECT_EQ(platform::clipboardText(), "body\n");
     }
 }
 

@@ -33,6 +33,39 @@ TEST_F(BookWindows, LoadListsEveryTitleAndShowsTheFirst)
     EXPECT_EQ(w->pos(), QPoint(0, viewer->frameGeometry().top() + platform::px(1500)));
 }
 
+// The same book saved again by an editor of this desktop, in UTF-8 with LF line ends (with and
+// without a byte-order mark), lists the same titles and shows the same texts.
+TEST_F(BookWindows, BookSavedByALinuxEditorReadsAsTheShippedOne)
+{
+    useFixture("small_book.txt");
+    frmMafatih* w = frmMafatih::instance();
+    const QStringList titles = items(w->lisTemp);
+    ASSERT_EQ(titles.size(), 7);
+    QStringList bodies;
+    for (int row = 0; row < w->List1->count(); ++row) {
+        w->List1->setListIndex(row);
+        bodies << viewerText();
+    }
+    frmShow::instance()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    QString text = platform::decode1256(testsupport::readBytes(testsupport::dataDir() + "/books/small_book.txt"));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    for (const QByteArray& lead : {QByteArray(), QByteArray("\xEF\xBB\xBF")}) {
+        SCOPED_TRACE(lead.isEmpty() ? "UTF-8, LF" : "UTF-8 with byte-order mark, LF");
+        testsupport::writeBytes(bookPath(), lead + text.toUtf8());
+        w = frmMafatih::instance();
+        EXPECT_EQ(items(w->lisTemp), titles);
+        for (int row = 0; row < w->List1->count() && row < bodies.size(); ++row) {
+            w->List1->setListIndex(row);
+            EXPECT_EQ(frmShow::instance()->windowTitle(), titles.at(row));
+            EXPECT_EQ(viewerText(), bodies.at(row));
+        }
+        frmShow::instance()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(BookWindows, CategoriesFilterByWordWithItsMarks)
 {
     useFixture("small_book.txt");

@@ -52,7 +52,7 @@ TEST_F(BookWindows, CopyPutsTheSelectionOrElseTheWholeText)
     ASSERT_EQ(viewerText(), S("السطر الأول\nالسطر الثاني\n"));
 
     viewer->cmdCopy->click();
-    EXPECT_EQ(platform::clipboardText(), S("السطر الأول\r\nالسطر الثاني\r\n"));
+    EXPECT_EQ(platform::clipboardText(), S("السطر الأول\nالسطر الثاني\n"));
 
     QTextCursor c = viewer->Text1->textCursor();
     c.setPosition(0);
@@ -66,7 +66,7 @@ TEST_F(BookWindows, CopyPutsTheSelectionOrElseTheWholeText)
     c.setPosition(17, QTextCursor::KeepAnchor);
     viewer->Text1->setTextCursor(c);
     viewer->cmdCopy->click();
-    EXPECT_EQ(platform::clipboardText(), S("الأول\r\nالسطر"));
+    EXPECT_EQ(platform::clipboardText(), S("الأول\nالسطر"));
 }
 
 TEST_F(BookWindows, CopyBeforeAnyEntryEmptiesTheClipboard)

@@ -63,9 +63,14 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"NoLineEndBodyFromSecondChar", S("[TIP]A"), TipMarker, 2, {{"A", 1, ""}}},
         SplitCase{"NoLineEndLongerPiece", S("[TIP]Title"), TipMarker, 2, {{"Title", 1, "itle"}}},
         SplitCase{"LeadingLineEndGivesEmptyTitle", S("[TIP]\r\nbody"), TipMarker, 2, {{"", 1, "body"}}},
-        // A lone LF is no line end: the whole piece is the title.
+        // A file saved by an editor of this desktop ends its lines in LF alone.
         SplitCase{"LfOnly", S("[TIP]A\nx\n[TIP]B\ny"), TipMarker, 3,
-                  {{S("A\nx\n"), 1, S("\nx\n")}, {S("B\ny"), 2, S("\ny")}}},
+                  {{S("A"), 1, S("x\n")}, {S("B"), 2, S("y")}}},
+        SplitCase{"CrLfTitleLfBody", S("[TIP]A\r\nx\ny\n"), TipMarker, 2, {{S("A"), 1, S("x\ny\n")}}},
+        SplitCase{"LfTitleCrLfBody", S("[TIP]A\nx\r\ny"), TipMarker, 2, {{S("A"), 1, S("x\r\ny")}}},
+        SplitCase{"LeadingLfGivesEmptyTitle", S("[TIP]\nbody"), TipMarker, 2, {{"", 1, "body"}}},
+        // A lone CR was never a line end and is none now.
+        SplitCase{"LoneCrIsText", S("[TIP]A\rB\r\nx"), TipMarker, 2, {{S("A\rB"), 1, S("x")}}},
         SplitCase{"LowerCaseMarkerIsText", S("[TIP]A\r\nx[tip]B\r\ny[shf]C"), TipMarker, 2,
                   {{"A", 1, S("x[tip]B\r\ny[shf]C")}}},
         SplitCase{"EmptyFile", S(""), TipMarker, 0, {}},
@@ -87,6 +92,80 @@ TEST(BookFileReading, ReadsWindows1256ExactlyWithMarks)
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(*read, text);
     EXPECT_EQ(testsupport::readBytes(path).size(), text.size()); // one byte a character
+}
+
+namespace {
+
+// The same two books, as the program ships them and as editors of this desktop save them.
+struct EncodingCase {
+    const char* name;
+    QByteArray bytes;
+};
+
+class BookFileEncodings : public testing::TestWithParam<EncodingCase> {};
+
+const QString BookText = QString::fromUtf8("[TIP]دعاء الفرج\r\nإلهي عَظُمَ الْبَلاءُ\r\nوَبَرِحَ الْخَفاءُ\r\n"
+                                           "[SHF]دعاؤه في المهمات\r\nيا من تحل به عقد المكاره\r\n");
+
+QString lfOnly(QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
+
+} // namespace
+
+TEST_P(BookFileEncodings, ReadAsTheSameBooks)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Mafateh.txt");
+    testsupport::writeBytes(path, GetParam().bytes);
+    const std::optional<QString> read = ReadTextFile(path);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_FALSE(read->startsWith(QChar(0xFEFF))) << "no byte-order mark in piece 0";
+
+    const QStringList tips = SplitAtMarker(*read, TipMarker);
+    const QList<TitleRow> tipRows = ListTitles(tips);
+    ASSERT_EQ(tipRows.size(), 1);
+    EXPECT_EQ(tipRows[0].title, S("دعاء الفرج"));
+    EXPECT_EQ(lfOnly(GetEntryBody(tips.at(1), SHFMarker)), S("إلهي عَظُمَ الْبَلاءُ\nوَبَرِحَ الْخَفاءُ\n"));
+
+    const QStringList shf = SplitAtMarker(*read, SHFMarker);
+    const QList<TitleRow> shfRows = ListTitles(shf);
+    ASSERT_EQ(shfRows.size(), 1);
+    EXPECT_EQ(shfRows[0].title, S("دعاؤه في المهمات"));
+    EXPECT_EQ(lfOnly(GetEntryBody(shf.at(1))), S("يا من تحل به عقد المكاره\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BookFileEncodings,
+    testing::Values(EncodingCase{"Windows1256CrLf", platform::encode1256(BookText)},
+                    EncodingCase{"Windows1256LfOnly", platform::encode1256(lfOnly(BookText))},
+                    EncodingCase{"Utf8CrLf", BookText.toUtf8()},
+                    EncodingCase{"Utf8LfOnly", lfOnly(BookText).toUtf8()},
+                    EncodingCase{"Utf8WithByteOrderMark", "\xEF\xBB\xBF" + lfOnly(BookText).toUtf8()}),
+    [](const testing::TestParamInfo<EncodingCase>& info) { return std::string(info.param.name); });
+
+TEST(BookFileReading, Windows1256CrLfReadsByteForByteAsBefore)
+{
+    // Every byte of the code page that stands for a character, in one file: none of it may read
+    // otherwise than it did, however it lines up.
+    QByteArray bytes("[TIP]T\r\n");
+    for (int b = 0x20; b <= 0xFF; ++b)
+        bytes.append(char(b));
+    bytes.append("\r\n");
+    EXPECT_EQ(platform::decodeUtf8Or1256(bytes), platform::decode1256(bytes));
+    // Arabic of a few letters, a word cut at the end of the file, and a lone letter after ASCII.
+    for (const char* text : {"[TIP]دعاء\r\nنص", "[TIP]A\r\nس", "[TIP]س A\r\n"}) {
+        const QByteArray b = platform::encode1256(S(text));
+        EXPECT_EQ(platform::decodeUtf8Or1256(b), S(text)) << text;
+    }
+}
+
+// Windows-1256 text is valid UTF-8 only when each of its Arabic letters is followed by one of the
+// few characters whose byte continues a UTF-8 sequence, as "س؟" is; such a file, never one with
+// two Arabic letters side by side, reads as the UTF-8 it also is.
+TEST(BookFileReading, Windows1256ThatIsAlsoValidUtf8ReadsAsUtf8)
+{
+    const QByteArray bytes = platform::encode1256(S("[TIP]س؟\r\nx"));
+    EXPECT_EQ(bytes, QByteArray("[TIP]\xD3\xBF\r\nx"));
+    EXPECT_EQ(platform::decodeUtf8Or1256(bytes), S("[TIP]\u04FF\r\nx"));
 }
 
 TEST(BookFileReading, MissingFolderAndHiddenFilesAreNotRead)

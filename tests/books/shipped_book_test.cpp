@@ -24,6 +24,8 @@ TEST(ShippedBook, IsWindows1256WithCrLfAndHoldsBothBooks)
     }
     const QString text = platform::decode1256(bytes);
     EXPECT_EQ(platform::encode1256(text), bytes) << "every byte stands for one character of the code page";
+    // It reads as Windows-1256, as it always did: its Arabic is no valid UTF-8.
+    EXPECT_EQ(modTips::ReadTextFile(shippedBook()), std::optional<QString>(text));
 
     const QStringList tips = modTips::SplitAtMarker(text, modTips::TipMarker);
     const QStringList shf = modTips::SplitAtMarker(text, modTips::SHFMarker);
@@ -36,6 +38,7 @@ TEST(ShippedBook, IsWindows1256WithCrLfAndHoldsBothBooks)
     for (const auto& r : tipRows) {
         const QString& piece = tips.at(r.piece);
         EXPECT_TRUE(piece.contains("\r\n")) << r.title.toStdString();
+        EXPECT_EQ(r.title, piece.left(piece.indexOf("\r\n"))) << "the title is the line before the first CR LF";
         EXPECT_FALSE(r.title.trimmed().isEmpty());
         EXPECT_FALSE(modTips::GetEntryBody(piece).trimmed().isEmpty()) << r.title.toStdString();
         // What the reader is shown holds no marker of either book.

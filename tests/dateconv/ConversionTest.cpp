@@ -2,8 +2,12 @@
 #include "dateconv/HijriMonthNames.h"
 #include "dateconv/Worksheet.h"
 #include "platform/DateFunctions.h"
+#include "SystemLanguages.h"
 
 #include <gtest/gtest.h>
+
+#include <QDate>
+#include <cmath>
 
 using namespace dateconv;
 
@@ -223,19 +227,19 @@ TEST(ToHijri, WeekdayIgnoresTheProcessCalendarMode)
     EXPECT_EQ(r.day, 4);
 }
 
-// Day 0 and month 13, which the mean-month division leaves at month starts and at the very end
-// of a year, are shown as the last day of the month before.
-struct LastDayCase {
+// Day 0 and month 13, which the mean-month division leaves between the last counted day of a month
+// and the first of the next, are shown as the day after the day before.
+struct InBetweenCase {
     int d, m, y;
     int countedDay, countedMonth;
     int hd, hm, hy;
 };
 
-class ToHijriLastDay : public testing::TestWithParam<LastDayCase> {};
+class ToHijriInBetween : public testing::TestWithParam<InBetweenCase> {};
 
-TEST_P(ToHijriLastDay, ShowsTheLastDayOfTheMonthBefore)
+TEST_P(ToHijriInBetween, ShowsTheDayAfterTheDayBefore)
 {
-    const LastDayCase& c = GetParam();
+    const InBetweenCase& c = GetParam();
     const HijriResult r = GregorianToHijri(c.d, c.m, c.y);
     EXPECT_EQ(r.countedDay, c.countedDay);
     EXPECT_EQ(r.countedMonth, c.countedMonth);
@@ -245,52 +249,88 @@ TEST_P(ToHijriLastDay, ShowsTheLastDayOfTheMonthBefore)
     EXPECT_EQ(r.year, c.hy);
 }
 
-INSTANTIATE_TEST_SUITE_P(Dates, ToHijriLastDay, testing::Values(
-    // day 0 of the first month: the last day of the twelfth month of the year before,
-    // which has 29 days when that year has 354 and 30 when it has 355
-    LastDayCase{24, 1, 1583, 0, 1, 29, 12, 990},
-    LastDayCase{4, 4, 2000, 0, 1, 30, 12, 1420},
-    LastDayCase{15, 7, 622, 0, 1, 29, 12, 0},
-    // month 13 day 0: the last day of the twelfth month of the same year
-    LastDayCase{23, 1, 1583, 0, 13, 29, 12, 990},
-    LastDayCase{24, 3, 2001, 0, 13, 29, 12, 1421},
-    // after an odd month 30 days, after an even one 29
-    LastDayCase{4, 5, 2000, 0, 2, 30, 1, 1421},
-    LastDayCase{2, 6, 2000, 0, 3, 29, 2, 1421},
-    LastDayCase{28, 10, 2000, 0, 8, 30, 7, 1421},
-    LastDayCase{5, 2, 2000, 0, 11, 29, 10, 1420}));
+INSTANTIATE_TEST_SUITE_P(Dates, ToHijriInBetween, testing::Values(
+    // the end of 990: 28, then month 13 and day 0 of the first month, then 1 Muharram 991
+    InBetweenCase{22, 1, 1583, 28, 12, 28, 12, 990},
+    InBetweenCase{23, 1, 1583, 0, 13, 29, 12, 990},
+    InBetweenCase{24, 1, 1583, 0, 1, 30, 12, 990},
+    InBetweenCase{25, 1, 1583, 1, 1, 1, 1, 991},
+    // after a 28th the day 0 is the 29th, and the month has 29 days
+    InBetweenCase{10, 2, 1584, 28, 1, 28, 1, 992},
+    InBetweenCase{11, 2, 1584, 0, 2, 29, 1, 992},
+    InBetweenCase{12, 2, 1584, 1, 2, 1, 2, 992},
+    // after a 29th it is the 30th
+    InBetweenCase{4, 5, 2000, 0, 2, 30, 1, 1421},
+    InBetweenCase{2, 6, 2000, 0, 3, 29, 2, 1421},
+    InBetweenCase{28, 10, 2000, 0, 8, 30, 7, 1421},
+    InBetweenCase{5, 2, 2000, 0, 11, 30, 10, 1420},
+    InBetweenCase{4, 4, 2000, 0, 1, 30, 12, 1420},
+    InBetweenCase{24, 3, 2001, 0, 13, 29, 12, 1421},
+    InBetweenCase{25, 3, 2001, 0, 1, 30, 12, 1421},
+    // before the epoch the count runs backwards: the last day of the month before
+    InBetweenCase{15, 7, 622, 0, 1, 29, 12, 0}));
 
-TEST(ToHijriLastDay, EveryDayFrom1583To2199IsADayOfTheOtherDirectionsCount)
+// An independent reading of the worksheet: the day number from the calendar, then the mean year,
+// month and day on plain doubles, with the day 0 and month 13 of a day taken as the day after the
+// day before; it walks the days in order.
+struct ReferenceDay {
+    int day, month, year;
+    bool operator==(const ReferenceDay&) const = default;
+};
+
+ReferenceDay referenceCount(qint64 dayNumber)
 {
-    int dayZero = 0;
-    int month13 = 0;
-    for (QDate q(1583, 1, 1); q <= QDate(2199, 12, 31); q = q.addDays(1)) {
-        const HijriResult r = GregorianToHijri(q.day(), q.month(), q.year());
+    const double J = double(dayNumber - 1948438) / 354.3667;
+    const double yearsDone = std::floor(J);
+    const double K = (J - yearsDone) * 12.01234;
+    const double monthsDone = std::floor(K);
+    const double L = (K - monthsDone) * 29.5;
+    return {int(std::floor(L)), int(monthsDone) + 1, int(yearsDone) + 1};
+}
+
+ReferenceDay referenceDayAfter(const ReferenceDay& r)
+{
+    if (r.day < 30)
+        return {r.day + 1, r.month, r.year};
+    return r.month < 12 ? ReferenceDay{1, r.month + 1, r.year} : ReferenceDay{1, 1, r.year + 1};
+}
+
+TEST(ToHijriWalk, EveryDayFrom1583To2199IsTheDayAfterTheDayBefore)
+{
+    // 31 December 1582 counts day 6, so the walk starts from a day the division shows as it is.
+    QDate q(1582, 12, 31);
+    ReferenceDay before = referenceCount(q.toJulianDay());
+    ASSERT_NE(before.day, 0);
+    int inBetween = 0;
+    int monthDays = before.day;
+    for (q = q.addDays(1); q <= QDate(2199, 12, 31); q = q.addDays(1)) {
         const QString at = q.toString(Qt::ISODate);
-        ASSERT_GE(r.day, 1) << qPrintable(at);
-        ASSERT_LE(r.day, HijriMonthLength(r.year, r.month)) << qPrintable(at);
-        ASSERT_GE(r.month, 1) << qPrintable(at);
-        ASSERT_LE(r.month, 12) << qPrintable(at);
-        ASSERT_FALSE(r.monthName.isEmpty()) << qPrintable(at);
-        if (r.countedDay == 0) {
-            ++dayZero;
-            // the next day is the first of the month the division counted
-            const QDate next = q.addDays(1);
-            const HijriResult n = GregorianToHijri(next.day(), next.month(), next.year());
-            if (r.countedMonth <= 12) {
-                ASSERT_EQ(n.day, 1) << qPrintable(at);
-                ASSERT_EQ(n.month, r.countedMonth) << qPrintable(at);
-            }
+        const ReferenceDay counted = referenceCount(q.toJulianDay());
+        const ReferenceDay expected = counted.day == 0 ? referenceDayAfter(before) : counted;
+        inBetween += counted.day == 0;
+
+        const HijriResult r = GregorianToHijri(q.day(), q.month(), q.year());
+        ASSERT_EQ(r.worksheet.H, QString::number(q.toJulianDay())) << qPrintable(at);
+        ASSERT_EQ(r.countedDay, counted.day) << qPrintable(at);
+        ASSERT_EQ(r.countedMonth, counted.month) << qPrintable(at);
+        const ReferenceDay shown{r.day, r.month, r.year};
+        ASSERT_EQ(shown, expected) << qPrintable(at) << " shows " << r.day << "/" << r.month << "/" << r.year;
+        ASSERT_EQ(r.monthName, HijriMonthNames().value(r.month - 1)) << qPrintable(at);
+
+        // no repeat and no gap: the next day of the month, or the first of the next month after
+        // a month of 29 or 30 days
+        if (shown.day == 1) {
+            ASSERT_TRUE(monthDays == 29 || monthDays == 30) << qPrintable(at) << " after " << monthDays;
+            ASSERT_EQ(shown, (ReferenceDay{1, before.month % 12 + 1, before.year + (before.month == 12)}))
+                << qPrintable(at);
         } else {
-            // every other day is shown as the division counts it
-            ASSERT_EQ(r.day, r.countedDay) << qPrintable(at);
-            ASSERT_EQ(r.month, r.countedMonth) << qPrintable(at);
+            ASSERT_EQ(shown, (ReferenceDay{before.day + 1, before.month, before.year})) << qPrintable(at);
         }
-        if (r.countedMonth == 13)
-            ++month13;
+        monthDays = shown.day;
+        before = shown;
     }
-    EXPECT_EQ(dayZero, 7864);
-    EXPECT_EQ(month13, 233);
+    // day 0 on 7,864 days, 233 of them in month 13
+    EXPECT_EQ(inBetween, 7864);
 }
 
 TEST(HijriMonthLengths, AlternateAndEndTheYearOn29Or30)
@@ -317,7 +357,9 @@ struct ToGregorianCase {
     qint64 dayNumber;      // 0: not stated
 };
 
-class ToGregorian : public testing::TestWithParam<ToGregorianCase> {};
+class ToGregorian : public testing::TestWithParam<ToGregorianCase> {
+    SystemLanguage english { QLocale(QLocale::English, QLocale::UnitedStates) };
+};
 
 TEST_P(ToGregorian, WorkedDates)
 {
@@ -328,7 +370,7 @@ TEST_P(ToGregorian, WorkedDates)
     EXPECT_EQ(r.monthName, GregorianMonthNames()[c.gm - 1]);
     EXPECT_EQ(r.year, c.gy);
     if (c.weekday)
-        EXPECT_EQ(r.weekdayName, platform::DateFunctions::namesLocale().dayName(c.weekday, QLocale::LongFormat));
+        EXPECT_EQ(r.weekdayName, QLocale(QLocale::English).dayName(c.weekday, QLocale::LongFormat));
     if (c.dayNumber)
         EXPECT_EQ(r.worksheet.C, QString::number(c.dayNumber));
 }
@@ -356,7 +398,11 @@ INSTANTIATE_TEST_SUITE_P(Dates, ToGregorian, testing::Values(
     ToGregorianCase{29, 12, 1377, 0, 16, 7, 1958, 0},
     ToGregorianCase{1, 1, 1378, 0, 17, 7, 1958, 0},
     // not the inverse of the other direction: 25 January 1583 is 1 Muharram 991 there
-    ToGregorianCase{1, 1, 991, 0, 24, 1, 1583, 0}));
+    ToGregorianCase{1, 1, 991, 0, 24, 1, 1583, 0}),
+    [](const testing::TestParamInfo<ToGregorianCase>& info) {
+        const ToGregorianCase& c = info.param;
+        return "Hijri_" + std::to_string(c.d) + "_" + std::to_string(c.m) + "_" + std::to_string(c.y);
+    });
 
 TEST(ToGregorianWorksheet, WorkedValuesOf4DhulHijja1377)
 {
@@ -381,6 +427,7 @@ TEST(ToGregorianWorksheet, YearZeroRoundsItsNegativeDays)
 
 TEST(ToGregorian, EarlyMonthsShowTheirOwnMonthAndYearWhateverCameBefore)
 {
+    SystemLanguage english(QLocale(QLocale::English, QLocale::UnitedStates));
     HijriToGregorian(4, 12, 1377);
     const GregorianResult jan = HijriToGregorian(1, 1, 1429);
     EXPECT_EQ(jan.monthName, QStringLiteral("January"));
@@ -391,26 +438,36 @@ TEST(ToGregorian, EarlyMonthsShowTheirOwnMonthAndYearWhateverCameBefore)
     EXPECT_EQ(feb.year, 2008);
 }
 
-TEST(ToGregorian, WeekdayInTheNamesLanguage)
+// The strip's names stay Arabic on any desktop; the Gregorian date line follows the desktop's
+// language in its weekday and its month alike, and its numbers do not depend on it.
+TEST(ToGregorian, WeekdayAndMonthInTheSystemLanguage)
 {
-    platform::DateFunctions::setNamesLocale(QLocale(QLocale::English, QLocale::UnitedStates));
-    const QString english = HijriToGregorian(4, 12, 1377).weekdayName;
-    platform::DateFunctions::setNamesLocale(QLocale(QLocale::Arabic, QLocale::SaudiArabia));
-    const QString arabic = HijriToGregorian(4, 12, 1377).weekdayName;
-    EXPECT_EQ(english, QStringLiteral("Saturday"));
-    EXPECT_EQ(arabic, QStringLiteral("السبت"));
+    const ConversionWorksheet reference = HijriToGregorian(4, 12, 1377).worksheet;
+    for (const DateLineLanguage& c : dateLineLanguages()) {
+        SCOPED_TRACE(c.what);
+        SystemLanguage language(c.system);
+        const GregorianResult r = HijriToGregorian(4, 12, 1377);
+        EXPECT_EQ(r.weekdayName, QString::fromUtf8(c.weekday));
+        EXPECT_EQ(r.monthName, QString::fromUtf8(c.month));
+        EXPECT_EQ(r.day, 21);
+        EXPECT_EQ(r.month, 6);
+        EXPECT_EQ(r.year, 1958);
+        EXPECT_EQ(r.worksheet.C, reference.C);
+        EXPECT_EQ(r.worksheet.L, reference.L);
+        // The strip's names are Arabic whatever the desktop's language.
+        EXPECT_EQ(platform::DateFunctions::namesLocale().language(), QLocale::Arabic);
+    }
 }
 
 TEST(ToGregorian, JulianLeapDayCountsOnForItsWeekday)
 {
     // 30/7/905 gives 29 February 1500 of the Julian calendar; Gregorian 1500 has no such day.
-    platform::DateFunctions::setNamesLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    SystemLanguage english(QLocale(QLocale::English, QLocale::UnitedStates));
     const GregorianResult r = HijriToGregorian(30, 7, 905);
     EXPECT_EQ(r.day, 29);
     EXPECT_EQ(r.month, 2);
     EXPECT_EQ(r.year, 1500);
     EXPECT_EQ(r.weekdayName, QLocale(QLocale::English).dayName(ProlepticGregorianWeekday(1500, 3, 1)));
-    platform::DateFunctions::setNamesLocale(QLocale(QLocale::Arabic, QLocale::SaudiArabia));
 }
 
 TEST(ProlepticWeekday, KnownDays)

@@ -2,6 +2,7 @@
 #include "dateconv/Form2.h"
 #include "dateconv/HijriMonthNames.h"
 #include "platform/DateFunctions.h"
+#include "SystemLanguages.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -60,12 +61,13 @@ protected:
     void SetUp() override
     {
         closeBoth();
-        platform::DateFunctions::setNamesLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+        // A desktop in English, as most are.
+        platform::DateFunctions::setSystemLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     }
     void TearDown() override
     {
         closeBoth();
-        platform::DateFunctions::setNamesLocale(QLocale(QLocale::Arabic, QLocale::SaudiArabia));
+        platform::DateFunctions::setSystemLocale(QLocale::system());
     }
 };
 
@@ -218,8 +220,8 @@ INSTANTIATE_TEST_SUITE_P(Dates, ConversionWindowDates, testing::Values(
     // an empty year box is year 0
     WindowCase{false, "21", "6", "", "الاربعاء", "29", "صفر", "-640"},
     WindowCase{false, "1", "1", "1", "الاثنين", "12", "شعبان", "-639"},
-    // day 0 of the division: the last day of the month before
-    WindowCase{false, "24", "1", "1583", "", "29", "ذو الحجة", "990"},
+    // day 0 of the division: the day after the day before
+    WindowCase{false, "24", "1", "1583", "", "30", "ذو الحجة", "990"},
     WindowCase{false, "4", "5", "2000", "", "30", "محرم", "1421"},
     WindowCase{false, "28", "10", "2000", "", "30", " رجب", "1421"},
     WindowCase{true, "1", "9", "1429", "Monday", "1", "September", "2008"},
@@ -292,6 +294,27 @@ TEST_F(ConversionWindows, EveryGregorianMonthAndWeekdayShowsWholeInForm2)
         click(f->cmdCount);
         ASSERT_EQ(f->Text7->Text(), "September");
         expectWholeResults(f);
+    }
+}
+
+// The date line of the Hijri-to-Gregorian window reads in one language, the desktop's: never an
+// Arabic weekday beside a month of another language.
+TEST_F(ConversionWindows, Form2DateLineIsInTheDesktopsLanguage)
+{
+    for (const DateLineLanguage& c : dateLineLanguages()) {
+        SCOPED_TRACE(c.what);
+        SystemLanguage language(c.system);
+        Form2* f = Form2::instance();
+        f->showWindow();
+        click(f->cmdCount);
+        const Shown s = shown(f);
+        EXPECT_EQ(s.weekday, QString::fromUtf8(c.weekday));
+        EXPECT_EQ(s.day, "21");
+        EXPECT_EQ(s.month, QString::fromUtf8(c.month));
+        EXPECT_EQ(s.year, "1958");
+        EXPECT_EQ(f->worksheetValue(u'C'), "2436376");
+        expectWholeResults(f);
+        closeBoth();
     }
 }
 

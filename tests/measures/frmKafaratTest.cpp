@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/RegEdit.h"
+#include "measures/MeasuresTables.h"
 #include "measures/frmKafarat.h"
 #include "platform/Fonts.h"
 #include "platform/MsgBox.h"
@@ -518,6 +519,33 @@ TEST_F(WeightsWindow, ChoiceReplacesATypedCodeAndTypingEditsAChosenOne)
     EXPECT_EQ(w->txtExchange->Text(), QStringLiteral("KWx"));
     w->ComExchange->setListIndex(w->ComExchange->findText(QStringLiteral("روبيه هنديـه")));
     EXPECT_EQ(w->txtExchange->Text(), QStringLiteral("INR"));
+}
+
+// Leaving the chooser is no choice, though the name it shows is one of its items: the typed code stays.
+TEST_F(WeightsWindow, PassingThroughTheChooserKeepsATypedCode)
+{
+    RegEdit::WriteSetting(frmKafarat::exchangeSettingPath(), QStringLiteral("دينار كويتي"));
+    frmKafarat* w = open();
+    choose(w->List1, NisabGold2);
+    w->activateWindow();
+    QTest::mouseClick(w->txtExchange, Qt::LeftButton);
+    w->txtExchange->selectAll();
+    QTest::keyClicks(w->txtExchange, QStringLiteral("usd"));
+    ASSERT_EQ(w->txtExchange->Text(), QStringLiteral("usd"));
+    QTest::mouseClick(w->ComExchange->lineEdit(), Qt::LeftButton);
+    ASSERT_TRUE(w->ComExchange->hasFocus());
+    QTest::mouseClick(w->txtWrit, Qt::LeftButton);
+    ASSERT_TRUE(w->txtWrit->hasFocus());
+    QTest::keyClicks(w->txtWrit, QStringLiteral("8"));
+    QTest::keyClick(w->txtWrit, Qt::Key_Return);
+    EXPECT_EQ(w->txtExchange->Text(), QStringLiteral("usd"));
+    EXPECT_TRUE(w->txtPrice->Text().startsWith(QStringLiteral("usd "))) << w->txtPrice->Text().toStdString();
+    EXPECT_EQ(w->ComExchange->Text(), QStringLiteral("دينار كويتي"));
+
+    // The arrow keys still choose, as the list's popup does.
+    w->ComExchange->setFocus();
+    QTest::keyClick(w->ComExchange, Qt::Key_Down);
+    EXPECT_EQ(w->txtExchange->Text(), measures::findCurrency(w->ComExchange->Text())->Code);
 }
 
 TEST_F(WeightsWindow, PastedCodeIsNotFilteredButCut)

@@ -6,7 +6,10 @@
 #include <QSet>
 #include <QStringList>
 
+#include <tuple>
+
 #include "occasions/OccasionTables.h"
+#include "platform/TextFile.h"
 
 using occasions::DayOccasionEntry;
 using occasions::OccasionTables;
@@ -280,3 +283,98 @@ TEST(MonthOccasionTexts, MonthOneOpensWithTheNewYear)
     const QString first = parse(tables().monthOccasionText(1)).entries.first();
     EXPECT_EQ(first, QStringLiteral("رأس السنة الهجرية  ") + QString(128, u'.') + QStringLiteral("   1"));
 }
+
+namespace {
+
+// A date on which the sources differ: the more widely held report is "على المشهور" and the other
+// "على رواية" in the biography, in the month lists and in the reminders alike.
+struct DisputedReport {
+    int month, day;
+    const char* biographyDate;   // how the biography names the day
+};
+
+struct DisputedDate {
+    const char* name;
+    const char* biography;
+    const char* event;           // as the month lists and the reminders name it
+    DisputedReport widelyHeld, other;
+    const char* reminderKey;     // a reminder of the event, on the day of either report
+};
+
+const DisputedDate kDisputed[] = {
+    {"al-Zahra", "biography_02", "استشهاد السيدة فاطمة الزهراء",
+     {6, 3, "الثالث من شهر جمادى الآخرة"}, {5, 13, "الثالث عشر من شهر جمادى الأولى"}, "13 05"},
+    {"al-Hasan", "biography_03", "استشهاد الإمام الحسن المجتبى",
+     {2, 28, "الثامن والعشرون من شهر صفر"}, {2, 7, "في السابع منه"}, "07 02"},
+    {"al-Hasan-28", "biography_03", "استشهاد الإمام الحسن المجتبى",
+     {2, 28, "الثامن والعشرون من شهر صفر"}, {2, 7, "في السابع منه"}, "28 02"},
+    {"al-Hadi", "biography_11", "ولادة الإمام علي الهادي",
+     {12, 15, "النصف من شهر ذي الحجة"}, {7, 2, "في الثاني من شهر رجب"}, "02 07"},
+};
+
+// The entry lines of a month list that name the event on the day.
+QStringList entriesOn(int month, int day, const QString& event)
+{
+    QStringList out;
+    const QRegularExpression dayAtEnd(QStringLiteral("\\.+\\s*(\\d+)\\s*$"));
+    for (const QString& line : tables().monthOccasionText(month).split(QStringLiteral("\r\n"))) {
+        const QRegularExpressionMatch m = dayAtEnd.match(line);
+        if (m.hasMatch() && m.captured(1).toInt() == day && line.contains(event))
+            out.append(line);
+    }
+    return out;
+}
+
+class DisputedDates : public testing::TestWithParam<DisputedDate> {};
+
+TEST_P(DisputedDates, CarryOneLabellingEverywhere)
+{
+    const DisputedDate& d = GetParam();
+    const QString event = QString::fromUtf8(d.event);
+    const QString widely = QStringLiteral("على المشهور");
+    const QString other = QStringLiteral("على رواية");
+
+    const QString bio = platform::dataText(QStringLiteral(":/books/data/%1.txt").arg(QLatin1String(d.biography)));
+    const qsizetype held = bio.indexOf(QString::fromUtf8(d.widelyHeld.biographyDate));
+    const qsizetype alt = bio.indexOf(QString::fromUtf8(d.other.biographyDate));
+    ASSERT_GE(held, 0);
+    ASSERT_GT(alt, held);
+    // the widely held date, its label, then the other report with its own
+    const QString between = bio.mid(held, alt - held);
+    EXPECT_TRUE(between.contains(widely)) << between.toStdString();
+    EXPECT_TRUE(between.contains(QStringLiteral("وعلى رواية:"))) << between.toStdString();
+    EXPECT_FALSE(between.contains(QStringLiteral("وقيل"))) << between.toStdString();
+
+    for (const auto& [report, label, wrong] : {std::tuple{d.widelyHeld, widely, other},
+                                               std::tuple{d.other, other, widely}}) {
+        const QStringList entries = entriesOn(report.month, report.day, event);
+        ASSERT_EQ(entries.size(), 1) << report.month << "/" << report.day;
+        EXPECT_TRUE(entries[0].contains(label)) << entries[0].toStdString();
+        EXPECT_FALSE(entries[0].contains(wrong)) << entries[0].toStdString();
+    }
+
+    // the reminder of the report whose day it is, with that report's label
+    const QString key = QString::fromUtf8(d.reminderKey);
+    const auto keyOf = [](const DisputedReport& r) {
+        return QStringLiteral("%1 %2").arg(r.day, 2, 10, QLatin1Char('0')).arg(r.month, 2, 10, QLatin1Char('0'));
+    };
+    ASSERT_TRUE(key == keyOf(d.widelyHeld) || key == keyOf(d.other));
+    const QString label = key == keyOf(d.widelyHeld) ? widely : other;
+    int reminded = 0;
+    for (const DayOccasionEntry& row : tables().rowsForKey(key)) {
+        for (const QString& line : row.text.split(QStringLiteral("\r\n"))) {
+            if (!line.contains(event))
+                continue;
+            ++reminded;
+            EXPECT_TRUE(line.endsWith(label)) << line.toStdString();
+        }
+    }
+    EXPECT_EQ(reminded, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Events, DisputedDates, testing::ValuesIn(kDisputed),
+                         [](const testing::TestParamInfo<DisputedDate>& info) {
+                             return QString::fromLatin1(info.param.name).remove(u'-').toStdString();
+                         });
+
+} // namespace

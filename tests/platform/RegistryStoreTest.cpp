@@ -1,12 +1,18 @@
 #include "platform/Autostart.h"
 #include "platform/RegistryStore.h"
+#include "platform/TextFile.h"
 
 #include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
+#include <QThread>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace platform::reg;
 
@@ -328,32 +334,42 @@ TEST_F(RegistryStoreTest, HandlesDoNotOutliveAReload)
     m_handles.clear();
 }
 
-TEST_F(RegistryStoreTest, DamagedFileIsMovedAsideAndTheHiveStartsEmpty)
+TEST_F(RegistryStoreTest, UnreadableDatabaseIsSetAsideAndTheStoreStartsEmpty)
 {
-    // A good file to damage in several ways.
+    // A good database to damage in several ways; closing the store folds its log into the file.
     const HKEY key = create(HKEY_CURRENT_USER, "Software\\Vornek Soft\\Talvira");
     ASSERT_EQ(store().setValue(key, "Form", REG_SZ, encodeString("500")), ERROR_SUCCESS);
-    const QString path = store().hiveFilePath(HKEY_CURRENT_USER);
-    const QByteArray good = testsupport::readBytes(path);
-    ASSERT_FALSE(good.isEmpty());
     m_handles.clear();
+    store().reload();
+    const QString path = store().databasePath();
+    const QByteArray good = testsupport::readBytes(path);
+    ASSERT_GE(good.size(), 4096 * 3);
+    QByteArray badHeader = good;
+    badHeader.replace(0, 16, "garbage header!!");
+    QByteArray badPage = good;
+    badPage.replace(4096, 100, QByteArray(100, '\xFF'));
+    const QString otherPath = testsupport::homeDir() + "/other.db";
+    QFile::remove(otherPath);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(otherPath).constData(), &other), SQLITE_OK);
+    sqlite3_exec(other, "CREATE TABLE notes(text TEXT); INSERT INTO notes VALUES('x')", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    const QByteArray otherProgram = testsupport::readBytes(otherPath);
 
     struct Case {
         const char* what;
         QByteArray content; // written as the file; empty with `folder` set: a folder in its place
         bool folder;
+        bool setAside;
     };
     const Case cases[] = {
-        {"cut in the middle", good.left(good.size() / 2), false},
-        {"cut before its end line", good.left(good.size() - 4), false},
-        {"empty", QByteArray(), false},
-        {"garbage", QByteArray("\x00\xFF\x13garbage\nkey:\n", 15), false},
-        {"odd hex", QByteArray("talvira-registry 1\nkey:\nvalue:1:abc:x\nend\n"), false},
-        {"bad escape", QByteArray("talvira-registry 1\nkey:A%2\nend\n"), false},
-        {"value before any key", QByteArray("talvira-registry 1\nvalue:1:00:x\nend\n"), false},
-        {"unknown line", QByteArray("talvira-registry 1\nkey:\nhello\nend\n"), false},
-        {"other version", QByteArray("talvira-registry 2\nkey:\nend\n"), false},
-        {"a folder in its place", QByteArray(), true},
+        {"not a database", QByteArray("HKEY_CURRENT_USER\nForm=500\n").repeated(50), false, true},
+        {"damaged header", badHeader, false, true},
+        {"damaged page", badPage, false, true},
+        {"cut in half", good.left(good.size() / 2), false, true},
+        {"another program's database", otherProgram, false, true},
+        {"a folder in its place", QByteArray(), true, true},
+        {"empty: a new database", QByteArray(), false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -368,10 +384,10 @@ TEST_F(RegistryStoreTest, DamagedFileIsMovedAsideAndTheHiveStartsEmpty)
         HKEY h = 0;
         EXPECT_EQ(store().openKey(HKEY_CURRENT_USER, "Software\\Vornek Soft\\Talvira", KEY_QUERY_VALUE, &h),
             ERROR_FILE_NOT_FOUND);
-        const QStringList aside = QDir(store().folder()).entryList({"HKEY_CURRENT_USER.hive.corrupt-*"},
+        const QStringList aside = QDir(store().folder()).entryList({"registry.db.corrupt-*"},
             QDir::AllEntries | QDir::NoDotAndDotDot);
-        ASSERT_EQ(aside.size(), 1);
-        if (!c.folder)
+        ASSERT_EQ(aside.size(), c.setAside ? 1 : 0);
+        if (c.setAside && !c.folder)
             EXPECT_EQ(testsupport::readBytes(store().folder() + "/" + aside.first()), c.content);
 
         // New writes work and survive the next start.
@@ -382,51 +398,259 @@ TEST_F(RegistryStoreTest, DamagedFileIsMovedAsideAndTheHiveStartsEmpty)
         HKEY reopened = 0;
         ASSERT_EQ(open(HKEY_CURRENT_USER, "Software\\Vornek Soft\\Talvira", &reopened), ERROR_SUCCESS);
         EXPECT_EQ(decodeString(read(reopened, "Side")), "L");
-        EXPECT_EQ(QDir(store().folder()).entryList({"*.corrupt-*"}, QDir::AllEntries | QDir::NoDotAndDotDot).size(), 1);
+        EXPECT_EQ(QDir(store().folder()).entryList({"*.corrupt-*"}, QDir::AllEntries | QDir::NoDotAndDotDot).size(),
+            c.setAside ? 1 : 0);
     }
 }
 
-TEST_F(RegistryStoreTest, WritesLeaveOnlyTheHiveFiles)
+TEST_F(RegistryStoreTest, WritesLeaveOnlyTheDatabaseAndItsLog)
 {
     const HKEY key = create(HKEY_CURRENT_USER, "Software\\Vornek Soft\\Talvira");
     for (int i = 0; i < 20; ++i)
         ASSERT_EQ(store().setValue(key, "Form", REG_SZ, encodeString(QString::number(i))), ERROR_SUCCESS);
     create(HKEY_LOCAL_MACHINE, "Software");
-    EXPECT_EQ(folderEntries(), (QStringList{"HKEY_CURRENT_USER.hive", "HKEY_LOCAL_MACHINE.hive"}));
-    // Each change is on disk at once, whole.
-    EXPECT_TRUE(testsupport::readBytes(store().hiveFilePath(HKEY_CURRENT_USER)).endsWith("\nend\n"));
-    EXPECT_TRUE(testsupport::readBytes(store().hiveFilePath(HKEY_CURRENT_USER)).contains(":Form\n"));
+    m_handles.clear();
+    store().reload();
+    const QStringList allowed = {"registry.db", "registry.db-shm", "registry.db-wal"};
+    EXPECT_TRUE(folderEntries().contains("registry.db"));
+    for (const QString& entry : folderEntries())
+        EXPECT_TRUE(allowed.contains(entry)) << entry.toStdString();
 }
 
-TEST_F(RegistryStoreTest, AChangeThatCannotBeWrittenIsUndoneAndReported)
+TEST_F(RegistryStoreTest, StoringWhatIsAlreadyThereWritesNothing)
+{
+    const HKEY key = create(HKEY_CURRENT_USER, "Software\\Vornek Soft\\Talvira");
+    const HKEY run = create(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Run");
+    ASSERT_EQ(store().setValue(key, "Form", REG_SZ, encodeString("250")), ERROR_SUCCESS);
+    ASSERT_EQ(store().setValue(run, "Talvira", REG_SZ, encodeString("/opt/talvira/talvira")), ERROR_SUCCESS);
+    const QString log = store().databasePath() + "-wal";
+    const QString entry = platform::autostartFilePath("Talvira");
+    const auto stamp = [](const QString& path) {
+        const QFileInfo info(path);
+        return std::make_pair(info.size(), info.lastModified().toMSecsSinceEpoch());
+    };
+    QThread::msleep(20);
+    const auto logBefore = stamp(log);
+    const auto entryBefore = stamp(entry);
+    ASSERT_GT(logBefore.first, 0);
+
+    HKEY again = 0;
+    ASSERT_EQ(store().createKey(HKEY_CURRENT_USER, "Software\\Vornek Soft\\Talvira", KEY_ALL_SPECIFIC, &again), ERROR_SUCCESS);
+    m_handles.push_back(again);
+    ASSERT_EQ(store().setValue(again, "FORM", REG_SZ, encodeString("250")), ERROR_SUCCESS);
+    ASSERT_EQ(store().setValue(run, "Talvira", REG_SZ, encodeString("/opt/talvira/talvira")), ERROR_SUCCESS);
+    EXPECT_EQ(stamp(log), logBefore);
+    EXPECT_EQ(stamp(entry), entryBefore);
+
+    // A missing entry is made again even though the value is unchanged.
+    QFile::remove(entry);
+    ASSERT_EQ(store().setValue(run, "Talvira", REG_SZ, encodeString("/opt/talvira/talvira")), ERROR_SUCCESS);
+    EXPECT_TRUE(QFileInfo::exists(entry));
+    // The same text under another type is a change.
+    ASSERT_EQ(store().setValue(key, "Form", REG_EXPAND_SZ, encodeString("250")), ERROR_SUCCESS);
+    EXPECT_NE(stamp(log), logBefore);
+}
+
+TEST_F(RegistryStoreTest, TwoStoresOnOneDatabaseSeeEachOthersChanges)
+{
+    RegistryStore other(store().folder());
+    const HKEY mine = create(HKEY_CURRENT_USER, "Software\\Vornek Soft\\Talvira");
+    HKEY theirs = 0;
+    ASSERT_EQ(other.openKey(HKEY_CURRENT_USER, "software\\VORNEK SOFT\\talvira", KEY_ALL_SPECIFIC, &theirs), ERROR_SUCCESS);
+
+    ASSERT_EQ(store().setValue(mine, "Helal", REG_SZ, encodeString("2")), ERROR_SUCCESS);
+    ASSERT_EQ(other.setValue(theirs, "MyCountry", REG_SZ, encodeString("IRAQ-Baghdad")), ERROR_SUCCESS);
+    // Neither write removed the other's value, and each copy reads the other's at once.
+    EXPECT_EQ(decodeString(read(mine, "mycountry")), "IRAQ-Baghdad");
+    QByteArray data;
+    ASSERT_EQ(other.readValue(theirs, "Helal", nullptr, &data), ERROR_SUCCESS);
+    EXPECT_EQ(decodeString(data), "2");
+    ASSERT_EQ(other.setValue(theirs, "HELAL", REG_SZ, encodeString("3")), ERROR_SUCCESS);
+    EXPECT_EQ(decodeString(read(mine, "Helal")), "3");
+    EXPECT_EQ(valueNames(mine), (QStringList{"Helal", "MyCountry"}));
+
+    // Keys too: one copy's new key is listed by the other, and a key one copy deletes is gone for
+    // the other's open handle.
+    HKEY made = 0;
+    ASSERT_EQ(other.createKey(HKEY_CURRENT_USER, "Gone", KEY_ALL_SPECIFIC, &made), ERROR_SUCCESS);
+    HKEY gone = 0;
+    ASSERT_EQ(open(HKEY_CURRENT_USER, "gone", &gone), ERROR_SUCCESS);
+    EXPECT_TRUE(subKeys(HKEY_CURRENT_USER).contains("Gone"));
+    ASSERT_EQ(other.deleteKey(HKEY_CURRENT_USER, "Gone"), ERROR_SUCCESS);
+    EXPECT_EQ(store().setValue(gone, "v", REG_SZ, encodeString("x")), ERROR_KEY_DELETED);
+    HKEY child = 0;
+    EXPECT_EQ(store().createKey(gone, "Child", KEY_ALL_SPECIFIC, &child), ERROR_KEY_DELETED);
+    EXPECT_FALSE(subKeys(HKEY_CURRENT_USER).contains("Gone"));
+}
+
+TEST_F(RegistryStoreTest, AChangeWaitsForAnotherCopyThatHoldsTheDatabase)
+{
+    const HKEY key = create(HKEY_CURRENT_USER, "Busy");
+    ASSERT_EQ(store().setValue(key, "v", REG_SZ, encodeString("1")), ERROR_SUCCESS);
+    // No connection of this process may cross the fork.
+    m_handles.clear();
+    store().reload();
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const QByteArray path = QFile::encodeName(store().databasePath());
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // The other copy: takes the write lock, keeps it for a while, then commits its own value.
+        sqlite3* db = nullptr;
+        if (sqlite3_open(path.constData(), &db) != SQLITE_OK
+            || sqlite3_exec(db, "BEGIN IMMEDIATE; INSERT INTO vals(key, name, folded, type, data) "
+                                "SELECT id, 'Other', 'other', 1, x'7800' FROM keys WHERE folded = 'busy'",
+                   nullptr, nullptr, nullptr) != SQLITE_OK)
+            ::_exit(1);
+        (void)!::write(ready[1], "x", 1);
+        ::usleep(600 * 1000);
+        ::_exit(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK ? 0 : 2);
+    }
+    ASSERT_GT(pid, 0);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    HKEY busy = 0;
+    ASSERT_EQ(open(HKEY_CURRENT_USER, "Busy", &busy), ERROR_SUCCESS);
+    EXPECT_EQ(store().setValue(busy, "v", REG_SZ, encodeString("2")), ERROR_SUCCESS);
+    int status = -1;
+    ::waitpid(pid, &status, 0);
+    EXPECT_EQ(status, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_EQ(decodeString(read(busy, "v")), "2");
+    EXPECT_EQ(decodeString(read(busy, "Other")), "x");
+}
+
+TEST_F(RegistryStoreTest, AChangeOnAFullDiskIsReportedAndEverythingStaysAsItWas)
 {
     const HKEY key = create(HKEY_CURRENT_USER, "Keep");
     create(HKEY_CURRENT_USER, "Keep\\Child");
     ASSERT_EQ(store().setValue(key, "v", REG_SZ, encodeString("1")), ERROR_SUCCESS);
-    const QString path = store().hiveFilePath(HKEY_CURRENT_USER);
-    const QByteArray saved = testsupport::readBytes(path);
+    const QString saved = testsupport::homeDir() + "/saved.txt";
+    ASSERT_TRUE(platform::writeText1256(saved, QStringLiteral("نتيجة قديمة\n")));
+    const QByteArray savedBytes = testsupport::readBytes(saved);
+    m_handles.clear();
+    store().reload();
+    const QString folder = store().folder();
 
-    // A folder where the file should be replaced: no write can land.
-    ASSERT_TRUE(QFile::rename(path, path + ".keep"));
-    ASSERT_TRUE(QDir().mkpath(path + "/blocked"));
+    // Checks run by another copy of the program whose disk is full; the number of the first one
+    // that fails is its exit status.
+    const char* const checks[] = {
+        "the key opens",
+        "changing a value fails",
+        "adding a value fails",
+        "deleting a value fails",
+        "creating keys fails",
+        "deleting a key fails",
+        "the old value still reads back",
+        "saving a text file fails",
+    };
+    const int status = testsupport::runInChild([&] {
+        testsupport::limitFileSize(1);
+        RegistryStore full(folder);
+        HKEY k = 0;
+        HKEY made = 0;
+        QByteArray data;
+        const bool results[] = {
+            full.openKey(HKEY_CURRENT_USER, "Keep", KEY_ALL_SPECIFIC, &k) == ERROR_SUCCESS,
+            full.setValue(k, "v", REG_SZ, encodeString("2")) != ERROR_SUCCESS,
+            full.setValue(k, "w", REG_SZ, encodeString("2")) != ERROR_SUCCESS,
+            full.deleteValue(k, "v") != ERROR_SUCCESS,
+            full.createKey(HKEY_CURRENT_USER, "New\\Deep", KEY_ALL_SPECIFIC, &made) != ERROR_SUCCESS,
+            full.deleteKey(HKEY_CURRENT_USER, "Keep\\Child") != ERROR_SUCCESS,
+            full.readValue(k, "v", nullptr, &data) == ERROR_SUCCESS && decodeString(data) == "1",
+            !platform::writeText1256(saved, QStringLiteral("نتيجة جديدة أطول من القديمة\n")),
+        };
+        for (size_t i = 0; i < std::size(results); ++i)
+            if (!results[i])
+                return int(i + 1);
+        return 0;
+    });
+    EXPECT_EQ(status, 0) << (status > 0 && status <= int(std::size(checks)) ? checks[status - 1] : "the child died");
 
     HKEY h = 0;
-    EXPECT_EQ(store().setValue(key, "v", REG_SZ, encodeString("2")), ERROR_ACCESS_DENIED);
-    EXPECT_EQ(store().setValue(key, "w", REG_SZ, encodeString("2")), ERROR_ACCESS_DENIED);
-    EXPECT_EQ(store().deleteValue(key, "v"), ERROR_ACCESS_DENIED);
-    EXPECT_EQ(store().createKey(HKEY_CURRENT_USER, "New\\Deep", KEY_ALL_SPECIFIC, &h), ERROR_ACCESS_DENIED);
-    EXPECT_EQ(store().deleteKey(HKEY_CURRENT_USER, "Keep\\Child"), ERROR_ACCESS_DENIED);
-
-    EXPECT_EQ(decodeString(read(key, "v")), "1");
-    EXPECT_EQ(valueNames(key), QStringList{"v"});
+    ASSERT_EQ(open(HKEY_CURRENT_USER, "Keep", &h), ERROR_SUCCESS);
+    EXPECT_EQ(decodeString(read(h, "v")), "1");
+    EXPECT_EQ(valueNames(h), QStringList{"v"});
     EXPECT_EQ(store().openKey(HKEY_CURRENT_USER, "New", KEY_QUERY_VALUE, &h), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(open(HKEY_CURRENT_USER, "Keep\\Child", &h), ERROR_SUCCESS);
-    // No half-written file is left next to the hive.
-    EXPECT_EQ(folderEntries(), (QStringList{"HKEY_CURRENT_USER.hive", "HKEY_CURRENT_USER.hive.keep"}));
+    // The saved file keeps its bytes and no temporary file is left beside it.
+    EXPECT_EQ(testsupport::readBytes(saved), savedBytes);
+    EXPECT_EQ(QDir(testsupport::homeDir()).entryList({"*saved.txt*"}, QDir::Files | QDir::Hidden), QStringList{"saved.txt"});
+    QFile::remove(saved);
+}
 
-    QDir(path).removeRecursively();
-    ASSERT_TRUE(QFile::rename(path + ".keep", path));
-    EXPECT_EQ(testsupport::readBytes(path), saved);
+TEST_F(RegistryStoreTest, NamesAndDepthsHaveTheirLimits)
+{
+    const auto chain = [](int levels) {
+        QStringList parts;
+        for (int i = 0; i < levels; ++i)
+            parts << QString::number(i);
+        return parts.join(u'\\');
+    };
+    struct Case {
+        const char* what;
+        QString path;
+        long expected;
+    };
+    const Case cases[] = {
+        {"600 levels", "Deep\\" + chain(599), ERROR_INVALID_PARAMETER},
+        {"513 levels", "Deep\\" + chain(512), ERROR_INVALID_PARAMETER},
+        {"512 levels", "Deep\\" + chain(511), ERROR_SUCCESS},
+        {"a 300-character name", QString(300, u'n'), ERROR_INVALID_PARAMETER},
+        {"a 256-character name", QString(256, u'n'), ERROR_INVALID_PARAMETER},
+        {"a 255-character name", QString(255, u'n'), ERROR_SUCCESS},
+    };
+    for (const Case& c : cases) {
+        HKEY h = 0;
+        const long rc = store().createKey(HKEY_CURRENT_USER, c.path, KEY_ALL_SPECIFIC, &h);
+        EXPECT_EQ(rc, c.expected) << c.what;
+        if (rc == ERROR_SUCCESS)
+            m_handles.push_back(h);
+    }
+    // The depth counts from the hive, also below an open key.
+    HKEY deep = 0;
+    ASSERT_EQ(open(HKEY_CURRENT_USER, "Deep\\" + chain(499), &deep), ERROR_SUCCESS);
+    HKEY h = 0;
+    EXPECT_EQ(store().createKey(deep, chain(13), KEY_ALL_SPECIFIC, &h), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(store().createKey(deep, "x\\" + chain(11), KEY_ALL_SPECIFIC, &h), ERROR_SUCCESS);
+    m_handles.push_back(h);
+}
+
+TEST_F(RegistryStoreTest, AKeyNestedFarBeyondTheLimitDoesNoHarm)
+{
+    const HKEY key = create(HKEY_CURRENT_USER, "Software\\Vornek Soft\\Talvira");
+    ASSERT_EQ(store().setValue(key, "Form", REG_SZ, encodeString("250")), ERROR_SUCCESS);
+    m_handles.clear();
+    store().reload();
+    // A damaged or crafted database with a chain of 50,000 keys below the user's hive.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(store().databasePath()).constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "INSERT INTO keys(parent, name, folded, depth) VALUES (2, 'Abyss', 'abyss', 1)", nullptr,
+                  nullptr, nullptr), SQLITE_OK);
+    const qint64 top = sqlite3_last_insert_rowid(db);
+    const QByteArray chain = QStringLiteral("WITH RECURSIVE c(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM c WHERE i < 50000) "
+                                            "INSERT INTO keys(id, parent, name, folded, depth) "
+                                            "SELECT %1 + i - 1, %1 + i - 2, 'k', 'k', i FROM c")
+                                 .arg(top)
+                                 .toUtf8();
+    ASSERT_EQ(sqlite3_exec(db, chain.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    store().reload();
+    HKEY talvira = 0;
+    ASSERT_EQ(open(HKEY_CURRENT_USER, "Software\\Vornek Soft\\Talvira", &talvira), ERROR_SUCCESS);
+    EXPECT_EQ(decodeString(read(talvira, "Form")), "250");
+    ASSERT_EQ(store().setValue(talvira, "Form", REG_SZ, encodeString("500")), ERROR_SUCCESS);
+    EXPECT_EQ(subKeys(HKEY_CURRENT_USER), (QStringList{"Abyss", "Software"}));
+    EXPECT_EQ(store().deleteKey(HKEY_CURRENT_USER, "Abyss"), ERROR_ACCESS_DENIED);
+    // Its own writes do not grow the file: a change is one row.
+    const qint64 before = QFileInfo(store().databasePath()).size();
+    for (int i = 0; i < 50; ++i)
+        ASSERT_EQ(store().setValue(talvira, "Form", REG_SZ, encodeString(QString::number(i))), ERROR_SUCCESS);
+    m_handles.clear();
+    store().reload();
+    EXPECT_LT(QFileInfo(store().databasePath()).size(), before + 64 * 1024);
 }
 
 TEST_F(RegistryStoreTest, NoFolderForTheStoreMeansNoWrite)

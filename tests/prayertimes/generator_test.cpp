@@ -49,6 +49,11 @@ TEST_F(Generator24, GivesTheKnownGoodLines)
         {"BAHRAIN-Manama.04:54  06:01  11:50  17:53 29/02"},
         {"IRAN-Tehran.05:53  07:13  12:08  17:19 01/01"},
         {"UNITED KINGDOM-London.02:03  05:01  13:07  21:37 15/07"},
+        // across the date line: the sun of the city's own date, not of the UT date of that number
+        {"SAMOA-Apia.04:52  06:02  12:30  19:12 01/01"},
+        {"TOKELAU-Nukunono.05:03  06:10  12:30  19:04 01/01"},
+        {"TONGA-Tongatapu.04:48  06:01  12:44  19:41 01/01"},
+        {"WALLIS FUTUNA-Matautu.04:11  05:20  11:48  18:29 01/01"},
     };
     for (const KnownLine& k : known)
         EXPECT_TRUE(s_lines->contains(QByteArray(k.line))) << k.line;

@@ -150,7 +150,8 @@ TEST_F(Reader, SavedResultsFileHasHeaderBlankAndNumberedRows)
     const QString path = w->Text3->Text();
     EXPECT_EQ(QFileInfo(path).absolutePath(), QDir::homePath());
     EXPECT_EQ(QFileInfo(path).fileName(), QStringLiteral("نتيجة البحث عن القرنين_جزء من غيرها.txt"));
-    EXPECT_TRUE(boxes[0].text.endsWith(path));
+    // The path stands in a left-to-right isolate, so it keeps its order inside the Arabic text.
+    EXPECT_EQ(boxes[0].text, QStringLiteral(" حفظت النتيجة في   \r\n\u2066") + path + QStringLiteral("\u2069"));
     ASSERT_EQ(opened, QStringList { path });
     const QByteArray bytes = testsupport::readBytes(path);
     EXPECT_EQ(bytes.count("\r\n"), n + 2);

@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <functional>
 #include <ostream>
 
 // Readable failure messages for Qt strings and geometry.
@@ -25,6 +26,13 @@ QString binDir();
 
 QByteArray readBytes(const QString& path);
 void writeBytes(const QString& path, const QByteArray& bytes);
+
+// Runs `body` in a forked child process and gives its exit status (128 + the signal when it was
+// killed). The child ends without running any destructor of the parent's objects.
+int runInChild(const std::function<int()>& body);
+// In a child of runInChild: every write that would make a file larger than `bytes` fails with
+// EFBIG, as on a full disk.
+void limitFileSize(long bytes);
 
 // Runs the event loop for about `ms` milliseconds so timers and queued events fire.
 void spin(int ms);

@@ -114,3 +114,33 @@ TEST(ListBox, EachMouseClickRaisesClickOnce)
     EXPECT_EQ(spy.count(), 4);
     EXPECT_EQ(list.ListIndex(), 1);
 }
+
+// An editable chooser showing one of its items' names: leaving it or pressing Enter passes the text
+// through, only a pick from the list (here the arrow keys) is a Click.
+TEST(ComboBox, OnlyAChoiceFromTheListIsAClick)
+{
+    QWidget window;
+    auto* combo = new tk::ComboBox(&window, true);
+    auto* next = new tk::TextBox(&window);
+    next->move(0, 40);
+    combo->AddItem(QStringLiteral("a"));
+    combo->AddItem(QStringLiteral("b"));
+    combo->setCurrentIndex(-1);
+    combo->setText(QStringLiteral("b"));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QSignalSpy clicks(combo, &tk::ComboBox::Click);
+
+    combo->setFocus();
+    next->setFocus();
+    ASSERT_TRUE(next->hasFocus());
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Return);
+    EXPECT_EQ(clicks.count(), 0);
+    EXPECT_EQ(combo->Text(), QStringLiteral("b"));
+
+    QTest::keyClick(combo, Qt::Key_Up);
+    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_EQ(combo->Text(), QStringLiteral("a"));
+}

@@ -112,19 +112,30 @@ def crossing(obs, sun, transit, altitude_deg, rising):
     return c
 
 
+def local_midnight(month, day, offset):
+    """The city's midnight that begins the local date, in ephem days (UT)."""
+    return float(ephem.Date(datetime.datetime(YEAR, month, day) - datetime.timedelta(seconds=offset)))
+
+
 def reference_day(lat, lon, month, day, offset, dawn_angle, maghrib_angle):
-    """Dawn, sunrise, noon and sunset prayer in ephem days (UT)."""
+    """Dawn, sunrise, noon and sunset prayer in ephem days (UT), of the solar day whose
+    transit falls between the city's local midnight of that date and the next: across
+    the date line the clock's date is not the UT date of the same number."""
     sun = ephem.Sun()
     obs = ephem.Observer()
     obs.lon = math.radians(lon)
     obs.elevation = 0
     obs.pressure = 0
-    start = ephem.Date(datetime.datetime(YEAR, month, day) - datetime.timedelta(seconds=offset))
+    start = local_midnight(month, day, offset)
 
     def at_latitude(phi):
         obs.lat = math.radians(phi)
         obs.date = start
-        transit = obs.next_transit(sun, start=start)
+        transit = float(obs.next_transit(sun, start=start))
+        if not start <= transit < start + 1:
+            raise ValueError("no transit on %02d/%02d at longitude %s" % (day, month, lon))
+        # Each crossing is searched in the solar day of the local date's transit, from
+        # the lower transit before it (morning) or after it (evening).
         sunrise = crossing(obs, sun, transit, SUNRISE_ALTITUDE, True)
         sunset = crossing(obs, sun, transit, SUNRISE_ALTITUDE, False)
         return float(transit), sunrise, sunset
@@ -155,6 +166,15 @@ def clock_minutes(t, month, day, offset, cut):
     midnight = float(ephem.Date(datetime.datetime(YEAR, month, day)))
     minutes = (t - midnight) * 1440.0 + offset / 60.0
     return int(math.floor(minutes + (0.0 if cut else 0.5))) % 1440
+
+
+# The places whose clock keeps the date of the other side of the date line: the UT
+# date of the same number is the day before (or after) theirs.
+DATE_LINE_CITIES = ("SAMOA-Apia", "TOKELAU-Nukunono", "TONGA-Tongatapu", "WALLIS FUTUNA-Matautu")
+# Two ephemerides of the same day put a time on the other side of a minute's rounding
+# edge a few times a year; a city whose times are a minute off far more often is
+# computed for another day (a day of the sun moves them by up to half a minute or so).
+MAX_SHARE_ONE_MINUTE_OFF = 0.02
 
 
 def check_city(job):
@@ -193,7 +213,10 @@ def check_city(job):
                     record[k * 7:k * 7 + 5], want // 60, want % 60))
     if len(lines) > 366:
         problems.append("%s: %d lines, expected 366" % (name, len(lines)))
-    return diffs, worst, problems
+    one = sum(1 for d in diffs if d == 1)
+    if diffs and one > MAX_SHARE_ONE_MINUTE_OFF * len(diffs):
+        problems.append("%s: %d of %d times a minute off: the sun of another day?" % (name, one, len(diffs)))
+    return diffs, worst, problems, name
 
 
 def main():
@@ -239,6 +262,11 @@ def main():
     worst = max((r[1] for r in results), key=lambda w: w[0])
     for r in results:
         problems.extend(r[2])
+    # Every day of the cities across the date line, by name, whatever else changes.
+    checked = {r[3]: len(r[0]) for r in results}
+    for name in DATE_LINE_CITIES:
+        if checked.get(name) != 366 * 4:
+            problems.append("%s: %s of its %d times checked" % (name, checked.get(name, 0), 366 * 4))
     over = sum(1 for d in diffs if d > 1)
     one = sum(1 for d in diffs if d == 1)
     print("times compared: %d (%d cities x 366 days x 4)" % (len(diffs), len(cities)))
@@ -248,9 +276,9 @@ def main():
     if worst[0]:
         print("largest: " + worst[1])
     for p in problems[:20]:
-        print("layout: " + p)
+        print("problem: " + p)
     if len(problems) > 20:
-        print("layout: ... %d problems in all" % len(problems))
+        print("problem: ... %d problems in all" % len(problems))
     ok = not problems and over == 0 and diffs
     print("PASS" if ok else "FAIL")
     return 0 if ok else 1

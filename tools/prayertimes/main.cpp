@@ -112,12 +112,14 @@ std::string buildFile(const std::vector<City>& cities, const Options& o)
         const std::vector<int> offsets = dailyOffsets(city.zone, city.longitude, o.firstYear, o.lastYear);
         for (std::size_t i = 0; i < calendarDays().size(); ++i) {
             const MonthDay md = calendarDays()[i];
-            const DayTimes t = computeDay(sun, city.latitude, city.longitude, kAstronomyYear, md.month, md.day, o.angles);
+            const double dayJd = julianDay(kAstronomyYear, md.month, md.day);
+            const double localMidnight = dayJd - offsets[i] / 86400.0;
+            const DayTimes t = computeDay(sun, city.latitude, city.longitude, localMidnight, o.angles);
             char key[8];
             std::snprintf(key, sizeof key, "%02d/%02d", md.day, md.month);
             text += city.name;
             text += '.';
-            text += formatTimes(t, julianDay(kAstronomyYear, md.month, md.day), offsets[i], o.clock);
+            text += formatTimes(t, dayJd, offsets[i], o.clock);
             text += key;
             text += "\r\n";
         }

@@ -91,10 +91,17 @@ std::optional<double> crossing(const SunTable& sun, double transit, double latit
 
 } // namespace
 
-DayTimes computeDay(const SunTable& sun, double latitude, double longitude, int year, int month, int day,
+DayTimes computeDay(const SunTable& sun, double latitude, double longitude, double localMidnightJd,
                     const Angles& angles)
 {
-    const double guess = julianDay(year, month, day) + 0.5 - longitude / 360.0;
+    // The mean transit inside the city's day. Across the date line the clock runs a day
+    // ahead of (or behind) the longitude, so the transit of the UT date of the same
+    // number would be the next (or the previous) day's.
+    double guess = std::floor(localMidnightJd - 0.5) + 1.0 - longitude / 360.0;
+    while (guess < localMidnightJd)
+        guess += 1.0;
+    while (guess >= localMidnightJd + 1.0)
+        guess -= 1.0;
     // Transit always exists; its fixed point does not depend on latitude.
     const double noon = transitNear(sun, guess, longitude).value_or(guess);
 

@@ -25,12 +25,13 @@ struct DayTimes {
     bool fallbackLatitude; // computed at +-48.5 degrees
 };
 
-// The times of the solar day whose transit falls on the civil date (year, month, day)
-// at `longitude` (east positive). High latitudes: where the sun does not rise or set
+// The times of the solar day whose transit falls on the city's own date: the day that
+// begins at `localMidnightJd` (the Julian day, UT, of the city's midnight) and ends a
+// day later; `longitude` is east positive. High latitudes: where the sun does not rise or set
 // that day, the whole day is taken at +-48.5 degrees; dawn is never earlier and the
 // sunset prayer never later than the middle of the night, which is also their time
 // where the sun does not reach their depression.
-DayTimes computeDay(const SunTable& sun, double latitude, double longitude, int year, int month, int day,
+DayTimes computeDay(const SunTable& sun, double latitude, double longitude, double localMidnightJd,
                     const Angles& angles);
 
 // "hh:mm  hh:mm  hh:mm  hh:mm " on the clock of `offsetSeconds` east of UTC, for the
