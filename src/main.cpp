@@ -2,6 +2,7 @@
 #include <QFileInfo>
 
 #include "app/frmDate.h"
+#include "platform/FirstPaintReport.h"
 #include "platform/Fonts.h"
 #include "toolkit/Placement.h"
 
@@ -21,6 +22,7 @@ int main(int argc, char** argv)
     frmDate strip;
     if (!strip.Form_Load())
         return 0;
+    platform::FirstPaintReport::watch(&strip);
     strip.show();
     return app.exec();
 }

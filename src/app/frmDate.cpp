@@ -245,7 +245,8 @@ frmDate::frmDate(QWidget* parent)
     Image5 = new tk::Image(this);
     Image5->setToolTip(QStringLiteral("حول البرنامج"));
     tk::place(Image5, 1570, 1005, 915, 495);
-    Image5->setPicture(pictures::aboutPicture(Image5->size()));
+    // Drawn with text in the book font, under the folded part of the strip: drawn when first unfolded.
+    Image5->setPictureOnFirstPaint([size = Image5->size()] { return pictures::aboutPicture(size); });
     Image5->setCursor(Qt::PointingHandCursor);
     Command6 = new tk::CommandButton(QStringLiteral("القرآن الكريم"), this);
     Command6->setToolTip(QStringLiteral("القرآن الكريم استعراضا وبحثا"));
@@ -363,8 +364,6 @@ frmDate::frmDate(QWidget* parent)
     Label7 = new tk::Label(QStringLiteral("Label7"), FramHide);
     Label8 = new tk::Label(QStringLiteral("Label8"), FramHide);
     Timer2 = new tk::Timer(500, this);
-    for (auto& box : txt)
-        box = new tk::MultiLineTextBox(FramHide);
     List1 = new tk::ListBox(FramHide);
     listWaqt = new tk::ListBox(FramHide);
     txtWaqt = new tk::TextBox(FramHide);
@@ -419,7 +418,6 @@ frmDate::frmDate(QWidget* parent)
     connect(listWaqt, &tk::ListBox::Click, this, &frmDate::listWaqt_Click);
     connect(txtWaqt, &tk::TextBox::Change, this, &frmDate::txtWaqt_Change);
 
-    LoadMonthOccasionTexts();
     // On as the window is created; its first tick finds no key yet and shows nothing.
     Timer2->setEnabled(true);
 }

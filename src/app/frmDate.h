@@ -148,7 +148,18 @@ public:
     tk::Label* Label7;
     tk::Label* Label8;
     tk::Timer* Timer2;
-    tk::MultiLineTextBox* txt[12];   // txt01 .. txt12: the MonthOccasionTexts
+    // txt01 .. txt12: the MonthOccasionTexts. Nothing reads them before a reminder pass, the Month
+    // button or the monthly tables window, so they are made and filled when one is first asked for.
+    class MonthTextBoxes {
+    public:
+        explicit MonthTextBoxes(frmDate* strip) : m_strip(strip) { }
+        tk::MultiLineTextBox* operator[](int index);
+
+    private:
+        frmDate* m_strip;
+        tk::MultiLineTextBox* m_boxes[12] = {};
+    };
+    MonthTextBoxes txt { this };
     tk::ListBox* List1;
     tk::ListBox* listWaqt;
     tk::TextBox* txtWaqt;

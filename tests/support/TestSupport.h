@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 #include <ostream>
+#include <string>
 
 // Readable failure messages for Qt strings and geometry.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -27,6 +28,9 @@ QString binDir();
 QByteArray readBytes(const QString& path);
 void writeBytes(const QString& path, const QByteArray& bytes);
 
+// A name a parameterised case can carry in ctest and --gtest_filter: letters, digits and "_" only
+// (every other character becomes "_", a leading minus "Minus").
+std::string caseName(const std::string& readable);
 // Runs `body` in a forked child process and gives its exit status (128 + the signal when it was
 // killed). The child ends without running any destructor of the parent's objects.
 int runInChild(const std::function<int()>& body);
