@@ -13,7 +13,9 @@ $(BUILD)/build.ninja: CMakeLists.txt | deps
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only the program and its data files: the tests and the timings are built by make test and make bench.
+run: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target talvira
 	$(BUILD)/bin/talvira
 
 test: build

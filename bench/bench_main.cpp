@@ -1,5 +1,9 @@
-// Timings of the paths a user waits on: start-up, the one-second tick, loading a city, the Quran reader.
+// Timings of the paths a user waits on: start-up, the one-second tick, loading a city, the Quran reader,
+// the book and monthly tables windows, and the memory that opening and closing every window leaves.
+// The whole-process start-up against a plain Qt window is in process_startup.cpp.
 #include <benchmark/benchmark.h>
+
+#include "Resident.h"
 
 #include <QApplication>
 
@@ -10,7 +14,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include "app/RegEdit.h"
+#include "books/frmSahifa.h"
 #include "app/frmDate.h"
 #include "occasions/CountryList.h"
 #include "platform/AppPaths.h"
@@ -38,17 +45,6 @@ void writeFullCountryFile(const QString& path)
     QFile f(path);
     if (f.open(QIODevice::WriteOnly))
         f.write(out);
-}
-
-long residentKiB()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
 }
 
 void BM_StartUpToStripShown(benchmark::State& state)
@@ -105,29 +101,137 @@ void BM_OpenQuranReader(benchmark::State& state)
 }
 BENCHMARK(BM_OpenQuranReader)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// A whole-word search as the user sees it: the result list filled, laid out and painted.
 void BM_QuranSearch(benchmark::State& state)
 {
     frmQuran* w = frmQuran::showWindow();
     w->Option1->setValue(true);
     w->txtSearch->setText(QStringLiteral("الله"));
-    for (auto _ : state)
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
         w->cmdSearch_Click();
+        QCoreApplication::processEvents();
+        w->repaint();
+    }
     state.counters["hits"] = w->List4->ListCount();
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 BENCHMARK(BM_QuranSearch)->Unit(benchmark::kMillisecond);
 
+// Every window but the strip closes as the user closes it, and its deferred deletion runs.
+void closeAllBut(QWidget* keep)
+{
+    for (int round = 0; round < 3; ++round) {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w != keep && w->isVisible())
+                w->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+// Opening a window from the strip's button until it is painted, then closing it (not timed).
+template <typename Open>
+void timeWindowOpening(benchmark::State& state, Open open)
+{
+    frmDate strip;
+    strip.Form_Load();
+    strip.show();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        open(strip);
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        closeAllBut(&strip);
+        state.ResumeTiming();
+    }
+}
+
+// The supplication book: reads the book file and opens the maximised reading viewer with it.
+void BM_OpenSupplicationBook(benchmark::State& state)
+{
+    timeWindowOpening(state, [](frmDate& strip) { strip.cmdMafateh_Click(); });
+}
+BENCHMARK(BM_OpenSupplicationBook)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The Sahifa, opened from the reading viewer.
+void BM_OpenSahifa(benchmark::State& state)
+{
+    timeWindowOpening(state, [](frmDate& strip) {
+        strip.cmdMafateh_Click();
+        QCoreApplication::processEvents();
+        frmSahifa::showWindow();
+    });
+}
+BENCHMARK(BM_OpenSahifa)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_OpenMonthlyTables(benchmark::State& state)
+{
+    timeWindowOpening(state, [](frmDate& strip) { strip.Command3_Click(); });
+}
+BENCHMARK(BM_OpenMonthlyTables)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Resident memory with the strip alone, after the first round of opening and closing every window,
+// and after the fifth: what stays after the first round is caches, what grows after it is kept by
+// closed windows.
+void BM_ResidentAfterEveryWindowFiveTimes(benchmark::State& state)
+{
+    frmDate strip;
+    strip.Form_Load();
+    strip.show();
+    QCoreApplication::processEvents();
+    const std::function<void()> opens[] = {
+        [&] { strip.Command6_Click(); },   // Quran reader
+        [&] { strip.Command3_Click(); },   // monthly tables
+        [&] { strip.Command4_Click(); },   // lunar mansions
+        [&] { strip.Command7_Click(); },   // conversion
+        [&] { strip.cmdKafarat_Click(); }, // weights and measures
+        [&] { strip.cmdMafateh_Click(); QCoreApplication::processEvents(); frmSahifa::showWindow(); },
+        [&] { strip.cmdSera_Click(); },    // biographies
+        [&] { strip.Image5_Click(); },     // About
+    };
+    const double alone = residentKiB() / 1024.0;
+    double afterFirst = 0;
+    for (auto _ : state) {
+        for (int round = 1; round <= 5; ++round) {
+            for (const auto& open : opens) {
+                open();
+                QCoreApplication::processEvents();
+                closeAllBut(&strip);
+            }
+            if (round == 1)
+                afterFirst = residentKiB() / 1024.0;
+        }
+    }
+    const double afterFifth = residentKiB() / 1024.0;
+    state.counters["strip_alone_MiB"] = alone;
+    state.counters["after_1_round_MiB"] = afterFirst;
+    state.counters["after_5_rounds_MiB"] = afterFifth;
+    state.counters["growth_rounds_2_to_5_MiB"] = afterFifth - afterFirst;
+}
+BENCHMARK(BM_ResidentAfterEveryWindowFiveTimes)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // The headless platform cannot raise a window, and says so at every window the timings open.
+    static QtMessageHandler standard = nullptr;
+    standard = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (!message.contains(QLatin1String("does not support raise()")))
+            standard(type, context, message);
+    });
     HeadlessRun headless;
     QApplication app(argc, argv);
     platform::installFontSubstitutes();
     QTemporaryDir folder;
     g_folder = &folder;
     writeFullCountryFile(folder.filePath(QStringLiteral("txtCountry.txt")));
+    // The book windows read the book file the build puts beside the program.
+    QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/Mafateh.txt"),
+                folder.filePath(QStringLiteral("Mafateh.txt")));
     platform::setProgramFolder(folder.path());
     frmDate::setEndProgram([] {});
 

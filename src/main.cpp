@@ -2,7 +2,9 @@
 #include <QFileInfo>
 
 #include "app/frmDate.h"
+#include "platform/FirstPaintReport.h"
 #include "platform/Fonts.h"
+#include "toolkit/Placement.h"
 
 int main(int argc, char** argv)
 {
@@ -15,10 +17,12 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Talvira"));
     QApplication::setLayoutDirection(Qt::RightToLeft);
     platform::installFontSubstitutes();
+    tk::fitWindowsAsTheyOpen();
 
     frmDate strip;
     if (!strip.Form_Load())
         return 0;
+    platform::FirstPaintReport::watch(&strip);
     strip.show();
     return app.exec();
 }

@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <QScreen>
 
+#include "app/KeepAbove.h"
 #include "app/Launchers.h"
 #include "app/Pictures.h"
 #include "app/RegEdit.h"
@@ -16,6 +17,7 @@
 #include "platform/Fonts.h"
 #include "platform/MsgBox.h"
 #include "platform/Twips.h"
+#include "toolkit/Placement.h"
 
 using platform::px;
 
@@ -243,7 +245,8 @@ frmDate::frmDate(QWidget* parent)
     Image5 = new tk::Image(this);
     Image5->setToolTip(QStringLiteral("حول البرنامج"));
     tk::place(Image5, 1570, 1005, 915, 495);
-    Image5->setPicture(pictures::aboutPicture(Image5->size()));
+    // Drawn with text in the book font, under the folded part of the strip: drawn when first unfolded.
+    Image5->setPictureOnFirstPaint([size = Image5->size()] { return pictures::aboutPicture(size); });
     Image5->setCursor(Qt::PointingHandCursor);
     Command6 = new tk::CommandButton(QStringLiteral("القرآن الكريم"), this);
     Command6->setToolTip(QStringLiteral("القرآن الكريم استعراضا وبحثا"));
@@ -361,8 +364,6 @@ frmDate::frmDate(QWidget* parent)
     Label7 = new tk::Label(QStringLiteral("Label7"), FramHide);
     Label8 = new tk::Label(QStringLiteral("Label8"), FramHide);
     Timer2 = new tk::Timer(500, this);
-    for (auto& box : txt)
-        box = new tk::MultiLineTextBox(FramHide);
     List1 = new tk::ListBox(FramHide);
     listWaqt = new tk::ListBox(FramHide);
     txtWaqt = new tk::TextBox(FramHide);
@@ -417,7 +418,6 @@ frmDate::frmDate(QWidget* parent)
     connect(listWaqt, &tk::ListBox::Click, this, &frmDate::listWaqt_Click);
     connect(txtWaqt, &tk::TextBox::Change, this, &frmDate::txtWaqt_Change);
 
-    LoadMonthOccasionTexts();
     // On as the window is created; its first tick finds no key yet and shows nothing.
     Timer2->setEnabled(true);
 }
@@ -446,7 +446,7 @@ bool frmDate::Form_Load()
     bool failed = !readNumber(Text3->Text(), height);
     if (!failed) {
         setHeightTw(height);
-        move(x(), 0);
+        move(x(), tk::homeGeometry().y());
 
         // 2. Start with the system, at every start.
         RegistryRun::WriteRegString(RegistryRun::HKEY_LOCAL_MACHINE,
@@ -494,14 +494,29 @@ void frmDate::closeEvent(QCloseEvent* e)
 
 // ---------------------------------------------------------------- folding
 
-void frmDate::setHeightTw(int twips) { setFixedHeight(qMax(1, px(twips))); }
-
-void frmDate::setLeftTw(int twips) { move(px(twips), y()); }
-
-int frmDate::screenWidthTw() const
+void frmDate::setHeightTw(int twips)
 {
-    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-    return s ? platform::twips(s->geometry().width()) : 0;
+    keepPlace();
+    setFixedHeight(qMax(1, px(twips)));
+}
+
+void frmDate::setLeftTw(int twips)
+{
+    m_leftTw = twips;
+    keepPlace();
+}
+
+int frmDate::screenWidthTw() const { return platform::twips(tk::homeGeometry().width()); }
+
+// The place the strip last heard of from the window system is not to be trusted: under some window
+// managers the configure events of the first mapping leave it at the screen's left edge although the
+// strip stands elsewhere, and the next resize would then carry it there. Every change of height or of
+// window flags therefore sets the place the strip has chosen again: the top of the primary monitor and
+// the left edge of its side, measured from that monitor's own origin.
+void frmDate::keepPlace()
+{
+    const QRect screen = tk::homeGeometry();
+    move(m_leftTw ? screen.x() + px(*m_leftTw) : x(), screen.y());
 }
 
 void frmDate::Image1_Click()
@@ -622,11 +637,16 @@ void frmDate::LoadSide()
 
 void frmDate::OnTopCheck_Click()
 {
-    const QRect keep = geometry();
+    const QSize keep = size();
     const bool wasVisible = isVisible();
     setWindowFlag(Qt::WindowStaysOnTopHint, OnTopCheck->Value());
+    // The program's windows and boxes come above the strip while it stays on top.
+    if (!m_keepAbove)
+        m_keepAbove = new KeepAbove(this);
+    m_keepAbove->setOn(OnTopCheck->Value());
     // Changing the flags hides the window; neither move nor resize it.
-    setGeometry(keep);
+    resize(keep);
+    keepPlace();
     if (wasVisible)
         show();
 }

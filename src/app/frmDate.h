@@ -6,8 +6,11 @@
 
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "toolkit/Controls.h"
+
+class KeepAbove;
 
 class frmDate : public QWidget {
     Q_OBJECT
@@ -145,7 +148,18 @@ public:
     tk::Label* Label7;
     tk::Label* Label8;
     tk::Timer* Timer2;
-    tk::MultiLineTextBox* txt[12];   // txt01 .. txt12: the MonthOccasionTexts
+    // txt01 .. txt12: the MonthOccasionTexts. Nothing reads them before a reminder pass, the Month
+    // button or the monthly tables window, so they are made and filled when one is first asked for.
+    class MonthTextBoxes {
+    public:
+        explicit MonthTextBoxes(frmDate* strip) : m_strip(strip) { }
+        tk::MultiLineTextBox* operator[](int index);
+
+    private:
+        frmDate* m_strip;
+        tk::MultiLineTextBox* m_boxes[12] = {};
+    };
+    MonthTextBoxes txt { this };
     tk::ListBox* List1;
     tk::ListBox* listWaqt;
     tk::TextBox* txtWaqt;
@@ -165,9 +179,14 @@ private:
     void applyLayout(int dateTop, int dateETop, int waqtTop, int waqt2Top, const QString& code, const QString& height);
     void setHeightTw(int twips);
     void setLeftTw(int twips);
+    void keepPlace();
     int screenWidthTw() const;
     void foldAfterLaunch();
     void closeEvent(QCloseEvent* e) override;
 
     bool m_ending = false;
+    // The left edge of the chosen side, in twips from the monitor's left edge; none before a side is
+    // applied, or when the stored side is no known one (the strip then stays where it was placed).
+    std::optional<int> m_leftTw;
+    KeepAbove* m_keepAbove = nullptr;
 };

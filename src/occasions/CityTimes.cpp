@@ -23,12 +23,27 @@ QString countryFilePath()
 }
 
 // The lines of the file that contain the name (exact, case-sensitive, anywhere), whole and in file order.
-// The name is plain text of the code page, so it is matched on the bytes and only hits are decoded.
+// The name is plain text of the code page, so it is matched on the bytes and only hits are decoded. The
+// file (some 6 MB) is mapped rather than copied: a fresh process then touches only the pages of the page
+// cache it scans, instead of allocating and filling a copy of the whole file first.
 bool readCityLines(const QString& path, const QString& name, QStringList& lines)
 {
-    QByteArray bytes;
-    if (!platform::readBytes(path, bytes))
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
         return false;
+    QByteArray copy;
+    const char* data = nullptr;
+    qsizetype size = file.size();
+    if (size > 0)
+        data = reinterpret_cast<const char*>(file.map(0, size));
+    if (!data) {
+        // Not mappable (empty, or not a plain file): read it as a stream.
+        copy = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return false;
+        data = copy.constData();
+        size = copy.size();
+    }
     const QByteArray needle = platform::encode1256(name);
     // A name with a line break, or with a character the code page cannot write (the encoder would put
     // "?" in its place), is in no line of the file.
@@ -36,16 +51,14 @@ bool readCityLines(const QString& path, const QString& name, QStringList& lines)
         return true;
     if (needle.isEmpty()) {
         // Every line contains the empty text.
-        lines = platform::splitLines(platform::decode1256(bytes));
+        lines = platform::splitLines(platform::decode1256(QByteArray::fromRawData(data, size)));
         return true;
     }
     const QByteArrayMatcher matcher(needle);
-    const char* data = bytes.constData();
-    const qsizetype size = bytes.size();
     qsizetype from = 0;
     qsizetype lastLineStart = -1;
     while (true) {
-        const qsizetype hit = matcher.indexIn(bytes, from);
+        const qsizetype hit = matcher.indexIn(data, size, from);
         if (hit < 0)
             break;
         qsizetype start = hit;

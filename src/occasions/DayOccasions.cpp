@@ -15,6 +15,16 @@ QString withCrLf(QString text)
 }
 } // namespace
 
+tk::MultiLineTextBox* frmDate::MonthTextBoxes::operator[](int index)
+{
+    if (!m_boxes[0]) {
+        for (auto& box : m_boxes)
+            box = new tk::MultiLineTextBox(m_strip->FramHide);
+        m_strip->LoadMonthOccasionTexts();
+    }
+    return m_boxes[index];
+}
+
 void frmDate::LoadMonthOccasionTexts()
 {
     for (int m = 1; m <= 12; ++m)

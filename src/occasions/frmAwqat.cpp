@@ -13,8 +13,10 @@
 #include "platform/AppPaths.h"
 #include "platform/Desktop.h"
 #include "platform/Fonts.h"
+#include "platform/MsgBox.h"
 #include "platform/TextFile.h"
 #include "platform/Twips.h"
+#include "toolkit/Placement.h"
 
 namespace {
 
@@ -58,8 +60,7 @@ void frmAwqat::showWindow()
         auto* w = new frmAwqat;
         w->setAttribute(Qt::WA_DeleteOnClose);
         w->Form_Load();
-        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-        w->move(screen.center() - QPoint(w->width() / 2, w->height() / 2));
+        tk::centreOnScreen(w);
     }
     tk::bringToFront(g_instance);
 }
@@ -201,6 +202,12 @@ void frmAwqat::Command4_Click()
     // The file goes to the home folder (drive C: of the program) under a name made safe from the title:
     // a title holds the city name and month names, which must not be able to lead out of that folder.
     const QString path = platform::pathOnDriveC(Text2->Text() + QStringLiteral(".txt"));
-    platform::writeText1256(path, Text1->Text() + QStringLiteral("\r\n"));
+    // A file that did not reach the disk whole is not opened as if it had been saved: the earlier
+    // file of that name stays, and the user is told why.
+    QString error;
+    if (!platform::writeText1256(path, Text1->Text() + QStringLiteral("\r\n"), &error)) {
+        platform::MsgBox(error, platform::vbOKOnly);
+        return;
+    }
     platform::openWithDesktop(path);
 }

@@ -14,8 +14,33 @@
 
 namespace platform {
 
+namespace {
+// The code page is ASCII in its lower half, and most of what the program reads through it (the city
+// names and times of the prayer-time file) is plain ASCII: that needs no converter, whose first
+// opening loads the conversion tables of the whole system.
+bool isAscii(const char* data, qsizetype size)
+{
+    for (qsizetype i = 0; i < size; ++i) {
+        if (static_cast<unsigned char>(data[i]) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+bool isAscii(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 QString decode1256(const QByteArray& bytes)
 {
+    if (isAscii(bytes.constData(), bytes.size()))
+        return QString::fromLatin1(bytes);
     QStringDecoder dec("windows-1256");
     if (!dec.isValid())
         return QString::fromLatin1(bytes);
@@ -24,6 +49,8 @@ QString decode1256(const QByteArray& bytes)
 
 QByteArray encode1256(const QString& text)
 {
+    if (isAscii(text))
+        return text.toLatin1();
     QStringEncoder enc("windows-1256", QStringConverter::Flag::Default);
     if (!enc.isValid())
         return text.toLatin1();

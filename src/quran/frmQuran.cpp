@@ -1,7 +1,6 @@
 #include "quran/frmQuran.h"
 
 #include <QCloseEvent>
-#include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -13,6 +12,7 @@
 #include "platform/Fonts.h"
 #include "platform/MsgBox.h"
 #include "platform/TextFile.h"
+#include "toolkit/Placement.h"
 #include "platform/Twips.h"
 #include "quran/text/VerseTables.h"
 #include "toolkit/Canvas.h"
@@ -80,8 +80,7 @@ frmQuran::frmQuran(QWidget* parent)
     setWindowTitle(QString(67, u' ') + QStringLiteral("القرآن الكريم"));
     setFixedSize(platform::sizeTw(11280, 7995));
     // Opened without an owner: centred on the screen.
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    tk::centreOnScreen(this);
     setFont(platform::font(platform::MsSansSerif, 8.25));
 
     Image1 = new QLabel(this);
@@ -409,17 +408,12 @@ void frmQuran::Command3_Click()
         + Label5->Caption() + QStringLiteral("\r\n\r\n");
     for (int i = 0; i < List4->ListCount(); ++i)
         text += QString::number(i + 1) + u'-' + List4->List(i) + QStringLiteral("\r\n");
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        platform::MsgBox(f.errorString(), platform::vbOKOnly);
+    // A file of that name stays as it was unless the whole new one reached the disk.
+    QString error;
+    if (!platform::writeFileChecked(path, platform::encode1256(text), &error)) {
+        platform::MsgBox(error, platform::vbOKOnly);
         return;
     }
-    const QByteArray bytes = platform::encode1256(text);
-    if (f.write(bytes) != bytes.size() || !f.flush()) {
-        platform::MsgBox(f.errorString(), platform::vbOKOnly);
-        return;
-    }
-    f.close();
     platform::MsgBox(QStringLiteral(" حفظت النتيجة في   ") + QStringLiteral("\r\n") + platform::isolatedPath(path),
                      platform::vbOKOnly);
     platform::openWithDesktop(path);

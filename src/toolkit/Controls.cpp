@@ -279,7 +279,27 @@ Image::Image(QWidget* parent)
     setScaledContents(true);
 }
 
-void Image::setPicture(const QPixmap& pm) { setPixmap(pm); }
+void Image::setPicture(const QPixmap& pm)
+{
+    m_drawPicture = nullptr;
+    setPixmap(pm);
+}
+
+void Image::setPictureOnFirstPaint(std::function<QPixmap()> draw)
+{
+    m_drawPicture = std::move(draw);
+    update();
+}
+
+void Image::paintEvent(QPaintEvent* e)
+{
+    if (m_drawPicture) {
+        const std::function<QPixmap()> draw = std::move(m_drawPicture);
+        m_drawPicture = nullptr;
+        setPixmap(draw());
+    }
+    QLabel::paintEvent(e);
+}
 
 void Image::mousePressEvent(QMouseEvent* e)
 {

@@ -123,6 +123,9 @@ class Image : public QLabel {
 public:
     explicit Image(QWidget* parent = nullptr);
     void setPicture(const QPixmap& pm);
+    // The picture is drawn the first time the control is painted: a picture under the folded part of a
+    // window costs nothing until it is unfolded.
+    void setPictureOnFirstPaint(std::function<QPixmap()> draw);
 signals:
     void Click();
     void MouseDown(Qt::MouseButton button, QPoint pos);
@@ -130,6 +133,9 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+private:
+    std::function<QPixmap()> m_drawPicture;
 };
 
 class CommandButton : public QPushButton {

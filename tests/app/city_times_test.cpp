@@ -119,3 +119,31 @@ TEST_F(StripTest, DayWithoutARowKeepsTheTimesShown)
     EXPECT_EQ(strip->listWaqt->ListIndex(), -1);
     EXPECT_EQ(strip->lblWaqt->Caption(), shown);
 }
+
+TEST_F(StripTest, CityLinesAreMatchedAndReadInTheCodePage)
+{
+    const QString arabicCity = QStringLiteral("السعودية-مكة");
+    QByteArray bytes;
+    bytes += "BAHRAIN-Manama.04:14  05:36  11:27  05:27 13/12 " + platform::encode1256(QStringLiteral("المنامة")) + "\r\n";
+    bytes += platform::encode1256(arabicCity) + ".05:00  06:00  12:00  06:00 13/12\r\n";
+    bytes += "QATAR-Doha.05:01  06:01  12:01  06:01 13/12\r\n";
+    writeRaw(bytes);
+    ASSERT_TRUE(start());
+    ASSERT_EQ(strip->List1->ListCount(), 1);
+    EXPECT_EQ(strip->List1->List(0), QStringLiteral("BAHRAIN-Manama.04:14  05:36  11:27  05:27 13/12 المنامة"));
+
+    // A name in the upper half of the code page is matched on its bytes in the code page.
+    strip->txtCountry->setText(arabicCity);
+    ASSERT_EQ(strip->List1->ListCount(), 1);
+    EXPECT_EQ(strip->List1->List(0), arabicCity + QStringLiteral(".05:00  06:00  12:00  06:00 13/12"));
+    EXPECT_EQ(strip->listWaqt->List(0), QStringLiteral("05:00  06:00  12:00  06:00 13/12"));
+}
+
+TEST_F(StripTest, AnEmptyTimesFileStartsWithNoRows)
+{
+    writeRaw(QByteArray());
+    ASSERT_TRUE(start());
+    EXPECT_EQ(strip->List1->ListCount(), 0);
+    EXPECT_EQ(strip->windowTitle(), QStringLiteral("0"));
+    EXPECT_TRUE(boxes.isEmpty());
+}

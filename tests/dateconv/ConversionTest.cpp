@@ -8,10 +8,21 @@
 
 #include <QDate>
 #include <cmath>
+#include <string>
+
+#include "TestSupport.h"
 
 using namespace dateconv;
 
 namespace {
+
+// Cases named by the date they enter: day_month_year.
+template <typename Case>
+std::string enteredDate(const testing::TestParamInfo<Case>& info)
+{
+    const Case& c = info.param;
+    return testsupport::caseName(std::to_string(c.d) + "_" + std::to_string(c.m) + "_" + std::to_string(c.y));
+}
 
 struct NumberRuleCase {
     double value;
@@ -44,7 +55,13 @@ INSTANTIATE_TEST_SUITE_P(Values, WorksheetText, testing::Values(
     NumberRuleCase{(2436376 - 1867216.25) / 36524.25, "15.5830646762083"},
     NumberRuleCase{(2437913 - 122.1) / 365.25, "6674.30773442847"},
     NumberRuleCase{235 / 30.6001, "7.67971346498868"},
-    NumberRuleCase{11 * 29.5, "324.5"}));
+    NumberRuleCase{11 * 29.5, "324.5"}),
+    [](const testing::TestParamInfo<NumberRuleCase>& info) {
+        // -0.0 is written "0": its sign keeps it apart from the plain zero.
+        const std::string text = info.param.text;
+        return "Text_" + std::string(std::signbit(info.param.value) && text[0] != '-' ? "Minus" : "")
+            + testsupport::caseName(text);
+    });
 
 TEST(WorksheetRules, TextIgnoresTheLocale)
 {
@@ -163,7 +180,8 @@ INSTANTIATE_TEST_SUITE_P(Dates, ToHijri, testing::Values(
     ToHijriCase{21, 6, 0, "الاربعاء", 29, 2, -640, 0},
     ToHijriCase{16, 7, 622, "", 1, 1, 1, 1948440},
     ToHijriCase{21, 6, 2000, "الاربعاء", 19, 3, 1421, 0},
-    ToHijriCase{25, 1, 1583, "", 1, 1, 991, 0}));
+    ToHijriCase{25, 1, 1583, "", 1, 1, 991, 0}),
+    enteredDate<ToHijriCase>);
 
 TEST(ToHijriWorksheet, WorkedValuesOf21June1958)
 {
@@ -268,7 +286,8 @@ INSTANTIATE_TEST_SUITE_P(Dates, ToHijriInBetween, testing::Values(
     InBetweenCase{24, 3, 2001, 0, 13, 29, 12, 1421},
     InBetweenCase{25, 3, 2001, 0, 1, 30, 12, 1421},
     // before the epoch the count runs backwards: the last day of the month before
-    InBetweenCase{15, 7, 622, 0, 1, 29, 12, 0}));
+    InBetweenCase{15, 7, 622, 0, 1, 29, 12, 0}),
+    enteredDate<InBetweenCase>);
 
 // An independent reading of the worksheet: the day number from the calendar, then the mean year,
 // month and day on plain doubles, with the day 0 and month 13 of a day taken as the day after the
@@ -399,10 +418,7 @@ INSTANTIATE_TEST_SUITE_P(Dates, ToGregorian, testing::Values(
     ToGregorianCase{1, 1, 1378, 0, 17, 7, 1958, 0},
     // not the inverse of the other direction: 25 January 1583 is 1 Muharram 991 there
     ToGregorianCase{1, 1, 991, 0, 24, 1, 1583, 0}),
-    [](const testing::TestParamInfo<ToGregorianCase>& info) {
-        const ToGregorianCase& c = info.param;
-        return "Hijri_" + std::to_string(c.d) + "_" + std::to_string(c.m) + "_" + std::to_string(c.y);
-    });
+    enteredDate<ToGregorianCase>);
 
 TEST(ToGregorianWorksheet, WorkedValuesOf4DhulHijja1377)
 {

@@ -11,6 +11,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "TestSupport.h"
+
 namespace {
 
 void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
@@ -226,7 +230,13 @@ INSTANTIATE_TEST_SUITE_P(Dates, ConversionWindowDates, testing::Values(
     WindowCase{false, "28", "10", "2000", "", "30", " رجب", "1421"},
     WindowCase{true, "1", "9", "1429", "Monday", "1", "September", "2008"},
     WindowCase{true, "1", "1", "9999", "Wednesday", "1", "November", "10322"},
-    WindowCase{true, "1", "1", "", "", "26", "July", "621"}));
+    WindowCase{true, "1", "1", "", "", "26", "July", "621"}),
+    [](const testing::TestParamInfo<WindowCase>& info) {
+        const WindowCase& c = info.param;
+        const std::string year = *c.year ? c.year : "NoYear";
+        return std::string(c.hijriToGregorian ? "Hijri_" : "Gregorian_")
+            + testsupport::caseName(std::string(c.day) + "_" + c.month + "_" + year);
+    });
 
 // The columns of a result box in which its text leaves ink, as the box is drawn on screen.
 std::pair<int, int> inkColumns(tk::TextBox* box)

@@ -3,6 +3,7 @@
 #include "measures/MeasuresTables.h"
 
 #include <QSet>
+#include <string>
 
 using namespace measures;
 
@@ -36,6 +37,7 @@ TEST(TopicTable, HoldsTheTopicsWithTheirMetals)
 }
 
 struct PricedCase {
+    const char* name;
     const char* title;
     const char* grams;
     MetalKind metal;
@@ -58,28 +60,29 @@ TEST_P(PricedRows, CarryTheirOwnAmount)
 INSTANTIATE_TEST_SUITE_P(
     TopicTable, PricedRows,
     testing::Values(
-        PricedCase { "الدرهم البغلي", "3.33", MetalKind::Silver },
-        PricedCase { "الدرهم الشرعي", "2.5", MetalKind::Silver },
-        PricedCase { "الدرهم الصيرفي", "2.8", MetalKind::Silver },
-        PricedCase { "الدرهم الطبري", "1.66", MetalKind::Silver },
-        PricedCase { "الدرهم الوافي", "3.33", MetalKind::Silver },
-        PricedCase { "الدينار الشرعي وهو المثقال الشرعي", "3.5", MetalKind::Gold },
-        PricedCase { "اللقطة", "2.5", MetalKind::Silver },
-        PricedCase { "المثقال الشرعي وهو الدينار الشرعي", "3.5", MetalKind::Gold },
-        PricedCase { "المثقال الصيرفي", "4.7", MetalKind::Gold },
-        PricedCase { "النصاب الأول لزكاة الذهب", "70", MetalKind::Gold },
-        PricedCase { "النصاب الأول لزكاة الفضة", "500", MetalKind::Silver },
-        PricedCase { "النصاب الثاني لزكاة الذهب", "14", MetalKind::Gold },
-        PricedCase { "النصاب الثاني لزكاة الفضة", "100", MetalKind::Silver },
-        PricedCase { "حنوط الميت", "33.25", MetalKind::Silver },
-        PricedCase { "كفارة الوطئ آخر الحيض", "0.9", MetalKind::Gold },
-        PricedCase { "كفارة الوطئ أول الحيض", "3.6", MetalKind::Gold },
-        PricedCase { "كفارة الوطئ وسط الحيض", "1.8", MetalKind::Gold },
-        PricedCase { "مقدار المسروق الذي فيه قطع يد السارق", "0.875", MetalKind::Gold },
-        PricedCase { "مهر السنة", "1250", MetalKind::Silver },
-        PricedCase { "نصاب الكنز للخمس", "70", MetalKind::Gold },
-        PricedCase { "نصاب المعدن للخمس", "70", MetalKind::Gold },
-        PricedCase { "نصاب ما يُخرج من البحر بالغوص من جواهر ونحوها للخمس", "3.5", MetalKind::Gold }));
+        PricedCase { "BaghliDirham", "الدرهم البغلي", "3.33", MetalKind::Silver },
+        PricedCase { "LegalDirham", "الدرهم الشرعي", "2.5", MetalKind::Silver },
+        PricedCase { "ExchangeDirham", "الدرهم الصيرفي", "2.8", MetalKind::Silver },
+        PricedCase { "TabariDirham", "الدرهم الطبري", "1.66", MetalKind::Silver },
+        PricedCase { "FullDirham", "الدرهم الوافي", "3.33", MetalKind::Silver },
+        PricedCase { "LegalDinar", "الدينار الشرعي وهو المثقال الشرعي", "3.5", MetalKind::Gold },
+        PricedCase { "FoundProperty", "اللقطة", "2.5", MetalKind::Silver },
+        PricedCase { "LegalMithqal", "المثقال الشرعي وهو الدينار الشرعي", "3.5", MetalKind::Gold },
+        PricedCase { "ExchangeMithqal", "المثقال الصيرفي", "4.7", MetalKind::Gold },
+        PricedCase { "FirstGoldZakatThreshold", "النصاب الأول لزكاة الذهب", "70", MetalKind::Gold },
+        PricedCase { "FirstSilverZakatThreshold", "النصاب الأول لزكاة الفضة", "500", MetalKind::Silver },
+        PricedCase { "SecondGoldZakatThreshold", "النصاب الثاني لزكاة الذهب", "14", MetalKind::Gold },
+        PricedCase { "SecondSilverZakatThreshold", "النصاب الثاني لزكاة الفضة", "100", MetalKind::Silver },
+        PricedCase { "EmbalmingOfTheDead", "حنوط الميت", "33.25", MetalKind::Silver },
+        PricedCase { "ExpiationLateInMenses", "كفارة الوطئ آخر الحيض", "0.9", MetalKind::Gold },
+        PricedCase { "ExpiationEarlyInMenses", "كفارة الوطئ أول الحيض", "3.6", MetalKind::Gold },
+        PricedCase { "ExpiationMidMenses", "كفارة الوطئ وسط الحيض", "1.8", MetalKind::Gold },
+        PricedCase { "TheftPunishmentThreshold", "مقدار المسروق الذي فيه قطع يد السارق", "0.875", MetalKind::Gold },
+        PricedCase { "DowryOfTheSunna", "مهر السنة", "1250", MetalKind::Silver },
+        PricedCase { "TreasureKhumsThreshold", "نصاب الكنز للخمس", "70", MetalKind::Gold },
+        PricedCase { "MineKhumsThreshold", "نصاب المعدن للخمس", "70", MetalKind::Gold },
+        PricedCase { "DivingKhumsThreshold", "نصاب ما يُخرج من البحر بالغوص من جواهر ونحوها للخمس", "3.5", MetalKind::Gold }),
+    [](const testing::TestParamInfo<PricedCase>& info) { return std::string(info.param.name); });
 
 TEST(TopicTable, KeepsTheQuotedTextsExactly)
 {

@@ -294,6 +294,51 @@ TEST_F(MonthlyTables, SavedFileIsWindows1256WithCrLf)
     EXPECT_EQ(opened.size(), 3);
 }
 
+TEST_F(MonthlyTables, AFailedSaveIsShownAndOpensNothing)
+{
+    QList<platform::MsgBoxCall> boxes;
+    platform::setMsgBoxHandler([&](const platform::MsgBoxCall& c) {
+        boxes << c;
+        return int(platform::vbOK);
+    });
+    frmAwqat* w = open();
+    pick(w->Combo2, 1);
+    const QString path = platform::pathOnDriveC(w->Text2->Text() + QStringLiteral(".txt"));
+
+    // A folder where the file should go.
+    ASSERT_TRUE(QDir().mkpath(path));
+    w->Command4->click();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_FALSE(boxes[0].text.isEmpty());
+    EXPECT_EQ(boxes[0].style, platform::vbOKOnly);
+    EXPECT_EQ(boxes[0].title, platform::ProgramTitle);
+    EXPECT_TRUE(opened.isEmpty());
+    QDir(path).removeRecursively();
+
+    // A full disk, in a copy of the program: the earlier file of that name stays as it was.
+    testsupport::writeBytes(path, "an earlier table\r\n");
+    const int status = testsupport::runInChild([&] {
+        testsupport::limitFileSize(1);
+        w->Command4->click();
+        if (boxes.size() != 2 || boxes[1].text.isEmpty())
+            return 1;
+        if (!opened.isEmpty())
+            return 2;
+        return testsupport::readBytes(path) == "an earlier table\r\n" ? 0 : 3;
+    });
+    EXPECT_EQ(status, 0) << "1: no box, 2: a file opened, 3: the earlier file changed";
+    EXPECT_EQ(testsupport::readBytes(path), "an earlier table\r\n");
+    EXPECT_EQ(QDir(testsupport::homeDir()).entryList({QStringLiteral("*") + w->Text2->Text() + QStringLiteral("*")},
+                  QDir::Files | QDir::Hidden).size(), 1);
+
+    // With room on the disk the same click replaces it and opens it.
+    w->Command4->click();
+    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_EQ(opened, QStringList{path});
+    EXPECT_NE(testsupport::readBytes(path), "an earlier table\r\n");
+    QFile::remove(path);
+}
+
 TEST_F(MonthlyTables, TitleCannotLeadOutOfTheSaveFolder)
 {
     // A stored city is used as it reads, so its name may hold path characters.

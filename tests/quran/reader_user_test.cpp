@@ -132,6 +132,38 @@ TEST_F(ReaderByHand, FailedSaveShowsTheFailureAndOpensNothing)
     QFile::remove(path);
 }
 
+TEST_F(ReaderByHand, ASaveOnAFullDiskShowsTheFailureAndKeepsTheEarlierFile)
+{
+    typeWord(QStringLiteral("القرنين"));
+    QTest::mouseClick(w->Option2, Qt::LeftButton);
+    QTest::keyClick(w->txtSearch, Qt::Key_Return);
+    ASSERT_EQ(w->List4->ListCount(), 3);
+    const QString path = platform::pathOnDriveC(QStringLiteral("نتيجة البحث عن القرنين_جزء من غيرها.txt"));
+    testsupport::writeBytes(path, "an earlier save\r\n");
+    // In a copy of the program whose disk is full: the number of the first failed check is its status.
+    const char* const checks[] = {"one box", "the box tells the failure", "nothing opened", "the earlier file kept"};
+    const int status = testsupport::runInChild([&] {
+        testsupport::limitFileSize(1);
+        QTest::mouseClick(w->Command3, Qt::LeftButton);
+        const bool results[] = {
+            boxes.size() == 1,
+            boxes.size() == 1 && !boxes[0].text.isEmpty() && !boxes[0].text.contains(QStringLiteral("حفظت"))
+                && boxes[0].style == platform::vbOKOnly && boxes[0].title == platform::ProgramTitle,
+            opened.isEmpty(),
+            testsupport::readBytes(path) == "an earlier save\r\n",
+        };
+        for (size_t i = 0; i < std::size(results); ++i)
+            if (!results[i])
+                return int(i + 1);
+        return 0;
+    });
+    EXPECT_EQ(status, 0) << (status > 0 && status <= int(std::size(checks)) ? checks[status - 1] : "the copy died");
+    EXPECT_EQ(testsupport::readBytes(path), "an earlier save\r\n");
+    // No temporary file is left beside it.
+    EXPECT_EQ(QDir(testsupport::homeDir()).entryList({QStringLiteral("*القرنين*")}, QDir::Files | QDir::Hidden).size(), 1);
+    QFile::remove(path);
+}
+
 TEST_F(ReaderByHand, SavedFileTakesTheBoxTextButTheLastSearch)
 {
     // Search "القرنين" in part-of-a-word mode, then change things without searching again.

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QThread>
 
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <sys/resource.h>
@@ -69,3 +70,16 @@ void spin(int ms)
 }
 
 } // namespace testsupport
+
+std::string testsupport::caseName(const std::string& readable)
+{
+    std::string name;
+    for (std::size_t i = 0; i < readable.size(); ++i) {
+        const char c = readable[i];
+        if (i == 0 && c == '-')
+            name += "Minus";
+        else
+            name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    }
+    return name.empty() ? std::string("Empty") : name;
+}

@@ -1,11 +1,18 @@
 #pragma once
 #include <QByteArray>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <functional>
 #include <ostream>
+#include <string>
 
-// Readable failure messages for Qt strings.
+// Readable failure messages for Qt strings and geometry.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QPoint& p, std::ostream* os) { *os << '(' << p.x() << ", " << p.y() << ')'; }
+inline void PrintTo(const QSize& s, std::ostream* os) { *os << s.width() << 'x' << s.height(); }
+inline void PrintTo(const QRect& r, std::ostream* os) { *os << r.x() << ',' << r.y() << ' ' << r.width() << 'x' << r.height(); }
 
 namespace testsupport {
 
@@ -21,6 +28,9 @@ QString binDir();
 QByteArray readBytes(const QString& path);
 void writeBytes(const QString& path, const QByteArray& bytes);
 
+// A name a parameterised case can carry in ctest and --gtest_filter: letters, digits and "_" only
+// (every other character becomes "_", a leading minus "Minus").
+std::string caseName(const std::string& readable);
 // Runs `body` in a forked child process and gives its exit status (128 + the signal when it was
 // killed). The child ends without running any destructor of the parent's objects.
 int runInChild(const std::function<int()>& body);

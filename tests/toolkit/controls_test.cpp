@@ -115,6 +115,56 @@ TEST(ListBox, EachMouseClickRaisesClickOnce)
     EXPECT_EQ(list.ListIndex(), 1);
 }
 
+TEST(Image, APictureForTheFirstPaintIsDrawnOnlyWhenTheImageIsPaintedAndOnce)
+{
+    QWidget window;
+    window.resize(100, 40);
+    auto* visible = new tk::Image(&window);
+    visible->setGeometry(0, 0, 20, 20);
+    // Placed below the window's bottom edge, as the pictures under a folded window are.
+    auto* folded = new tk::Image(&window);
+    folded->setGeometry(0, 60, 20, 20);
+    int drawnVisible = 0, drawnFolded = 0;
+    const auto red = [](int& count) {
+        return [&count] {
+            ++count;
+            QPixmap pm(20, 20);
+            pm.fill(Qt::red);
+            return pm;
+        };
+    };
+    visible->setPictureOnFirstPaint(red(drawnVisible));
+    folded->setPictureOnFirstPaint(red(drawnFolded));
+    EXPECT_EQ(drawnVisible, 0);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.repaint();
+    visible->repaint();
+    EXPECT_EQ(drawnVisible, 1);
+    EXPECT_EQ(drawnFolded, 0);
+    EXPECT_EQ(visible->grab().toImage().pixelColor(10, 10), QColor(Qt::red));
+
+    // Unfolded: drawn then, once.
+    window.resize(100, 100);
+    folded->repaint();
+    folded->repaint();
+    EXPECT_EQ(drawnFolded, 1);
+    EXPECT_EQ(folded->grab().toImage().pixelColor(10, 10), QColor(Qt::red));
+
+    // A picture set afterwards replaces one still waiting for its paint.
+    auto* replaced = new tk::Image(&window);
+    replaced->setGeometry(40, 0, 20, 20);
+    int drawnReplaced = 0;
+    replaced->setPictureOnFirstPaint(red(drawnReplaced));
+    QPixmap blue(20, 20);
+    blue.fill(Qt::blue);
+    replaced->setPicture(blue);
+    replaced->show();
+    replaced->repaint();
+    EXPECT_EQ(drawnReplaced, 0);
+    EXPECT_EQ(replaced->grab().toImage().pixelColor(10, 10), QColor(Qt::blue));
+}
+
 // An editable chooser showing one of its items' names: leaving it or pressing Enter passes the text
 // through, only a pick from the list (here the arrow keys) is a Click.
 TEST(ComboBox, OnlyAChoiceFromTheListIsAClick)
