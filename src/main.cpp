@@ -5,6 +5,7 @@
 #include "app/frmDate.h"
 #include "platform/FirstPaintReport.h"
 #include "platform/Fonts.h"
+#include "toolkit/Placement.h"
 
 int main(int argc, char** argv)
 {
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Talvira"));
     QApplication::setLayoutDirection(Qt::RightToLeft);
     platform::installFontSubstitutes();
+    tk::fitWindowsAsTheyOpen();
 
     frmDate strip;
     if (!strip.Form_Load())
