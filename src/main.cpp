@@ -1,9 +1,11 @@
 #include <QApplication>
 #include <QFileInfo>
 
+#include "app/SessionEnd.h"
 #include "app/frmDate.h"
 #include "platform/FirstPaintReport.h"
 #include "platform/Fonts.h"
+#include "toolkit/Placement.h"
 
 int main(int argc, char** argv)
 {
@@ -16,10 +18,12 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Talvira"));
     QApplication::setLayoutDirection(Qt::RightToLeft);
     platform::installFontSubstitutes();
+    tk::fitWindowsAsTheyOpen();
 
     frmDate strip;
     if (!strip.Form_Load())
         return 0;
+    SessionEnd::watch(&strip);
     platform::FirstPaintReport::watch(&strip);
     strip.show();
     return app.exec();

@@ -11,6 +11,7 @@
 #include "platform/MsgBox.h"
 #include "platform/Twips.h"
 #include "toolkit/Controls.h"
+#include "toolkit/Placement.h"
 
 namespace MyMessage {
 
@@ -76,12 +77,14 @@ int ShowMessage(const QString& MsgText, int, int MsgIcon, QString& MsgCaption, i
     else
         box.Picture1->setPicture(box.Picture2->pixmap());
     if (MsgTop != -1 || MsgLeft != -1) {
-        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-        QPoint at = screen.center() - QPoint(box.width() / 2, box.height() / 2);
+        // A given top or left counts from the corner of the monitor the program opens on.
+        tk::centreOnScreen(&box);
+        QPoint at = box.pos();
+        const QRect screen = tk::homeGeometry();
         if (MsgTop != -1)
-            at.setY(platform::px(MsgTop));
+            at.setY(screen.top() + platform::px(MsgTop));
         if (MsgLeft != -1)
-            at.setX(platform::px(MsgLeft));
+            at.setX(screen.left() + platform::px(MsgLeft));
         box.move(at);
     }
     box.setWindowModality(Qt::ApplicationModal);

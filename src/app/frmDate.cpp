@@ -1,12 +1,14 @@
 #include "app/frmDate.h"
 
 #include <QApplication>
+#include <cmath>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QStyle>
 #include <QScreen>
 
+#include "app/KeepAbove.h"
 #include "app/Launchers.h"
 #include "app/Pictures.h"
 #include "app/RegEdit.h"
@@ -16,6 +18,7 @@
 #include "platform/Fonts.h"
 #include "platform/MsgBox.h"
 #include "platform/Twips.h"
+#include "toolkit/Placement.h"
 
 using platform::px;
 
@@ -41,12 +44,13 @@ const QString kMyCountry = RegEdit::SettingsKey + QStringLiteral("MyCountry");
 const QColor kBack(99, 121, 214);
 const QColor kNavy(0, 0, 128);
 
-// Whole text is a number (as the height box must hold); leading and trailing blanks allowed.
+// Whole text is a number (as the height box must hold) and a height the strip can take: at least
+// one pixel and no more than its tallest height. Leading and trailing blanks allowed.
 bool readNumber(const QString& text, int& value)
 {
     bool ok = false;
     const double d = text.trimmed().toDouble(&ok);
-    if (!ok || d < 0 || d > 1e6)
+    if (!ok || !std::isfinite(d) || d > frmDate::OptionsHeight || px(qRound(d)) < 1)
         return false;
     value = qRound(d);
     return true;
@@ -444,7 +448,7 @@ bool frmDate::Form_Load()
     bool failed = !readNumber(Text3->Text(), height);
     if (!failed) {
         setHeightTw(height);
-        move(x(), 0);
+        move(x(), tk::homeGeometry().y());
 
         // 2. Start with the system, at every start.
         RegistryRun::WriteRegString(RegistryRun::HKEY_LOCAL_MACHINE,
@@ -492,14 +496,29 @@ void frmDate::closeEvent(QCloseEvent* e)
 
 // ---------------------------------------------------------------- folding
 
-void frmDate::setHeightTw(int twips) { setFixedHeight(qMax(1, px(twips))); }
-
-void frmDate::setLeftTw(int twips) { move(px(twips), y()); }
-
-int frmDate::screenWidthTw() const
+void frmDate::setHeightTw(int twips)
 {
-    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-    return s ? platform::twips(s->geometry().width()) : 0;
+    keepPlace();
+    setFixedHeight(qMax(1, px(twips)));
+}
+
+void frmDate::setLeftTw(int twips)
+{
+    m_leftTw = twips;
+    keepPlace();
+}
+
+int frmDate::screenWidthTw() const { return platform::twips(tk::homeGeometry().width()); }
+
+// The place the strip last heard of from the window system is not to be trusted: under some window
+// managers the configure events of the first mapping leave it at the screen's left edge although the
+// strip stands elsewhere, and the next resize would then carry it there. Every change of height or of
+// window flags therefore sets the place the strip has chosen again: the top of the primary monitor and
+// the left edge of its side, measured from that monitor's own origin.
+void frmDate::keepPlace()
+{
+    const QRect screen = tk::homeGeometry();
+    move(m_leftTw ? screen.x() + px(*m_leftTw) : x(), screen.y());
 }
 
 void frmDate::Image1_Click()
@@ -620,11 +639,16 @@ void frmDate::LoadSide()
 
 void frmDate::OnTopCheck_Click()
 {
-    const QRect keep = geometry();
+    const QSize keep = size();
     const bool wasVisible = isVisible();
     setWindowFlag(Qt::WindowStaysOnTopHint, OnTopCheck->Value());
+    // The program's windows and boxes come above the strip while it stays on top.
+    if (!m_keepAbove)
+        m_keepAbove = new KeepAbove(this);
+    m_keepAbove->setOn(OnTopCheck->Value());
     // Changing the flags hides the window; neither move nor resize it.
-    setGeometry(keep);
+    resize(keep);
+    keepPlace();
     if (wasVisible)
         show();
 }

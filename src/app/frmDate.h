@@ -6,8 +6,11 @@
 
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "toolkit/Controls.h"
+
+class KeepAbove;
 
 class frmDate : public QWidget {
     Q_OBJECT
@@ -22,6 +25,8 @@ public:
     // end without showing a window.
     bool Form_Load();
     void Form_Unload();
+    // The program is on its way out (the close picture, a close, a failed start-up): no unload is due.
+    bool isEnding() const { return m_ending; }
 
     // Folding.
     void Image1_Click();
@@ -176,9 +181,14 @@ private:
     void applyLayout(int dateTop, int dateETop, int waqtTop, int waqt2Top, const QString& code, const QString& height);
     void setHeightTw(int twips);
     void setLeftTw(int twips);
+    void keepPlace();
     int screenWidthTw() const;
     void foldAfterLaunch();
     void closeEvent(QCloseEvent* e) override;
 
     bool m_ending = false;
+    // The left edge of the chosen side, in twips from the monitor's left edge; none before a side is
+    // applied, or when the stored side is no known one (the strip then stays where it was placed).
+    std::optional<int> m_leftTw;
+    KeepAbove* m_keepAbove = nullptr;
 };

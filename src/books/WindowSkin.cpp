@@ -3,6 +3,7 @@
 #include "platform/Fonts.h"
 #include "platform/Twips.h"
 #include "toolkit/Canvas.h"
+#include "toolkit/Placement.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -336,8 +337,7 @@ WindowSkin::WindowSkin(const Design& design)
     Form_Resize();
 
     // Opened without an owner: centred on the screen.
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    tk::centreOnScreen(this);
 }
 
 WindowSkin::~WindowSkin() = default;

@@ -5,6 +5,7 @@
 #include "platform/Fonts.h"
 #include "platform/Twips.h"
 #include "toolkit/FindInList.h"
+#include "toolkit/Placement.h"
 
 #include <QCloseEvent>
 
@@ -118,7 +119,8 @@ void frmMafatih::Form_Load()
 {
     frmShow* viewer = frmShow::instance();
     viewer->showWindow();
-    move(0, viewer->frameGeometry().top() + platform::px(1500));
+    // At the left edge of the monitor the program opens on.
+    move(tk::homeArea().left(), viewer->frameGeometry().top() + platform::px(1500));
     ReadTips();
     for (const Category& c : CategoryTable)
         listTitle->AddItem(QString::fromUtf16(c.caption));

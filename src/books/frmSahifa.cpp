@@ -4,6 +4,7 @@
 #include "books/modTips.h"
 #include "platform/Fonts.h"
 #include "platform/Twips.h"
+#include "toolkit/Placement.h"
 
 #include <QCloseEvent>
 
@@ -57,7 +58,7 @@ void frmSahifa::closeEvent(QCloseEvent* e)
 
 void frmSahifa::Form_Load()
 {
-    move(0, frmShow::instance()->frameGeometry().top() + platform::px(1500));
+    move(tk::homeArea().left(), frmShow::instance()->frameGeometry().top() + platform::px(1500));
     ReadTips();
     setWindowTitle(QString::number(List1->count()));
 }

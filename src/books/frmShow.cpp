@@ -7,6 +7,7 @@
 #include "platform/Fonts.h"
 #include "platform/Twips.h"
 #include "toolkit/Canvas.h"
+#include "toolkit/Placement.h"
 
 #include <QCloseEvent>
 #include <QLinearGradient>
@@ -117,8 +118,11 @@ frmShow::~frmShow()
 
 void frmShow::showWindow()
 {
-    if (!isVisible())
+    if (!isVisible()) {
+        // The window manager maximises a window on the monitor it stands on.
+        move(tk::homeArea().topLeft());
         showMaximized();
+    }
 }
 
 void frmShow::setEntryText(const QString& body)

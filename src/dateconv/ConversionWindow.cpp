@@ -4,6 +4,7 @@
 #include "dateconv/Worksheet.h"
 #include "platform/Fonts.h"
 #include "platform/Twips.h"
+#include "toolkit/Placement.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -194,9 +195,7 @@ ConversionWindow::ConversionWindow(const Setup& s)
     connect(Combo1, &tk::ComboBox::Click, this, &ConversionWindow::Combo1_Click);
     connect(Command3, &tk::CommandButton::Click, this, &ConversionWindow::Command3_Click);
 
-    // Centred on the screen.
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    tk::centreOnScreen(this);
 }
 
 void ConversionWindow::Form_Load()

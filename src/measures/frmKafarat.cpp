@@ -8,6 +8,7 @@
 #include "platform/MsgBox.h"
 #include "platform/Twips.h"
 #include "toolkit/FindInList.h"
+#include "toolkit/Placement.h"
 
 #include <QAbstractItemModel>
 #include <QCloseEvent>
@@ -173,11 +174,7 @@ void frmKafarat::showWindow()
     frmKafarat* w = instance();
     if (fresh) {
         // Shown without an owner: centred on the screen.
-        if (QScreen* s = QGuiApplication::primaryScreen()) {
-            QRect r = w->frameGeometry();
-            r.moveCenter(s->availableGeometry().center());
-            w->move(r.topLeft());
-        }
+        tk::centreOnScreen(w);
     }
     tk::bringToFront(w);
 }

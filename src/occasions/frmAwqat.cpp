@@ -16,6 +16,7 @@
 #include "platform/MsgBox.h"
 #include "platform/TextFile.h"
 #include "platform/Twips.h"
+#include "toolkit/Placement.h"
 
 namespace {
 
@@ -59,8 +60,7 @@ void frmAwqat::showWindow()
         auto* w = new frmAwqat;
         w->setAttribute(Qt::WA_DeleteOnClose);
         w->Form_Load();
-        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-        w->move(screen.center() - QPoint(w->width() / 2, w->height() / 2));
+        tk::centreOnScreen(w);
     }
     tk::bringToFront(g_instance);
 }

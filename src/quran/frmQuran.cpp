@@ -12,6 +12,7 @@
 #include "platform/Fonts.h"
 #include "platform/MsgBox.h"
 #include "platform/TextFile.h"
+#include "toolkit/Placement.h"
 #include "platform/Twips.h"
 #include "quran/text/VerseTables.h"
 #include "toolkit/Canvas.h"
@@ -79,8 +80,7 @@ frmQuran::frmQuran(QWidget* parent)
     setWindowTitle(QString(67, u' ') + QStringLiteral("القرآن الكريم"));
     setFixedSize(platform::sizeTw(11280, 7995));
     // Opened without an owner: centred on the screen.
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    tk::centreOnScreen(this);
     setFont(platform::font(platform::MsSansSerif, 8.25));
 
     Image1 = new QLabel(this);

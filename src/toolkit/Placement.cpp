@@ -1,0 +1,174 @@
+#include "toolkit/Placement.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+namespace tk {
+
+namespace {
+
+bool framed(const QWidget* w) { return !w->windowFlags().testFlag(Qt::FramelessWindowHint); }
+
+bool resizable(const QWidget* w)
+{
+    return w->minimumSize() != w->maximumSize() && !w->windowFlags().testFlag(Qt::MSWindowsFixedSizeDialogHint);
+}
+
+// Windows that the window manager does not place: menus, tooltips and the like.
+bool placedByUs(const QWidget* w)
+{
+    switch (w->windowType()) {
+    case Qt::Popup:
+    case Qt::ToolTip:
+    case Qt::Desktop:
+    case Qt::SplashScreen:
+        return false;
+    default:
+        return !w->windowFlags().testFlag(Qt::BypassWindowManagerHint);
+    }
+}
+
+// Fits the window again once it is on screen: only then does its frame come from the window manager.
+class RefitWhenExposed : public QObject {
+public:
+    explicit RefitWhenExposed(QWidget* window) : QObject(window), m_widget(window) {}
+
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Expose && m_widget && m_widget->windowHandle() == watched
+            && m_widget->windowHandle()->isExposed()) {
+            watched->removeEventFilter(this);
+            deleteLater();
+            if (!m_widget->isMaximized() && !m_widget->isFullScreen())
+                fitOnScreen(m_widget);
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_widget;
+};
+
+class FitAsTheyOpen : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() != QEvent::Show || !watched->isWidgetType())
+            return false;
+        auto* w = static_cast<QWidget*>(watched);
+        if (!w->isWindow() || !placedByUs(w) || w->property(kFitted).toBool())
+            return false;
+        w->setProperty(kFitted, true);
+        if (w->isMaximized() || w->isFullScreen())
+            return false;
+        fitOnScreen(w);
+        if (QWindow* handle = w->windowHandle(); handle && framed(w))
+            handle->installEventFilter(new RefitWhenExposed(w));
+        return false;
+    }
+
+private:
+    static constexpr const char* kFitted = "tkFittedOnScreen";
+};
+
+} // namespace
+
+QScreen* homeScreen() { return QGuiApplication::primaryScreen(); }
+
+QRect homeGeometry()
+{
+    const QScreen* s = homeScreen();
+    return s ? s->geometry() : QRect();
+}
+
+QRect homeArea()
+{
+    const QScreen* s = homeScreen();
+    return s ? s->availableGeometry() : QRect();
+}
+
+QRect fitInto(const QRect& frame, const QRect& area, bool canShrink)
+{
+    QRect r = frame;
+    if (area.isEmpty())
+        return r;
+    if (canShrink) {
+        r.setWidth(qMin(r.width(), area.width()));
+        r.setHeight(qMin(r.height(), area.height()));
+    }
+    if (r.right() > area.right())
+        r.moveRight(area.right());
+    if (r.bottom() > area.bottom())
+        r.moveBottom(area.bottom());
+    if (r.left() < area.left())
+        r.moveLeft(area.left());
+    if (r.top() < area.top())
+        r.moveTop(area.top());
+    return r;
+}
+
+QMargins frameMarginsOf(const QWidget* window)
+{
+    if (!framed(window))
+        return {};
+    if (window->isVisible() && window->windowHandle()) {
+        const QMargins own = window->windowHandle()->frameMargins();
+        if (!own.isNull())
+            return own;
+    }
+    for (const QWidget* other : QApplication::topLevelWidgets()) {
+        if (other == window || !other->isVisible() || !framed(other) || !placedByUs(other) || other->isMaximized()
+            || !other->windowHandle())
+            continue;
+        const QMargins m = other->windowHandle()->frameMargins();
+        if (!m.isNull())
+            return m;
+    }
+    return {};
+}
+
+// A window's position (pos) is that of its frame; its size is that of its inside.
+void centreOnScreen(QWidget* window)
+{
+    const QRect area = homeArea();
+    if (area.isEmpty())
+        return;
+    QRect frame(QPoint(), window->size().grownBy(frameMarginsOf(window)));
+    frame.moveCenter(area.center());
+    window->move(fitInto(frame, area, false).topLeft());
+}
+
+void fitOnScreen(QWidget* window)
+{
+    const QMargins margins = frameMarginsOf(window);
+    const QRect frame(window->pos(), window->size().grownBy(margins));
+    const QScreen* screen = QGuiApplication::screenAt(frame.center());
+    if (!screen)
+        screen = homeScreen();
+    if (!screen)
+        return;
+    const QRect fitted = fitInto(frame, screen->availableGeometry(), resizable(window));
+    const QSize inside = fitted.size().shrunkBy(margins).expandedTo(window->minimumSize());
+    if (inside != window->size())
+        window->resize(inside);
+    if (fitted.topLeft() != window->pos())
+        window->move(fitted.topLeft());
+}
+
+void fitWindowsAsTheyOpen()
+{
+    static QPointer<FitAsTheyOpen> filter;
+    if (!filter && qApp) {
+        filter = new FitAsTheyOpen(qApp);
+        qApp->installEventFilter(filter);
+    }
+}
+
+} // namespace tk

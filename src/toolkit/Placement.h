@@ -1,0 +1,40 @@
+#pragma once
+// Where the program's windows open: all on one monitor, the primary one, where the strip stands,
+// and each wholly inside that monitor's free area with its window manager's frame.
+
+#include <QMargins>
+#include <QRect>
+
+class QScreen;
+class QWidget;
+
+namespace tk {
+
+// The monitor the program's windows open on: the primary one (the strip stands at its top).
+QScreen* homeScreen();
+// Its whole area and its free area (without panels), in the desktop's coordinates; empty without
+// a screen.
+QRect homeGeometry();
+QRect homeArea();
+
+// The place for a window whose outer rectangle (frame included) is `frame` so that it lies inside
+// `area`: moved up and left where it runs over the bottom or right edge, down and right where over
+// the top or left one. A window larger than the area is shrunk to it when `canShrink`, otherwise kept
+// at its size with its top left corner at the area's.
+QRect fitInto(const QRect& frame, const QRect& area, bool canShrink);
+
+// The frame the window manager puts around `window`: its own once it is shown, before that the frame
+// of another decorated window of the program (none for a window without a title bar).
+QMargins frameMarginsOf(const QWidget* window);
+
+// Centres the window, frame included, on the free area of the home monitor.
+void centreOnScreen(QWidget* window);
+// Moves the window (or shrinks it, when it may be resized) so that it lies, frame included, inside
+// the free area of the monitor it stands on; once shown, again with the frame the window manager
+// gave it.
+void fitOnScreen(QWidget* window);
+
+// Fits every window of the program as it first shows (installed once for the whole program).
+void fitWindowsAsTheyOpen();
+
+} // namespace tk

@@ -1,0 +1,127 @@
+#pragma once
+// The program run as a user runs it, on a private X server with a window manager: the strip found
+// among its windows, started on a day without reminder boxes, and clicks at the strip's controls by
+// their places in twips as the strip was drawn.
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
+#include <algorithm>
+#include <QRegularExpression>
+
+#include "XDesktop.h"
+#include "occasions/OccasionTables.h"
+#include "platform/DateFunctions.h"
+#include "platform/Twips.h"
+
+class DesktopTest : public ::testing::Test {
+protected:
+    testsupport::XDesktop desk;
+    QElapsedTimer m_sinceClick;
+
+    void TearDown() override
+    {
+        if (HasFailure()) {
+            const QString picture = QDir::temp().filePath(
+                QStringLiteral("talvira-%1.png")
+                    .arg(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())
+                             .replace(u'/', u'_')));
+            if (desk.screenshot(picture))
+                ADD_FAILURE() << "the screen at the failure: " << picture.toStdString();
+        }
+    }
+
+    // The strip: the program's tool window, titled with the number of its city rows (or "Talvira"
+    // until they are loaded).
+    testsupport::XWindow strip()
+    {
+        static const QRegularExpression title(QStringLiteral("^(\\d+|Talvira)$"));
+        for (const testsupport::XWindow& w : desk.windows()) {
+            if (title.match(w.title).hasMatch() && !w.hasState("_NET_WM_STATE_MODAL"))
+                return w;
+        }
+        return {};
+    }
+
+    // Whether the window is one of the program's managed windows now.
+    bool shown(unsigned long id)
+    {
+        for (const testsupport::XWindow& w : desk.windows()) {
+            if (w.id == id)
+                return true;
+        }
+        return false;
+    }
+
+    // A day offset (the one digit of the options panel) that moves the Hijri date to a day without a
+    // reminder row, so that no reminder box, which depends on the date the test runs on, comes up.
+    static QString quietDayOffset()
+    {
+        using platform::DateFunctions;
+        const platform::CalendarMode mode = DateFunctions::calendarMode();
+        DateFunctions::setCalendar(platform::CalendarMode::Hijri);
+        QString quiet = QStringLiteral("1");
+        for (int offset = 0; offset <= 9; ++offset) {
+            const QDate day = DateFunctions::today().addDays(-offset);
+            const QString key = DateFunctions::format(day, QStringLiteral("dd")) + u' ' + DateFunctions::format(day, QStringLiteral("mm"));
+            const auto& rows = occasions::OccasionTables::instance().dayOccasionTable();
+            if (std::none_of(rows.begin(), rows.end(), [&](const occasions::DayOccasionEntry& r) { return r.key == key; })) {
+                quiet = QString::number(offset);
+                break;
+            }
+        }
+        DateFunctions::setCalendar(mode);
+        return quiet;
+    }
+
+    // Starts the program on a day without reminders and waits for its strip.
+    testsupport::XWindow startProgram()
+    {
+        desk.presetSettings({ { QStringLiteral("Helal"), quietDayOffset() } });
+        if (!desk.startProgram())
+            return {};
+        testsupport::XWindow found;
+        testsupport::XDesktop::waitUntil([&] { return bool(found = strip()); }, 15000);
+        return found;
+    }
+
+    // A click at a point of the strip given in twips, as its controls are placed.
+    void clickStripTw(int leftTw, int topTw)
+    {
+        // Two clicks closer together than a double click would make the second one a double click.
+        if (m_sinceClick.isValid() && m_sinceClick.elapsed() < 600)
+            QThread::msleep(600 - m_sinceClick.elapsed());
+        desk.clickIn(strip(), QPoint(platform::px(leftTw), platform::px(topTw)));
+        m_sinceClick.start();
+        desk.settle();
+    }
+
+    // The strip's controls, by the centre (or, for check boxes and option buttons, the mark at the
+    // right end) of their places.
+    void clickUnfold() { clickStripTw(2940 + 150, 120); }
+    void clickFold() { clickStripTw(2940 + 150, 120); }
+    void clickOptions() { clickStripTw(840 + 367, 1000 + 150); }
+    void clickOnTop() { clickStripTw(40 + 1440 - 100, 1640 + 150); }
+    void clickConversion() { clickStripTw(1860 + 675, 1960 + 150); }
+    void clickToday() { clickStripTw(40 + 367, 1000 + 150); }
+    void clickDayOffsetBox() { clickStripTw(40 + 120 + 187, 2640 + 2880 + 142); }
+    void clickClearAll() { clickStripTw(40 + 120 + 150, 2640 + 3240 + 150); }
+    // A layout option of the options panel: its mark, right of its row in the "ظهور التاريخ " frame.
+    void clickLayout(int optionLeftTw, int optionTopTw, int optionWidthTw)
+    {
+        clickStripTw(40 + 120 + optionLeftTw + optionWidthTw - 120, 2640 + 1080 + optionTopTw + 97);
+    }
+    void clickSide(int optionLeftTw, int optionTopTw, int optionWidthTw)
+    {
+        clickStripTw(40 + 120 + optionLeftTw + optionWidthTw - 120, 2640 + 240 + optionTopTw + 120);
+    }
+
+    // Waits until the strip has the height `px` (a fold or unfold takes a round trip to the server).
+    bool waitStripHeight(int px)
+    {
+        return testsupport::XDesktop::waitUntil([&] { return strip().client.height() == px; }, 3000);
+    }
+};
+
+// Starts the private desktop or skips the test when its tools are missing.
+#define START_DESKTOP(...) START_X_DESKTOP(desk, __VA_ARGS__)

@@ -1,0 +1,104 @@
+#include "DesktopFixture.h"
+
+#include <QSet>
+
+namespace {
+
+using platform::px;
+using testsupport::XWindow;
+
+class StripOnTop : public DesktopTest {
+protected:
+    QSet<unsigned long> ids()
+    {
+        QSet<unsigned long> out;
+        for (const XWindow& w : desk.windows())
+            out.insert(w.id);
+        return out;
+    }
+
+    XWindow waitForNew(const QSet<unsigned long>& before)
+    {
+        XWindow found;
+        testsupport::XDesktop::waitUntil([&] {
+            for (const XWindow& w : desk.windows()) {
+                if (!before.contains(w.id)) {
+                    found = w;
+                    return true;
+                }
+            }
+            return false;
+        }, 10000);
+        desk.settle(300);
+        return found ? desk.window(found.id) : found;
+    }
+
+    // The window shows over the strip: higher in the window manager's stacking.
+    void expectAboveStrip(const XWindow& w, const char* what)
+    {
+        ASSERT_TRUE(w) << what << " did not show";
+        const XWindow s = strip();
+        EXPECT_GT(desk.window(w.id).stackIndex, s.stackIndex) << what << " shows under the strip";
+    }
+
+    void close(const XWindow& w)
+    {
+        desk.closeWindow(w.id);
+        testsupport::XDesktop::waitUntil([&] { return !shown(w.id); }, 5000);
+    }
+};
+
+TEST_F(StripOnTop, BoxesAndWindowsOfTheProgramShowAboveTheStripWhileItStaysOnTop)
+{
+    // The strip stands centred over the middle of the screen, where the boxes open.
+    START_DESKTOP(QSize(1280, 800));
+    ASSERT_TRUE(startProgram()) << desk.programOutput().toStdString();
+    clickUnfold();
+    ASSERT_TRUE(waitStripHeight(px(2625)));
+    clickOnTop();
+    ASSERT_TRUE(testsupport::XDesktop::waitUntil([&] { return strip().hasState("_NET_WM_STATE_ABOVE"); }, 3000));
+    clickOptions();
+    ASSERT_TRUE(waitStripHeight(px(7470)));
+
+    // A letter in the day-offset box: the "خطأ" box.
+    QSet<unsigned long> before = ids();
+    clickDayOffsetBox();
+    desk.typeText(QStringLiteral("a"));
+    const XWindow error = waitForNew(before);
+    EXPECT_EQ(error.title.trimmed(), QStringLiteral("خطأ"));
+    expectAboveStrip(error, "the error box");
+    close(error);
+
+    // The confirmation of clearing all data; closing it answers No.
+    before = ids();
+    clickClearAll();
+    const XWindow confirm = waitForNew(before);
+    EXPECT_EQ(confirm.title.trimmed(), QStringLiteral("برنامج تلفيرا"));
+    expectAboveStrip(confirm, "the confirmation of clearing");
+    close(confirm);
+    EXPECT_EQ(desk.storedSetting(QStringLiteral("Side")), QStringLiteral("C")) << "nothing was cleared";
+
+    // The day's occasions (a reminder box, or the box that says there are none).
+    before = ids();
+    clickToday();
+    const XWindow today = waitForNew(before);
+    expectAboveStrip(today, "the box of the day's occasions");
+    close(today);
+
+    // A window the strip opens, and the strip unfolded over it again.
+    before = ids();
+    clickConversion();
+    const XWindow conversion = waitForNew(before);
+    expectAboveStrip(conversion, "the conversion window");
+    EXPECT_TRUE(conversion.hasState("_NET_WM_STATE_ABOVE"));
+
+    // Unticked, the strip and the window are ordinary windows again.
+    clickUnfold();
+    ASSERT_TRUE(waitStripHeight(px(2625)));
+    clickOnTop();
+    EXPECT_TRUE(testsupport::XDesktop::waitUntil([&] {
+        return !strip().hasState("_NET_WM_STATE_ABOVE") && !desk.window(conversion.id).hasState("_NET_WM_STATE_ABOVE");
+    }, 3000));
+}
+
+} // namespace

@@ -1,0 +1,72 @@
+#include "DesktopFixture.h"
+
+namespace {
+
+using platform::px;
+
+struct SideCase {
+    const char* name;
+    QSize screen;
+    const char* side; // stored side; "" for a first start
+    int left;         // the strip's left edge in pixels
+};
+
+// Left edges by the table of sides: centre (screen - 3240) / 2, left 800, right screen - 4440 twips.
+const SideCase kSideCases[] = {
+    { "FirstStart1280", { 1280, 800 }, "", px((19200 - 3240) / 2) },
+    { "Centre1280", { 1280, 800 }, "C", px((19200 - 3240) / 2) },
+    { "Left1280", { 1280, 800 }, "L", px(800) },
+    { "Right1280", { 1280, 800 }, "R", px(19200 - 4440) },
+    { "FirstStart1024", { 1024, 600 }, "", px((15360 - 3240) / 2) },
+    { "Right1024", { 1024, 600 }, "R", px(15360 - 4440) },
+};
+
+void PrintTo(const SideCase& c, std::ostream* os) { *os << c.name; }
+
+class StripSide : public DesktopTest, public ::testing::WithParamInterface<SideCase> {};
+
+TEST_P(StripSide, KeepsItsSideThroughEveryFoldUnfoldAndLayoutChange)
+{
+    const SideCase& c = GetParam();
+    START_DESKTOP(c.screen);
+    if (*c.side)
+        desk.presetSettings({ { QStringLiteral("Side"), QString::fromLatin1(c.side) } });
+    ASSERT_TRUE(startProgram()) << desk.programOutput().toStdString();
+
+    const auto expectPlace = [&](const char* after) {
+        const testsupport::XWindow s = strip();
+        EXPECT_EQ(s.client.topLeft(), QPoint(c.left, 0)) << after;
+        const testsupport::XSizeHints hints = desk.sizeHints(s.id);
+        if (hints.userPosition || hints.programPosition)
+            EXPECT_EQ(hints.position, QPoint(c.left, 0)) << after << ": the position the strip asks for";
+    };
+    expectPlace("start");
+
+    clickUnfold();
+    ASSERT_TRUE(waitStripHeight(px(2625)));
+    expectPlace("the first unfold");
+    clickOptions();
+    ASSERT_TRUE(waitStripHeight(px(7470)));
+    expectPlace("opening the options");
+    clickLayout(620, 800, 2175); // "المواقيت أعلى والتفاصيل": two lines folded
+    desk.settle();
+    expectPlace("a layout change");
+    clickFold();
+    ASSERT_TRUE(waitStripHeight(px(500)));
+    expectPlace("folding");
+    clickUnfold();
+    for (int i = 0; i < 5; ++i) { fprintf(stderr, "h=%d\n", strip().client.height()); QThread::msleep(200); }
+    ASSERT_TRUE(waitStripHeight(px(2625)));
+    expectPlace("the second unfold");
+    clickOnTop();
+    testsupport::XDesktop::waitUntil([&] { return strip().hasState("_NET_WM_STATE_ABOVE"); }, 3000);
+    expectPlace("ticking always on top");
+    clickFold();
+    ASSERT_TRUE(waitStripHeight(px(500)));
+    expectPlace("folding on top");
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, StripSide, ::testing::ValuesIn(kSideCases),
+                         [](const ::testing::TestParamInfo<SideCase>& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,477 @@
+#include "XDesktop.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QThread>
+
+#include "TestSupport.h"
+#include "app/RegEdit.h"
+#include "platform/RegistryStore.h"
+
+#ifdef TALVIRA_HAVE_X11
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#endif
+
+namespace testsupport {
+
+namespace {
+
+#ifdef TALVIRA_HAVE_X11
+Display* dpy(void* x) { return static_cast<Display*>(x); }
+
+// A property of 32-bit items (windows, atoms, cardinals) as a list.
+QList<unsigned long> longsProperty(Display* d, Window w, const char* name, Atom type)
+{
+    QList<unsigned long> out;
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 4096, False, type, &actual, &format, &count,
+                           &after, &data) == Success
+        && data && format == 32) {
+        const auto* items = reinterpret_cast<const unsigned long*>(data);
+        for (unsigned long i = 0; i < count; ++i)
+            out.append(items[i]);
+    }
+    if (data)
+        XFree(data);
+    return out;
+}
+
+QString stringProperty(Display* d, Window w, const char* name, Atom type)
+{
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    QString out;
+    if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 65536, False, type, &actual, &format, &count,
+                           &after, &data) == Success
+        && data && format == 8)
+        out = QString::fromUtf8(reinterpret_cast<const char*>(data), int(count));
+    if (data)
+        XFree(data);
+    return out;
+}
+
+QString atomName(Display* d, Atom a)
+{
+    char* name = XGetAtomName(d, a);
+    const QString out = name ? QString::fromLatin1(name) : QString();
+    if (name)
+        XFree(name);
+    return out;
+}
+
+// Errors of requests about windows that vanished in between are expected, not fatal.
+int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
+#endif
+
+QString programBinary() { return binDir() + QStringLiteral("/talvira"); }
+
+} // namespace
+
+XDesktop::XDesktop() = default;
+
+XDesktop::~XDesktop()
+{
+    stopProgram();
+#ifdef TALVIRA_HAVE_X11
+    if (m_x)
+        XCloseDisplay(dpy(m_x));
+#endif
+    m_x = nullptr;
+    stopProcess(m_wm);
+    stopProcess(m_server);
+}
+
+XDesktop::Start XDesktop::fail(Start kind, const QString& why)
+{
+    m_why = why;
+    return kind;
+}
+
+XDesktop::Start XDesktop::start(QSize screen, const QList<XMonitor>& monitors)
+{
+#ifndef TALVIRA_HAVE_X11
+    return fail(Start::Missing, QStringLiteral("built without X11"));
+#else
+    for (const char* tool : { "Xvfb", "openbox", "xdotool", "xrandr" }) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            return fail(Start::Missing, QStringLiteral("%1 is not installed").arg(QLatin1String(tool)));
+    }
+    if (!QFile::exists(programBinary()))
+        return fail(Start::Failed, QStringLiteral("no program at ") + programBinary());
+    if (!m_home.isValid())
+        return fail(Start::Failed, QStringLiteral("no temporary folder"));
+    QDir().mkpath(configDir());
+    m_screen = screen;
+
+    // The server writes the display number it took to the descriptor named; standard output here.
+    m_server.setProgram(QStringLiteral("Xvfb"));
+    m_server.setArguments({ QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                            QStringLiteral("tcp"), QStringLiteral("-noreset"), QStringLiteral("-screen"),
+                            QStringLiteral("0"),
+                            QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()) });
+    m_server.setProcessChannelMode(QProcess::SeparateChannels);
+    m_server.start();
+    if (!m_server.waitForStarted(5000))
+        return fail(Start::Failed, QStringLiteral("Xvfb did not start"));
+    QByteArray number;
+    QDeadlineTimer deadline(10000);
+    while (!number.contains('\n') && !deadline.hasExpired() && m_server.state() == QProcess::Running) {
+        m_server.waitForReadyRead(50);
+        number += m_server.readAllStandardOutput();
+    }
+    if (!number.contains('\n'))
+        return fail(Start::Failed, QStringLiteral("Xvfb gave no display: ") + QString::fromLocal8Bit(m_server.readAllStandardError()));
+    m_display = u':' + QString::fromLatin1(number.trimmed());
+
+    XSetErrorHandler(ignoreXErrors);
+    m_x = XOpenDisplay(m_display.toLatin1().constData());
+    if (!m_x)
+        return fail(Start::Failed, QStringLiteral("cannot open ") + m_display);
+
+    if (!monitors.isEmpty()) {
+        // The first monitor takes the server's one output, so that the output's own monitor goes.
+        QProcess query;
+        query.setProcessEnvironment([this] {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("DISPLAY"), m_display);
+            return env;
+        }());
+        query.start(QStringLiteral("xrandr"), { QStringLiteral("--query") });
+        query.waitForFinished(5000);
+        QString output = QStringLiteral("none");
+        for (const QString& line : QString::fromLocal8Bit(query.readAllStandardOutput()).split(u'\n')) {
+            if (line.contains(QLatin1String(" connected"))) {
+                output = line.section(u' ', 0, 0);
+                break;
+            }
+        }
+        for (qsizetype i = 0; i < monitors.size(); ++i) {
+            const XMonitor& m = monitors.at(i);
+            // Physical size for about 96 dots an inch.
+            const QString geometry = QStringLiteral("%1/%2x%3/%4+%5+%6")
+                                         .arg(m.geometry.width()).arg(m.geometry.width() * 254 / 960)
+                                         .arg(m.geometry.height()).arg(m.geometry.height() * 254 / 960)
+                                         .arg(m.geometry.x()).arg(m.geometry.y());
+            if (!runTool(QStringLiteral("xrandr"), { QStringLiteral("--setmonitor"), (m.primary ? QStringLiteral("*") : QString()) + m.name,
+                                                     geometry, i == 0 ? output : QStringLiteral("none") }))
+                return fail(Start::Failed, QStringLiteral("xrandr --setmonitor failed"));
+        }
+    }
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), m_display);
+    env.insert(QStringLiteral("HOME"), homeDir());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), configDir());
+    m_wm.setProcessEnvironment(env);
+    m_wm.setProcessChannelMode(QProcess::MergedChannels);
+    m_wm.start(QStringLiteral("openbox"), { QStringLiteral("--sm-disable") });
+    if (!m_wm.waitForStarted(5000))
+        return fail(Start::Failed, QStringLiteral("openbox did not start"));
+    // The manager names its check window on the root window once it manages the screen.
+    Display* d = dpy(m_x);
+    const bool up = waitUntil([&] {
+        return m_wm.state() == QProcess::Running
+            && !longsProperty(d, DefaultRootWindow(d), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).isEmpty();
+    }, 10000);
+    if (!up)
+        return fail(Start::Failed, QStringLiteral("openbox did not come up: ") + QString::fromLocal8Bit(m_wm.readAll()));
+    return Start::Ready;
+#endif
+}
+
+QString XDesktop::homeDir() const { return m_home.path(); }
+QString XDesktop::configDir() const { return m_home.path() + QStringLiteral("/.config"); }
+
+namespace {
+// Runs `work` against the settings file of another configuration folder, then returns the test
+// program's own store to its folder.
+void withConfigFolder(const QString& folder, const std::function<void()>& work)
+{
+    const QByteArray own = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", folder.toUtf8());
+    platform::reg::RegistryStore::instance().reload();
+    work();
+    qputenv("XDG_CONFIG_HOME", own);
+    platform::reg::RegistryStore::instance().reload();
+}
+} // namespace
+
+void XDesktop::presetSettings(const QMap<QString, QString>& values)
+{
+    withConfigFolder(configDir(), [&] {
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            RegEdit::WriteSetting(RegEdit::SettingsKey + it.key(), it.value());
+    });
+}
+
+QString XDesktop::storedSetting(const QString& name)
+{
+    QString value;
+    withConfigFolder(configDir(), [&] { value = RegEdit::ReadSetting(RegEdit::SettingsKey + name); });
+    return value;
+}
+
+void XDesktop::setProgramEnv(const QString& name, const QString& value) { m_programEnv.insert(name, value); }
+
+bool XDesktop::startProgram(const QStringList& args)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), m_display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("HOME"), homeDir());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), configDir());
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_SCALE_FACTOR"));
+    for (auto it = m_programEnv.cbegin(); it != m_programEnv.cend(); ++it)
+        env.insert(it.key(), it.value());
+    m_program.setProcessEnvironment(env);
+    m_program.setWorkingDirectory(homeDir());
+    m_program.setProcessChannelMode(QProcess::MergedChannels);
+    m_program.start(programBinary(), args);
+    return m_program.waitForStarted(5000);
+}
+
+bool XDesktop::programRunning() const { return m_program.state() == QProcess::Running; }
+
+QString XDesktop::programOutput() { return QString::fromLocal8Bit(m_program.readAll()); }
+
+void XDesktop::stopProgram() { stopProcess(m_program); }
+
+void XDesktop::stopProcess(QProcess& p)
+{
+    if (p.state() == QProcess::NotRunning)
+        return;
+    p.terminate();
+    if (!p.waitForFinished(2000)) {
+        p.kill();
+        p.waitForFinished(2000);
+    }
+}
+
+QList<XWindow> XDesktop::windows()
+{
+    QList<XWindow> out;
+#ifdef TALVIRA_HAVE_X11
+    if (!m_x || m_program.state() != QProcess::Running)
+        return out;
+    Display* d = dpy(m_x);
+    XSync(d, False);
+    const unsigned long pid = static_cast<unsigned long>(m_program.processId());
+    const QList<unsigned long> stacking = longsProperty(d, DefaultRootWindow(d), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+    for (qsizetype i = 0; i < stacking.size(); ++i) {
+        const QList<unsigned long> owner = longsProperty(d, stacking.at(i), "_NET_WM_PID", XA_CARDINAL);
+        if (owner.isEmpty() || owner.first() != pid)
+            continue;
+        XWindow w = window(stacking.at(i));
+        if (!w)
+            continue;
+        w.stackIndex = int(i);
+        out.append(w);
+    }
+#endif
+    return out;
+}
+
+XWindow XDesktop::window(unsigned long id)
+{
+    XWindow w;
+#ifdef TALVIRA_HAVE_X11
+    if (!m_x)
+        return w;
+    Display* d = dpy(m_x);
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(d, id, &attributes))
+        return w;
+    Window child = None;
+    int x = 0, y = 0;
+    if (!XTranslateCoordinates(d, id, DefaultRootWindow(d), 0, 0, &x, &y, &child))
+        return w;
+    w.id = id;
+    w.client = QRect(x, y, attributes.width, attributes.height);
+    const QList<unsigned long> extents = longsProperty(d, id, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+    w.frame = extents.size() == 4 ? w.client.adjusted(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]))
+                                  : w.client;
+    w.title = stringProperty(d, id, "_NET_WM_NAME", XInternAtom(d, "UTF8_STRING", False));
+    if (w.title.isEmpty())
+        w.title = stringProperty(d, id, "WM_NAME", AnyPropertyType);
+    Window parent = None;
+    if (XGetTransientForHint(d, id, &parent))
+        w.transientFor = parent;
+    for (unsigned long a : longsProperty(d, id, "_NET_WM_STATE", XA_ATOM))
+        w.states.append(atomName(d, a));
+    const QList<unsigned long> types = longsProperty(d, id, "_NET_WM_WINDOW_TYPE", XA_ATOM);
+    if (!types.isEmpty())
+        w.type = atomName(d, types.first());
+    const QList<unsigned long> stacking = longsProperty(d, DefaultRootWindow(d), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+    w.stackIndex = int(stacking.indexOf(id));
+#else
+    Q_UNUSED(id);
+#endif
+    return w;
+}
+
+XWindow XDesktop::waitForWindow(const QString& title, int ms)
+{
+    XWindow found;
+    const QString wanted = title.trimmed();
+    waitUntil([&] {
+        for (const XWindow& w : windows()) {
+            const QString t = w.title.trimmed();
+            if (t == wanted || (!wanted.isEmpty() && t.contains(wanted)) || (wanted.isEmpty() && t.isEmpty())) {
+                found = w;
+                return true;
+            }
+        }
+        return false;
+    }, ms);
+    return found;
+}
+
+XSizeHints XDesktop::sizeHints(unsigned long id)
+{
+    XSizeHints out;
+#ifdef TALVIRA_HAVE_X11
+    if (!m_x)
+        return out;
+    ::XSizeHints hints {};
+    long supplied = 0;
+    if (!XGetWMNormalHints(dpy(m_x), id, &hints, &supplied))
+        return out;
+    out.valid = true;
+    out.userPosition = hints.flags & USPosition;
+    out.programPosition = hints.flags & PPosition;
+    out.position = QPoint(hints.x, hints.y);
+    if (hints.flags & PMinSize)
+        out.minSize = QSize(hints.min_width, hints.min_height);
+    if (hints.flags & PMaxSize)
+        out.maxSize = QSize(hints.max_width, hints.max_height);
+#else
+    Q_UNUSED(id);
+#endif
+    return out;
+}
+
+unsigned long XDesktop::focusWindow()
+{
+#ifdef TALVIRA_HAVE_X11
+    if (!m_x)
+        return 0;
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(dpy(m_x), &focus, &revert);
+    return focus;
+#else
+    return 0;
+#endif
+}
+
+QList<XMonitor> XDesktop::monitors()
+{
+    QList<XMonitor> out;
+    QProcess query;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), m_display);
+    query.setProcessEnvironment(env);
+    query.start(QStringLiteral("xrandr"), { QStringLiteral("--listmonitors") });
+    query.waitForFinished(5000);
+    // " 0: +*R 1280/338x1440/381+1280+0  screen"
+    static const QRegularExpression row(QStringLiteral(R"(^\s*\d+:\s+([+*]*)(\S+)\s+(\d+)/\d+x(\d+)/\d+\+(\d+)\+(\d+))"));
+    for (const QString& line : QString::fromLocal8Bit(query.readAllStandardOutput()).split(u'\n')) {
+        const QRegularExpressionMatch m = row.match(line);
+        if (m.hasMatch())
+            out.append({ m.captured(2),
+                         QRect(m.captured(5).toInt(), m.captured(6).toInt(), m.captured(3).toInt(), m.captured(4).toInt()),
+                         m.captured(1).contains(u'*') });
+    }
+    return out;
+}
+
+void XDesktop::closeWindow(unsigned long id)
+{
+#ifdef TALVIRA_HAVE_X11
+    if (!m_x)
+        return;
+    Display* d = dpy(m_x);
+    XEvent e {};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = id;
+    e.xclient.message_type = XInternAtom(d, "_NET_CLOSE_WINDOW", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = CurrentTime;
+    e.xclient.data.l[1] = 2; // from a pager or tool, like a user's request
+    XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XFlush(d);
+#else
+    Q_UNUSED(id);
+#endif
+}
+
+bool XDesktop::runTool(const QString& program, const QStringList& args, int ms)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), m_display);
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    return p.waitForFinished(ms) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+void XDesktop::click(QPoint rootPos, int button)
+{
+    // The server handles the move before the click; "--sync" would wait for ever when the pointer
+    // stands there already.
+    runTool(QStringLiteral("xdotool"), { QStringLiteral("mousemove"), QString::number(rootPos.x()),
+                                         QString::number(rootPos.y()), QStringLiteral("click"),
+                                         QString::number(button) });
+}
+
+void XDesktop::clickIn(const XWindow& w, QPoint local, int button) { click(w.client.topLeft() + local, button); }
+
+void XDesktop::typeText(const QString& text)
+{
+    runTool(QStringLiteral("xdotool"), { QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text });
+}
+
+void XDesktop::key(const QString& keysym) { runTool(QStringLiteral("xdotool"), { QStringLiteral("key"), keysym }); }
+
+bool XDesktop::waitUntil(const std::function<bool()>& condition, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    for (;;) {
+        if (condition())
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(15);
+    }
+}
+
+void XDesktop::settle(int settleMs)
+{
+#ifdef TALVIRA_HAVE_X11
+    if (m_x)
+        XSync(dpy(m_x), False);
+#endif
+    QThread::msleep(settleMs);
+}
+
+bool XDesktop::screenshot(const QString& path)
+{
+    return runTool(QStringLiteral("import"), { QStringLiteral("-display"), m_display, QStringLiteral("-window"),
+                                               QStringLiteral("root"), path }, 15000);
+}
+
+} // namespace testsupport

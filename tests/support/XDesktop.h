@@ -1,0 +1,156 @@
+#pragma once
+// A private X desktop for the tests of what shows only on a real desktop: an Xvfb server of the
+// size the test asks for (its display number chosen by the server itself, so parallel runs never
+// meet), the openbox window manager on it, and the program `talvira` started on it as a user would,
+// with a fresh home and configuration folder. The test reads the windows back from the X server
+// (geometry, stacking, hints) and drives them with xdotool. Everything stops with the object.
+//
+//     XDesktop desk;
+//     START_X_DESKTOP(desk, QSize(1280, 800));          // skips when Xvfb, openbox or xdotool is missing
+//     ASSERT_TRUE(desk.startProgram());
+//     const XWindow strip = desk.waitForWindow("Talvira");
+
+#include <QList>
+#include <QMap>
+#include <QPoint>
+#include <QProcess>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+
+namespace testsupport {
+
+// One monitor of a screen split by `xrandr --setmonitor`.
+struct XMonitor {
+    QString name;
+    QRect geometry;
+    bool primary = false;
+};
+
+// A managed top-level window as the X server and the window manager see it.
+struct XWindow {
+    unsigned long id = 0;           // 0: no such window
+    QString title;                  // _NET_WM_NAME (or WM_NAME)
+    QRect client;                   // the window's own area, in root coordinates
+    QRect frame;                    // with the window manager's decoration (_NET_FRAME_EXTENTS)
+    unsigned long transientFor = 0; // WM_TRANSIENT_FOR
+    QStringList states;             // _NET_WM_STATE atoms, e.g. "_NET_WM_STATE_ABOVE"
+    QString type;                   // first _NET_WM_WINDOW_TYPE atom, e.g. "_NET_WM_WINDOW_TYPE_DIALOG"
+    int stackIndex = -1;            // place in _NET_CLIENT_LIST_STACKING, 0 the lowest
+
+    explicit operator bool() const { return id != 0; }
+    bool hasState(const char* atom) const { return states.contains(QLatin1String(atom)); }
+};
+
+// WM_NORMAL_HINTS of a window: the position the window asked for.
+struct XSizeHints {
+    bool valid = false;
+    bool userPosition = false;    // USPosition
+    bool programPosition = false; // PPosition
+    QPoint position;              // x, y of the hints (meaningful with one of the two flags)
+    QSize minSize;
+    QSize maxSize;
+};
+
+class XDesktop {
+public:
+    enum class Start { Ready, Missing, Failed };
+
+    XDesktop();
+    ~XDesktop();
+    XDesktop(const XDesktop&) = delete;
+    XDesktop& operator=(const XDesktop&) = delete;
+
+    // Starts the server with one screen of `screen` pixels, splits it into `monitors` when given
+    // (before the window manager starts, so that it places by them) and starts openbox.
+    // Missing: a tool is not installed (the test skips); Failed: why() says what went wrong.
+    Start start(QSize screen, const QList<XMonitor>& monitors = {});
+    QString why() const { return m_why; }
+    QString display() const { return m_display; }
+    QSize screenSize() const { return m_screen; }
+
+    // ---- The program
+    // Folders the program gets as $HOME and $XDG_CONFIG_HOME.
+    QString homeDir() const;
+    QString configDir() const;
+    // Settings stored before the program starts, by value name under the program's settings key
+    // ("Side" -> "L").
+    void presetSettings(const QMap<QString, QString>& values);
+    // A setting as the program left it in its file ("" when none).
+    QString storedSetting(const QString& name);
+    // Extra environment of the program (QT_SCALE_FACTOR, LANG, ...).
+    void setProgramEnv(const QString& name, const QString& value);
+    bool startProgram(const QStringList& args = {});
+    bool programRunning() const;
+    QString programOutput();
+    void stopProgram();
+
+    // ---- Reading windows
+    // The program's managed windows, lowest first.
+    QList<XWindow> windows();
+    // The first of the program's windows whose title, blanks trimmed, equals or contains `title`,
+    // waited for up to `ms` milliseconds; a null window when none came.
+    XWindow waitForWindow(const QString& title, int ms = 10000);
+    // The window `id` read again (a null window when it is gone).
+    XWindow window(unsigned long id);
+    XSizeHints sizeHints(unsigned long id);
+    // The window with the input focus as the server has it.
+    unsigned long focusWindow();
+    // The screen's monitors as the server reports them.
+    QList<XMonitor> monitors();
+
+    // Asks the window manager to close the window, as its close button does (_NET_CLOSE_WINDOW).
+    void closeWindow(unsigned long id);
+
+    // ---- Input (xdotool)
+    void click(QPoint rootPos, int button = 1);
+    // A click at a point of a window, in its own coordinates.
+    void clickIn(const XWindow& w, QPoint local, int button = 1);
+    void typeText(const QString& text);
+    void key(const QString& keysym);
+
+    // ---- Waiting
+    // Polls `condition` until it holds or `ms` milliseconds pass; the result of the last poll.
+    static bool waitUntil(const std::function<bool()>& condition, int ms = 5000);
+    // Waits until the X server has handled everything sent so far and the window manager has had
+    // `settleMs` to react.
+    void settle(int settleMs = 150);
+
+    // A picture of the whole screen (ImageMagick's import), for looking at a failure.
+    bool screenshot(const QString& path);
+
+private:
+    Start fail(Start kind, const QString& why);
+    bool runTool(const QString& program, const QStringList& args, int ms = 5000);
+    void stopProcess(QProcess& p);
+
+    QString m_why;
+    QString m_display;
+    QSize m_screen;
+    QTemporaryDir m_home;
+    QProcess m_server;
+    QProcess m_wm;
+    QProcess m_program;
+    QMap<QString, QString> m_programEnv;
+    void* m_x = nullptr; // Display*
+};
+
+} // namespace testsupport
+
+// Starts `desk` on a screen of `size` (and optional monitors); the test skips when a tool is missing
+// and fails when the desktop does not come up.
+#define START_X_DESKTOP(desk, ...)                                                                    \
+    do {                                                                                              \
+        const auto started_ = (desk).start(__VA_ARGS__);                                              \
+        if (started_ == ::testsupport::XDesktop::Start::Missing)                                      \
+            GTEST_SKIP() << (desk).why().toStdString();                                               \
+        ASSERT_EQ(started_, ::testsupport::XDesktop::Start::Ready) << (desk).why().toStdString();     \
+    } while (false)

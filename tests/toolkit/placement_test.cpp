@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include "toolkit/Placement.h"
+
+namespace {
+
+struct FitCase {
+    const char* name;
+    QRect frame;
+    bool canShrink;
+    QRect fitted;
+};
+
+// A monitor right of another, its free area below a 30-pixel panel.
+const QRect kArea(1280, 30, 1280, 1410);
+
+const FitCase kFitCases[] = {
+    { "InsideStays", { 1400, 100, 600, 400 }, false, { 1400, 100, 600, 400 } },
+    { "OverTheBottomMovesUp", { 1400, 1200, 600, 400 }, false, { 1400, 1040, 600, 400 } },
+    { "OverTheRightMovesLeft", { 2200, 100, 600, 400 }, false, { 1960, 100, 600, 400 } },
+    { "AtTheOtherMonitorsLeftEdgeMovesRight", { 0, 100, 600, 400 }, false, { 1280, 100, 600, 400 } },
+    { "UnderThePanelMovesDown", { 1400, 0, 600, 400 }, false, { 1400, 30, 600, 400 } },
+    { "TallerFixedStandsAtTheTop", { 1400, 200, 600, 1500 }, false, { 1400, 30, 600, 1500 } },
+    { "TallerResizableShrinks", { 1400, 200, 600, 1500 }, true, { 1400, 30, 600, 1410 } },
+    { "WiderResizableShrinks", { 1300, 200, 1400, 400 }, true, { 1280, 200, 1280, 400 } },
+};
+
+void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
+
+class FitInto : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(FitInto, KeepsTheWindowInsideTheFreeArea)
+{
+    const FitCase& c = GetParam();
+    EXPECT_EQ(tk::fitInto(c.frame, kArea, c.canShrink), c.fitted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FitInto, ::testing::ValuesIn(kFitCases),
+                         [](const ::testing::TestParamInfo<FitCase>& info) { return std::string(info.param.name); });
+
+TEST(Placement, AWindowTallerThanTheScreenIsMovedUpOrShrunkAsItShows)
+{
+    tk::fitWindowsAsTheyOpen();
+    const QRect area = tk::homeArea();
+    ASSERT_FALSE(area.isEmpty());
+
+    QWidget fixed(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    fixed.setFixedSize(200, area.height() - 50);
+    fixed.move(area.left() + 10, area.top() + 100);
+    fixed.show();
+    EXPECT_EQ(fixed.pos(), QPoint(area.left() + 10, area.top() + 50));
+    EXPECT_EQ(fixed.height(), area.height() - 50);
+
+    QWidget sizeable(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    sizeable.resize(200, area.height() + 100);
+    sizeable.move(area.left() + 10, area.top() + 100);
+    sizeable.show();
+    EXPECT_EQ(sizeable.geometry(), QRect(area.left() + 10, area.top(), 200, area.height()));
+}
+
+TEST(Placement, CentringUsesTheHomeMonitorsFreeArea)
+{
+    QWidget w(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    w.resize(300, 200);
+    tk::centreOnScreen(&w);
+    EXPECT_EQ(QRect(w.pos(), w.size()).center(), tk::homeArea().center());
+}
+
+} // namespace
