@@ -1,6 +1,7 @@
 #include "app/frmDate.h"
 
 #include <QApplication>
+#include <cmath>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QPainter>
@@ -43,12 +44,13 @@ const QString kMyCountry = RegEdit::SettingsKey + QStringLiteral("MyCountry");
 const QColor kBack(99, 121, 214);
 const QColor kNavy(0, 0, 128);
 
-// Whole text is a number (as the height box must hold); leading and trailing blanks allowed.
+// Whole text is a number (as the height box must hold) and a height the strip can take: at least
+// one pixel and no more than its tallest height. Leading and trailing blanks allowed.
 bool readNumber(const QString& text, int& value)
 {
     bool ok = false;
     const double d = text.trimmed().toDouble(&ok);
-    if (!ok || d < 0 || d > 1e6)
+    if (!ok || !std::isfinite(d) || d > frmDate::OptionsHeight || px(qRound(d)) < 1)
         return false;
     value = qRound(d);
     return true;
