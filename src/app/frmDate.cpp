@@ -100,14 +100,9 @@ protected:
         }
         const int margin = 2;
         const int clear = clearOfPictures();
-        QFont f = font();
-        QFontMetrics fm(f);
-        int w = fm.horizontalAdvance(text());
-        while (w > clear - 2 * margin && f.pointSizeF() > 6) {
-            f.setPointSizeF(f.pointSizeF() - 0.25);
-            fm = QFontMetrics(f);
-            w = fm.horizontalAdvance(text());
-        }
+        const QFont f = tk::fittedFont(font(), {text()}, clear - 2 * margin);
+        const QFontMetrics fm(f);
+        const int w = fm.horizontalAdvance(text());
         int left = (width() - w) / 2;
         if (left + w > clear - margin)
             left = clear - margin - w;
