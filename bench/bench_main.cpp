@@ -16,12 +16,14 @@
 
 #include <functional>
 
+#include "app/MyMessage.h"
 #include "app/RegEdit.h"
 #include "books/frmSahifa.h"
 #include "app/frmDate.h"
 #include "occasions/CountryList.h"
 #include "platform/AppPaths.h"
 #include "platform/Fonts.h"
+#include "platform/MsgBox.h"
 #include "quran/frmQuran.h"
 
 namespace {
@@ -234,6 +236,10 @@ int main(int argc, char** argv)
                 folder.filePath(QStringLiteral("Mafateh.txt")));
     platform::setProgramFolder(folder.path());
     frmDate::setEndProgram([] {});
+    // Nobody answers a box here: a reminder due on the day of the run, or any other box, would wait
+    // for ever once a strip's clock has ticked.
+    MyMessage::setShowHandler([](const MyMessage::Shown&) {});
+    platform::setMsgBoxHandler([](const platform::MsgBoxCall&) { return int(platform::vbOK); });
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
