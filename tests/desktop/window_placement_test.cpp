@@ -1,5 +1,6 @@
 #include "DesktopFixture.h"
 
+#include <QElapsedTimer>
 #include <QSet>
 
 namespace {
@@ -51,12 +52,13 @@ protected:
         return out;
     }
 
-    // The windows that came since `before`, once no more come and their places have settled.
+    // The windows that came since `before`, once no more come and their places have stood still for
+    // a while (a window may be moved again once its frame is known).
     QList<XWindow> newWindows(const QSet<unsigned long>& before, int ms = 10000)
     {
         QList<XWindow> found;
         QString last;
-        int stableRounds = 0;
+        QElapsedTimer still;
         testsupport::XDesktop::waitUntil([&] {
             found.clear();
             QString now;
@@ -67,9 +69,10 @@ protected:
                                .arg(w.frame.width()).arg(w.frame.height());
                 }
             }
-            stableRounds = (!found.isEmpty() && now == last) ? stableRounds + 1 : 0;
+            if (found.isEmpty() || now != last)
+                still.start();
             last = now;
-            return stableRounds >= 10;
+            return !found.isEmpty() && still.elapsed() >= 800;
         }, ms);
         return found;
     }
