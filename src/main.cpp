@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QFileInfo>
 
+#include "app/SessionEnd.h"
 #include "app/frmDate.h"
 #include "platform/FirstPaintReport.h"
 #include "platform/Fonts.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
     frmDate strip;
     if (!strip.Form_Load())
         return 0;
+    SessionEnd::watch(&strip);
     platform::FirstPaintReport::watch(&strip);
     strip.show();
     return app.exec();

@@ -25,6 +25,8 @@ public:
     // end without showing a window.
     bool Form_Load();
     void Form_Unload();
+    // The program is on its way out (the close picture, a close, a failed start-up): no unload is due.
+    bool isEnding() const { return m_ending; }
 
     // Folding.
     void Image1_Click();

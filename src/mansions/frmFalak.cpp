@@ -124,6 +124,11 @@ frmFalak::frmFalak(QWidget* parent)
     tk::place(Label6, 4980, 4005, 3360, 375);
     Label5 = legend(this, QStringLiteral(" نحس غالب: يمنع منه"));
     tk::place(Label5, 4980, 4395, 3360, 375);
+    // One size for the block, the largest at which the longest legend stays whole.
+    const QFont legendFont = tk::fittedFont(Label7->font(),
+        {Label7->text(), Label4->text(), Label6->text(), Label5->text()}, Label7->contentsRect().width());
+    for (tk::Label* l : {Label7, Label4, Label6, Label5})
+        l->setFont(legendFont);
 
     Text3 = noteBox(this, platform::dataText(QStringLiteral(":/mansions/data/marriage.txt")));
     tk::place(Text3, 0, 4840, 8270, 1860);
@@ -151,8 +156,8 @@ frmFalak::frmFalak(QWidget* parent)
     connect(TimerA, &tk::Timer::Tick, this, &frmFalak::TimerA_Timer);
     connect(TimerB, &tk::Timer::Tick, this, &frmFalak::TimerB_Timer);
     connect(Label1, &tk::TextBox::Change, this, &frmFalak::LookupDayQuality);
-    // Text2 lies under the panel, as drawn.
-    Picture1->raise();
+    // Text2 lies under the panel, as drawn; the legends beside the panel stay above its edge.
+    Text2->lower();
 }
 
 void frmFalak::LoadMansionLists()

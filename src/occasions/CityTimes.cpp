@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <cstring>
+
 #include "app/RegEdit.h"
 #include "occasions/CountryList.h"
 #include "platform/AppPaths.h"
@@ -22,49 +24,20 @@ QString countryFilePath()
     return folder + QStringLiteral("txtCountry.txt");
 }
 
-// The lines of the file that contain the name (exact, case-sensitive, anywhere), whole and in file order.
-// The name is plain text of the code page, so it is matched on the bytes and only hits are decoded. The
-// file (some 6 MB) is mapped rather than copied: a fresh process then touches only the pages of the page
-// cache it scans, instead of allocating and filling a copy of the whole file first.
-bool readCityLines(const QString& path, const QString& name, QStringList& lines)
+// The lines of `data` (whole lines only) that contain the needle, appended whole and in order.
+void appendLinesWith(const char* data, qsizetype size, const QByteArrayMatcher& matcher, qsizetype needleSize,
+                     QStringList& lines)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QByteArray copy;
-    const char* data = nullptr;
-    qsizetype size = file.size();
-    if (size > 0)
-        data = reinterpret_cast<const char*>(file.map(0, size));
-    if (!data) {
-        // Not mappable (empty, or not a plain file): read it as a stream.
-        copy = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            return false;
-        data = copy.constData();
-        size = copy.size();
-    }
-    const QByteArray needle = platform::encode1256(name);
-    // A name with a line break, or with a character the code page cannot write (the encoder would put
-    // "?" in its place), is in no line of the file.
-    if (needle.contains('\r') || needle.contains('\n') || platform::decode1256(needle) != name)
-        return true;
-    if (needle.isEmpty()) {
-        // Every line contains the empty text.
-        lines = platform::splitLines(platform::decode1256(QByteArray::fromRawData(data, size)));
-        return true;
-    }
-    const QByteArrayMatcher matcher(needle);
     qsizetype from = 0;
     qsizetype lastLineStart = -1;
     while (true) {
         const qsizetype hit = matcher.indexIn(data, size, from);
         if (hit < 0)
-            break;
+            return;
         qsizetype start = hit;
         while (start > 0 && data[start - 1] != '\n' && data[start - 1] != '\r')
             --start;
-        qsizetype end = hit + needle.size();
+        qsizetype end = hit + needleSize;
         while (end < size && data[end] != '\n' && data[end] != '\r')
             ++end;
         if (start != lastLineStart) {
@@ -73,7 +46,54 @@ bool readCityLines(const QString& path, const QString& name, QStringList& lines)
         }
         from = end;
     }
-    return true;
+}
+
+// The lines of the file that contain the name (exact, case-sensitive, anywhere), whole and in file order.
+// The name is plain text of the code page, so it is matched on the bytes and only hits are decoded. The
+// file (some 6 MB) is read and scanned a piece at a time into one small buffer, never copied whole: a
+// fresh process then neither allocates nor touches the pages of a copy of the whole file.
+bool readCityLines(const QString& path, const QString& name, QStringList& lines)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray needle = platform::encode1256(name);
+    // A name with a line break, or with a character the code page cannot write (the encoder would put
+    // "?" in its place), is in no line of the file.
+    if (needle.contains('\r') || needle.contains('\n') || platform::decode1256(needle) != name)
+        return true;
+    if (needle.isEmpty()) {
+        // Every line contains the empty text.
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return false;
+        lines = platform::splitLines(platform::decode1256(bytes));
+        return true;
+    }
+    const QByteArrayMatcher matcher(needle);
+    constexpr qsizetype Piece = 256 * 1024;
+    // The buffer always begins at the start of a line: the unfinished last line of a piece is carried
+    // to the front and completed by the next.
+    QByteArray buffer;
+    qsizetype carried = 0;
+    while (true) {
+        buffer.resize(carried + Piece);
+        const qint64 got = file.read(buffer.data() + carried, Piece);
+        if (got < 0)
+            return false;
+        const qsizetype filled = carried + got;
+        if (got == 0) {
+            // The end of the file ends the last line, with or without its line end.
+            appendLinesWith(buffer.constData(), filled, matcher, needle.size(), lines);
+            return true;
+        }
+        qsizetype whole = filled;
+        while (whole > 0 && buffer.at(whole - 1) != '\n' && buffer.at(whole - 1) != '\r')
+            --whole;
+        appendLinesWith(buffer.constData(), whole, matcher, needle.size(), lines);
+        carried = filled - whole;
+        std::memmove(buffer.data(), buffer.constData() + whole, carried);
+    }
 }
 } // namespace
 

@@ -245,6 +245,18 @@ public:
         }
         return SQLITE_OK;
     }
+    bool beginRead()
+    {
+        if (!m_db || !sqlite3_get_autocommit(m_db))
+            return false;
+        Query q = query("BEGIN");
+        return q.step() == SQLITE_DONE;
+    }
+    void endRead()
+    {
+        Query q = query("COMMIT");
+        q.step();
+    }
     int commit()
     {
         const int rc = exec("COMMIT");
@@ -448,6 +460,23 @@ private:
     std::unordered_map<const char*, sqlite3_stmt*> m_statements;
 };
 
+namespace {
+// Holds one read transaction open while it lives (when none is open yet).
+class ReadTransaction {
+public:
+    explicit ReadTransaction(RegistryStore::Db& db) : m_db(db) { m_open = m_db.beginRead(); }
+    ~ReadTransaction()
+    {
+        if (m_open)
+            m_db.endRead();
+    }
+
+private:
+    RegistryStore::Db& m_db;
+    bool m_open = false;
+};
+} // namespace
+
 QByteArray encodeString(const QString& text)
 {
     QByteArray data = text.toUtf8();
@@ -506,18 +535,19 @@ long RegistryStore::resolve(HKEY key, uint32_t need, int64_t* id)
         return ERROR_INVALID_HANDLE;
     if ((it->access & need) != need)
         return ERROR_ACCESS_DENIED;
+    *id = it->id;
+    return ERROR_SUCCESS;
+}
+
+long RegistryStore::orDeleted(int64_t id, long result)
+{
     // Another running copy may have deleted the key since it was opened; a hive is always there.
-    if (isHiveId(it->id)) {
-        *id = it->id;
-        return ERROR_SUCCESS;
-    }
+    if (isHiveId(id))
+        return result;
     if (!m_db->readable())
         return ERROR_KEY_DELETED;
     Query q = m_db->query("SELECT 1 FROM keys WHERE id = ?");
-    if (!q.bind(1, it->id).row())
-        return ERROR_KEY_DELETED;
-    *id = it->id;
-    return ERROR_SUCCESS;
+    return q.bind(1, id).row() ? result : ERROR_KEY_DELETED;
 }
 
 long RegistryStore::findKey(HKEY parent, const QString& subKey, int64_t* out)
@@ -528,12 +558,18 @@ long RegistryStore::findKey(HKEY parent, const QString& subKey, int64_t* out)
     QStringList parts;
     if (!splitPath(subKey, &parts))
         return ERROR_INVALID_PARAMETER;
-    if (!parts.isEmpty() && !m_db->readable())
+    if (parts.isEmpty()) {
+        *out = id;
+        return orDeleted(id, ERROR_SUCCESS);
+    }
+    if (!m_db->readable())
         return ERROR_FILE_NOT_FOUND;
-    for (const QString& part : parts) {
+    // One read of the database for the whole walk, which also sees one state of it.
+    const ReadTransaction snapshot(*m_db);
+    for (qsizetype i = 0; i < parts.size(); ++i) {
         Query q = m_db->query("SELECT id FROM keys WHERE parent = ? AND folded = ?");
-        if (!q.bind(1, id).bind(2, fold(part)).row())
-            return ERROR_FILE_NOT_FOUND;
+        if (!q.bind(1, id).bind(2, fold(parts[i])).row())
+            return i == 0 ? orDeleted(id, ERROR_FILE_NOT_FOUND) : ERROR_FILE_NOT_FOUND;
         id = q.integer(0);
     }
     *out = id;
@@ -678,11 +714,11 @@ long RegistryStore::deleteValue(HKEY key, const QString& name)
     if (const long rc = resolve(key, KEY_SET_VALUE, &id))
         return rc;
     if (!m_db->readable())
-        return ERROR_FILE_NOT_FOUND;
+        return orDeleted(id, ERROR_FILE_NOT_FOUND);
     {
         Query q = m_db->query("SELECT 1 FROM vals WHERE key = ? AND folded = ?");
         if (!q.bind(1, id).bind(2, fold(name)).row())
-            return ERROR_FILE_NOT_FOUND;
+            return orDeleted(id, ERROR_FILE_NOT_FOUND);
     }
     if (const int rc = m_db->begin())
         return changeFailed(rc);
@@ -705,10 +741,10 @@ long RegistryStore::enumKey(HKEY key, uint32_t index, QString* name, uint32_t bu
     if (const long rc = resolve(key, KEY_ENUMERATE_SUB_KEYS, &id))
         return rc;
     if (!m_db->readable())
-        return ERROR_NO_MORE_ITEMS;
+        return orDeleted(id, ERROR_NO_MORE_ITEMS);
     Query q = m_db->query("SELECT name FROM keys WHERE parent = ? ORDER BY folded LIMIT 1 OFFSET ?");
     if (!q.bind(1, id).bind(2, int64_t(index)).row())
-        return ERROR_NO_MORE_ITEMS;
+        return orDeleted(id, ERROR_NO_MORE_ITEMS);
     const QString found = q.text(0);
     if (uint32_t(found.size()) >= bufferChars)
         return ERROR_MORE_DATA;
@@ -721,6 +757,8 @@ long RegistryStore::queryInfoKey(HKEY key, KeyInfo* info)
 {
     int64_t id = 0;
     if (const long rc = resolve(key, KEY_QUERY_VALUE, &id))
+        return rc;
+    if (const long rc = orDeleted(id, ERROR_SUCCESS))
         return rc;
     if (!info)
         return ERROR_SUCCESS;
@@ -752,11 +790,11 @@ long RegistryStore::enumValue(HKEY key, uint32_t index, QString* name, uint32_t*
     if (!nameChars)
         return ERROR_INVALID_PARAMETER;
     if (!m_db->readable())
-        return ERROR_NO_MORE_ITEMS;
+        return orDeleted(id, ERROR_NO_MORE_ITEMS);
     // Values keep the order in which they were first stored.
     Query q = m_db->query("SELECT name, type, data FROM vals WHERE key = ? ORDER BY id LIMIT 1 OFFSET ?");
     if (!q.bind(1, id).bind(2, int64_t(index)).row())
-        return ERROR_NO_MORE_ITEMS;
+        return orDeleted(id, ERROR_NO_MORE_ITEMS);
     const QString found = q.text(0);
     if (uint32_t(found.size()) >= *nameChars)
         return ERROR_MORE_DATA;
@@ -776,10 +814,10 @@ long RegistryStore::queryValue(HKEY key, const QString& name, uint32_t* type, vo
     if (const long rc = resolve(key, KEY_QUERY_VALUE, &id))
         return rc;
     if (!m_db->readable())
-        return ERROR_FILE_NOT_FOUND;
+        return orDeleted(id, ERROR_FILE_NOT_FOUND);
     Query q = m_db->query("SELECT type, data FROM vals WHERE key = ? AND folded = ?");
     if (!q.bind(1, id).bind(2, fold(name)).row())
-        return ERROR_FILE_NOT_FOUND;
+        return orDeleted(id, ERROR_FILE_NOT_FOUND);
     if (type)
         *type = uint32_t(q.integer(0));
     return copyData(q.blob(1), data, size);
@@ -791,10 +829,10 @@ long RegistryStore::readValue(HKEY key, const QString& name, uint32_t* type, QBy
     if (const long rc = resolve(key, KEY_QUERY_VALUE, &id))
         return rc;
     if (!m_db->readable())
-        return ERROR_FILE_NOT_FOUND;
+        return orDeleted(id, ERROR_FILE_NOT_FOUND);
     Query q = m_db->query("SELECT type, data FROM vals WHERE key = ? AND folded = ?");
     if (!q.bind(1, id).bind(2, fold(name)).row())
-        return ERROR_FILE_NOT_FOUND;
+        return orDeleted(id, ERROR_FILE_NOT_FOUND);
     if (type)
         *type = uint32_t(q.integer(0));
     if (data)

@@ -124,16 +124,19 @@ public:
     RegistryStore(const RegistryStore&) = delete;
     RegistryStore& operator=(const RegistryStore&) = delete;
 
+    class Db;
+
 private:
     RegistryStore();
-    class Db;
     struct OpenKey {
         int64_t id = 0;
         uint32_t access = 0;
     };
 
-    // The key a handle stands for; ERROR_KEY_DELETED once its key is gone from the database.
+    // The key a handle stands for, when the handle is open with the access needed.
     long resolve(HKEY key, uint32_t need, int64_t* id);
+    // `result`, or ERROR_KEY_DELETED when the key is gone from the database.
+    long orDeleted(int64_t id, long result);
     // The existing key at the path below an open key.
     long findKey(HKEY parent, const QString& subKey, int64_t* id);
     HKEY newHandle(int64_t id, uint32_t access);

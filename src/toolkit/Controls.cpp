@@ -3,6 +3,7 @@
 #include "platform/Twips.h"
 
 #include <QKeyEvent>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QStyleOptionButton>
@@ -16,6 +17,22 @@ namespace tk {
 void place(QWidget* w, int left, int top, int width, int height)
 {
     w->setGeometry(platform::rectTw(left, top, width, height));
+}
+
+QFont fittedFont(QFont font, const QStringList& texts, int width)
+{
+    constexpr qreal Step = 0.25;
+    constexpr qreal Smallest = 6;
+    const auto fits = [&](const QFont& f) {
+        const QFontMetricsF fm(f);
+        for (const QString& t : texts)
+            if (fm.horizontalAdvance(t) > width)
+                return false;
+        return true;
+    };
+    while (!fits(font) && font.pointSizeF() - Step >= Smallest)
+        font.setPointSizeF(font.pointSizeF() - Step);
+    return font;
 }
 
 void bringToFront(QWidget* window)

@@ -26,6 +26,10 @@ namespace tk {
 // Places a widget by twips (left, top, width, height) relative to its parent.
 void place(QWidget* w, int left, int top, int width, int height);
 
+// The font stepped down by quarter points, from its own size, until each text fits `width` pixels on one
+// line: the stand-ins for the fonts the layouts were drawn with run wider than those did.
+QFont fittedFont(QFont font, const QStringList& texts, int width);
+
 // Shows a modeless window, or brings it back to the front when it is already open.
 void bringToFront(QWidget* window);
 

@@ -60,6 +60,8 @@ const Drawn kDrawn[] = {
     {"FrameLeftCap", [] { return books::skinpictures::titleLeft(); }, QSize(59, 20)},
 };
 
+void PrintTo(const Drawn& d, std::ostream* os) { *os << d.name; }
+
 class DrawnPicture : public testing::TestWithParam<Drawn> {};
 
 TEST_P(DrawnPicture, CarriesTheDevicePixelsAtRatioTwo)

@@ -40,6 +40,12 @@ TEST_F(StripTest, StartUpFailuresShowTheOneMessageAndShowNoWindow)
         const char* city;
     } cases[] = {
         { "abc", true, false, "" },
+        // Numbers the strip cannot take as its height fail the same way.
+        { "nan", true, false, "" },
+        { "inf", true, false, "" },
+        { "-5", true, false, "" },
+        { "1e9", true, false, "" },
+        { "0", true, false, "" },
         { "250", false, true, "" },
         { "", false, true, "" },
         // The reload that a stored city sets off at step 4 fails without a word; step 7 then ends it.

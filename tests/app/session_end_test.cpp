@@ -1,0 +1,182 @@
+// The program itself, started headless with a configuration folder of its own and ended from outside
+// as a desktop session or the system ends it.
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QCoreApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
+
+#include "TestSupport.h"
+#include "platform/RegistryStore.h"
+
+using namespace platform::reg;
+
+namespace {
+
+class RunningProgram {
+public:
+    explicit RunningProgram(const QString& home) : m_home(home) {}
+
+    QString configFolder() const { return m_home + QStringLiteral("/.config"); }
+
+    QString setting(const QString& name) const
+    {
+        RegistryStore store(configFolder() + QStringLiteral("/talvira"));
+        HKEY key = 0;
+        if (store.openKey(HKEY_CURRENT_USER, QStringLiteral("Software\\Vornek Soft\\Talvira"), KEY_QUERY_VALUE, &key))
+            return {};
+        QByteArray data;
+        if (store.readValue(key, name, nullptr, &data))
+            return {};
+        return decodeString(data);
+    }
+
+    // Starts the program (headless, or on the X display given) and waits until its start-up has run.
+    bool start(const QString& display = QString())
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), m_home);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), configFolder());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), display.isEmpty() ? QStringLiteral("offscreen") : QStringLiteral("xcb"));
+        if (!display.isEmpty())
+            env.insert(QStringLiteral("DISPLAY"), display);
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(testsupport::binDir() + QStringLiteral("/talvira"), {});
+        if (!m_process.waitForStarted(10000))
+            return false;
+        // Start-up step 6 writes the layout; the event loop runs shortly after the start-up ends.
+        const QDeadlineTimer deadline(20000);
+        while (setting(QStringLiteral("DateShow")).isEmpty()) {
+            if (deadline.hasExpired() || m_process.state() != QProcess::Running)
+                return false;
+            QThread::msleep(50);
+        }
+        QThread::msleep(1000);
+        return m_process.state() == QProcess::Running;
+    }
+
+    // Waits for the program to end by itself; its exit status, or -1.
+    int waitForEnd()
+    {
+        if (!m_process.waitForFinished(15000)) {
+            m_process.kill();
+            m_process.waitForFinished();
+            return -1;
+        }
+        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+    }
+
+    // Sends the signal; true when the program then ended by itself with status 0.
+    bool endWith(int sig)
+    {
+        ::kill(pid_t(m_process.processId()), sig);
+        if (!m_process.waitForFinished(15000)) {
+            m_process.kill();
+            m_process.waitForFinished();
+            return false;
+        }
+        return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
+    }
+
+private:
+    QString m_home;
+    QProcess m_process;
+};
+
+struct SignalCase {
+    const char* name;
+    int sig;
+};
+
+class SessionEnd : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(SessionEnd, TheProgramSavesTheDayOffsetAndTheCityAndEndsWithStatusZero)
+{
+    if (!QFileInfo::exists(testsupport::binDir() + QStringLiteral("/talvira")))
+        GTEST_SKIP() << "the program is not built";
+    QTemporaryDir home;
+    RunningProgram program(home.path());
+    ASSERT_TRUE(program.start());
+    // A first start stores neither: only the close or an unload does.
+    EXPECT_EQ(program.setting(QStringLiteral("MyCountry")), QString());
+    EXPECT_EQ(program.setting(QStringLiteral("Helal")), QString());
+    EXPECT_TRUE(program.endWith(GetParam().sig));
+    EXPECT_EQ(program.setting(QStringLiteral("MyCountry")), QStringLiteral("BAHRAIN-Manama"));
+    EXPECT_EQ(program.setting(QStringLiteral("Helal")), QStringLiteral("1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SessionEnd,
+    ::testing::Values(SignalCase{"SIGTERM", SIGTERM}, SignalCase{"SIGINT", SIGINT}, SignalCase{"SIGHUP", SIGHUP}),
+    [](const ::testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });
+
+TEST(StartUp, AStartWithNothingChangedWritesNothing)
+{
+    if (!QFileInfo::exists(testsupport::binDir() + QStringLiteral("/talvira")))
+        GTEST_SKIP() << "the program is not built";
+    QTemporaryDir home;
+    RunningProgram program(home.path());
+    ASSERT_TRUE(program.start());
+    ASSERT_TRUE(program.endWith(SIGTERM));
+    const QString database = program.configFolder() + QStringLiteral("/talvira/registry.db");
+    const QString entry = program.configFolder() + QStringLiteral("/autostart/Talvira.desktop");
+    const auto stamp = [](const QString& path) {
+        const QFileInfo info(path);
+        return std::make_pair(info.size(), info.lastModified().toMSecsSinceEpoch());
+    };
+    const auto databaseBefore = stamp(database);
+    const auto entryBefore = stamp(entry);
+    ASSERT_GT(databaseBefore.first, 0);
+    ASSERT_GT(entryBefore.first, 0);
+
+    ASSERT_TRUE(program.start());
+    ASSERT_TRUE(program.endWith(SIGTERM));
+    EXPECT_EQ(stamp(database), databaseBefore);
+    EXPECT_EQ(stamp(entry), entryBefore);
+    EXPECT_EQ(program.setting(QStringLiteral("Form")), QStringLiteral("250"));
+}
+
+TEST(DisplayLost, TheXServerGoingAwayStillSavesTheDayOffsetAndTheCity)
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty() || !QFileInfo::exists(testsupport::binDir() + QStringLiteral("/talvira")))
+        GTEST_SKIP() << "Xvfb or the program is missing";
+    QProcess server;
+    QString display;
+    for (int n = 0; n < 20 && display.isEmpty(); ++n) {
+        const int number = 700 + int(QCoreApplication::applicationPid() % 50) * 10 + n;
+        if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
+            continue;
+        server.start(xvfb, {QStringLiteral(":%1").arg(number), "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
+        if (!server.waitForStarted(3000))
+            continue;
+        const QDeadlineTimer deadline(5000);
+        while (!deadline.hasExpired() && server.state() == QProcess::Running
+            && !QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
+            QThread::msleep(50);
+        if (server.state() == QProcess::Running)
+            display = QStringLiteral(":%1").arg(number);
+    }
+    if (display.isEmpty())
+        GTEST_SKIP() << "no private X server could be started";
+
+    QTemporaryDir home;
+    RunningProgram program(home.path());
+    const bool started = program.start(display);
+    server.kill();
+    server.waitForFinished(5000);
+    ASSERT_TRUE(started);
+    // The toolkit ends the program itself when its display is gone; what the user set is kept.
+    EXPECT_NE(program.waitForEnd(), -1);
+    EXPECT_EQ(program.setting(QStringLiteral("MyCountry")), QStringLiteral("BAHRAIN-Manama"));
+    EXPECT_EQ(program.setting(QStringLiteral("Helal")), QStringLiteral("1"));
+}
+
+} // namespace

@@ -1,0 +1,261 @@
+// Every text the program's windows show fits its control with the fonts the program installs: no
+// caption, legend or note loses its end. Lists, and boxes that scroll by design, are left aside.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTextEdit>
+#include <QTimer>
+#include <functional>
+
+#include "app/MyMessage.h"
+#include "app/frmDate.h"
+#include "app/frmMSGBOX.h"
+#include "books/frmAbout.h"
+#include "books/frmMafatih.h"
+#include "books/frmSahifa.h"
+#include "books/frmSera.h"
+#include "books/frmShow.h"
+#include "dateconv/Form1.h"
+#include "dateconv/Form2.h"
+#include "mansions/frmFalak.h"
+#include "measures/frmKafarat.h"
+#include "occasions/frmAwqat.h"
+#include "platform/DateFunctions.h"
+#include "platform/Fonts.h"
+#include "platform/MsgBox.h"
+#include "quran/frmQuran.h"
+#include "TestSupport.h"
+
+namespace {
+
+QString where(const QWidget* w)
+{
+    QStringList path;
+    for (const QWidget* p = w; p; p = p->parentWidget()) {
+        path.prepend(p->objectName().isEmpty() ? QString::fromLatin1(p->metaObject()->className()) : p->objectName());
+        if (p->isWindow())
+            break;
+    }
+    return path.join(u'/');
+}
+
+bool shownIn(const QWidget* w, const QWidget* window) { return w->isVisibleTo(window) && w->width() > 0; }
+
+bool insideAList(const QWidget* w)
+{
+    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (qobject_cast<const QAbstractItemView*>(p))
+            return true;
+    return false;
+}
+
+int widest(const QFontMetrics& fm, const QString& text)
+{
+    int most = 0;
+    for (const QString& line : text.split(u'\n'))
+        most = std::max(most, fm.horizontalAdvance(line));
+    return most;
+}
+
+// The texts of one window that do not fit, one line each: where, what, the room needed and given.
+QStringList cutTexts(QWidget* window)
+{
+    QStringList cut;
+    const auto report = [&](const QWidget* w, const QString& text, int need, int have) {
+        if (need > have)
+            cut << QStringLiteral("%1 \"%2\": needs %3 px, has %4").arg(where(w), text.simplified()).arg(need).arg(have);
+    };
+    QList<QWidget*> widgets = window->findChildren<QWidget*>();
+    widgets.prepend(window);
+    for (QWidget* w : widgets) {
+        if (!shownIn(w, window) || insideAList(w))
+            continue;
+        const QFontMetrics fm(w->font());
+        if (auto* l = qobject_cast<QLabel*>(w)) {
+            if (l->text().isEmpty() || l->textFormat() == Qt::RichText)
+                continue;
+            const QRect room = l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
+            QRect drawn = room;
+            if (l->wordWrap()) {
+                report(l, l->text(), l->heightForWidth(l->width()), l->height());
+            } else {
+                const int need = widest(fm, l->text());
+                report(l, l->text(), need, room.width());
+                drawn = QStyle::alignedRect(l->layoutDirection(), l->alignment(), QSize(need, room.height()), room);
+            }
+            // Nor may a control stacked above the label hide the ends of its text. (Lines that only overlap
+            // at their feet, like those of the strip, set their letters clear of each other themselves.)
+            const QRect text = drawn.translated(l->pos()).intersected(l->geometry());
+            bool above = false;
+            for (QObject* o : l->parentWidget()->children()) {
+                auto* sibling = qobject_cast<QWidget*>(o);
+                if (sibling == l)
+                    above = true;
+                else if (above && sibling && shownIn(sibling, window) && sibling->geometry().intersects(text)
+                         && sibling->geometry().top() <= text.top() && sibling->geometry().bottom() >= text.bottom())
+                    cut << QStringLiteral("%1 \"%2\": covered by %3").arg(where(l), l->text().simplified(), where(sibling));
+            }
+        } else if (auto* b = qobject_cast<QCheckBox*>(w)) {
+            if (!b->text().isEmpty())
+                report(b, b->text(), b->sizeHint().width(), b->width());
+        } else if (auto* b = qobject_cast<QRadioButton*>(w)) {
+            if (!b->text().isEmpty())
+                report(b, b->text(), b->sizeHint().width(), b->width());
+        } else if (auto* b = qobject_cast<QPushButton*>(w)) {
+            if (b->text().isEmpty())
+                continue;
+            // The captions wrap onto more lines where a button is narrow: they must fit its height then.
+            QStyleOptionButton opt;
+            opt.initFrom(b);
+            const int margin = b->style()->pixelMetric(QStyle::PM_ButtonMargin, &opt, b);
+            const int width = b->width() - margin;
+            const QRect need = fm.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap | Qt::AlignCenter, b->text());
+            report(b, b->text(), need.width(), width);
+            if (qRound(need.height() / qreal(fm.lineSpacing())) > 1)
+                report(b, b->text(), need.height(), b->height());
+        } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+            if (!g->title().isEmpty())
+                report(g, g->title(), fm.horizontalAdvance(g->title()) + fm.averageCharWidth(), g->width());
+        } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            // Boxes the user types into scroll; the program's read-only ones must show their text whole.
+            if (e->isReadOnly() && !e->text().isEmpty())
+                report(e, e->text(), fm.horizontalAdvance(e->text()) + 4,
+                       e->contentsRect().width() - e->textMargins().left() - e->textMargins().right());
+        } else if (auto* t = qobject_cast<QPlainTextEdit*>(w)) {
+            if (t->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff && !t->toPlainText().isEmpty()) {
+                const int lines = int(t->document()->documentLayout()->documentSize().height());
+                report(t, t->toPlainText().left(40), lines * fm.lineSpacing(), t->viewport()->height());
+            }
+        } else if (auto* t = qobject_cast<QTextEdit*>(w)) {
+            if (t->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff && !t->toPlainText().isEmpty())
+                report(t, t->toPlainText().left(40), int(t->document()->size().height()), t->viewport()->height());
+        }
+    }
+    return cut;
+}
+
+class TextsFit : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::installFontSubstitutes();
+        platform::Clock::setFixed(QDateTime(QDate(2026, 12, 13), QTime(10, 0)));
+        platform::setMsgBoxHandler([](const platform::MsgBoxCall&) { return int(platform::vbOK); });
+        frmDate::setEndProgram([] {});
+    }
+    void TearDown() override
+    {
+        MyMessage::setShowHandler({});
+        platform::setMsgBoxHandler({});
+        platform::Clock::clearFixed();
+    }
+
+    void look(QWidget* window, const QString& state)
+    {
+        QCoreApplication::processEvents();
+        for (const QString& c : cutTexts(window))
+            cut << state + QStringLiteral(": ") + c;
+    }
+
+    QStringList cut;
+};
+
+TEST_F(TextsFit, InEveryWindowAndBox)
+{
+    // Measured with the faces that scripts/install-deps puts in, not with a fallback.
+    ASSERT_EQ(QFontInfo(platform::font(platform::TraditionalArabic, 14.25, true)).family(), QStringLiteral("Amiri"));
+    ASSERT_EQ(QFontInfo(platform::font(platform::MsSansSerif, 9.75)).family(), QStringLiteral("Noto Sans Arabic UI"));
+
+    frmDate strip;
+    ASSERT_TRUE(strip.Form_Load());
+    strip.show();
+    strip.Timer1_Timer();
+    strip.Timer3_Timer();
+    strip.Timer2->setEnabled(false);
+    look(&strip, QStringLiteral("strip folded"));
+    strip.Image1_Click();
+    look(&strip, QStringLiteral("strip unfolded"));
+    strip.cmdOption_Click();
+    look(&strip, QStringLiteral("strip options"));
+    // The five layouts of the lines.
+    const std::pair<void (frmDate::*)(), const char*> layouts[] = {
+        {&frmDate::Option1_Click, "layout 1"}, {&frmDate::Option2_Click, "layout 2"}, {&frmDate::Option3_Click, "layout 3"},
+        {&frmDate::Option4_Click, "layout 4"}, {&frmDate::Option5_Click, "layout 5"},
+    };
+    for (const auto& [choose, name] : layouts) {
+        (strip.*choose)();
+        look(&strip, QStringLiteral("strip, ") + QLatin1String(name));
+    }
+    strip.cmdOption_Click();
+
+    // The program's own message box, with the month list that the Month button shows.
+    bool sawMessageBox = false;
+    QTimer::singleShot(10, [&] {
+        if (auto* box = qobject_cast<frmMSGBOX*>(QApplication::activeModalWidget())) {
+            sawMessageBox = true;
+            look(box, QStringLiteral("message box"));
+            box->Command1->click();
+        }
+    });
+    strip.Command1_Click();
+    EXPECT_TRUE(sawMessageBox);
+    MyMessage::setShowHandler([](const MyMessage::Shown&) {});
+
+    frmAwqat::showWindow();
+    look(frmAwqat::instance(), QStringLiteral("monthly tables"));
+    frmQuran* quran = frmQuran::showWindow();
+    look(quran, QStringLiteral("Quran reader"));
+    frmFalak* falak = frmFalak::showWindow();
+    look(falak, QStringLiteral("lunar mansions"));
+    for (int step = 1; step <= 3; ++step) {
+        falak->tCal1->labDayNo_MouseDown(falak->tCal1->SelIndex() + step);
+        look(falak, QStringLiteral("lunar mansions, a day picked"));
+    }
+    frmKafarat::showWindow();
+    frmKafarat* weights = frmKafarat::loaded();
+    look(weights, QStringLiteral("weights"));
+    for (const char* topic : {"النصاب الأول لزكاة الذهب", "حنوط الميت"}) {
+        weights->List1->selectText(QString::fromUtf8(topic));
+        weights->txtWrit->setText(QStringLiteral("245.5"));
+        weights->cmdEqual_Click();
+        look(weights, QStringLiteral("weights, ") + QString::fromUtf8(topic));
+    }
+    Form1* toHijri = Form1::instance();
+    toHijri->showWindow();
+    toHijri->Command1_Click();
+    look(toHijri, QStringLiteral("Gregorian to Hijri"));
+    Form2* toGregorian = Form2::instance();
+    toGregorian->showWindow();
+    toGregorian->cmdCount_Click();
+    look(toGregorian, QStringLiteral("Hijri to Gregorian"));
+    frmSera* sera = frmSera::showWindow();
+    look(sera, QStringLiteral("biographies"));
+    frmAbout* about = frmAbout::showWindow();
+    look(about, QStringLiteral("About"));
+    frmMafatih* book = frmMafatih::instance();
+    look(book, QStringLiteral("supplication book"));
+    look(frmShow::instance(), QStringLiteral("reading viewer"));
+    frmSahifa* sahifa = frmSahifa::showWindow();
+    look(sahifa, QStringLiteral("Sahifa"));
+
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
+
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != &strip)
+            w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
