@@ -147,8 +147,9 @@ TEST_P(WindowPlacement, TheStripAndEveryWindowStandOnTheHomeMonitorWhole)
         clickOptions();
         ASSERT_TRUE(waitStripHeight(px(7470)));
         clickDayOffsetBox();
-        desk.key(QStringLiteral("End"));
-        desk.key(QStringLiteral("BackSpace"));
+        // The box is never empty: the digit typed replaces the one selected.
+        desk.key(QStringLiteral("Home"));
+        desk.key(QStringLiteral("shift+End"));
         desk.movePointer(other.geometry.center());
         QSet<unsigned long> before = ids();
         desk.typeText(busy);
