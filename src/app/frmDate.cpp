@@ -227,12 +227,13 @@ frmDate::frmDate(QWidget* parent)
     Image2 = new tk::Image(this);
     Image2->setToolTip(QStringLiteral("تفاصيل أقل"));
     tk::place(Image2, 2940, 0, 300, 240);
-    Image2->setPicture(pictures::triangleUp(Image2->size()));
+    // Shown only once the strip is unfolded.
+    Image2->setPictureOnFirstPaint([size = Image2->size()] { return pictures::triangleUp(size); });
     Image2->hide();
     Image3 = new tk::Image(this);
     Image3->setToolTip(QStringLiteral("اغلاق البرنامج "));
     tk::place(Image3, 3000, 720, 225, 255);
-    Image3->setPicture(pictures::closeButton(Image3->size()));
+    Image3->setPictureOnFirstPaint([size = Image3->size()] { return pictures::closeButton(size); });
 
     // ---- Button block
     Command2 = lightButton(this, QStringLiteral("اليوم"), QStringLiteral("مناسبات اليوم"));
@@ -242,7 +243,8 @@ frmDate::frmDate(QWidget* parent)
     Image5 = new tk::Image(this);
     Image5->setToolTip(QStringLiteral("حول البرنامج"));
     tk::place(Image5, 1570, 1005, 915, 495);
-    // Drawn with text in the book font, under the folded part of the strip: drawn when first unfolded.
+    // Drawn with text in the book font; like the other pictures under the folded part of the strip, it
+    // is drawn when the strip first unfolds.
     Image5->setPictureOnFirstPaint([size = Image5->size()] { return pictures::aboutPicture(size); });
     Image5->setCursor(Qt::PointingHandCursor);
     Command6 = new tk::CommandButton(QStringLiteral("القرآن الكريم"), this);
@@ -325,7 +327,7 @@ frmDate::frmDate(QWidget* parent)
     Command5 = new tk::Image(FramOption);
     Command5->setToolTip(QStringLiteral("مسح جميع البيانات المتعلقة بالبرنامج"));
     tk::place(Command5, 120, 3240, 300, 300);
-    Command5->setPicture(pictures::clearDataButton(Command5->size()));
+    Command5->setPictureOnFirstPaint([size = Command5->size()] { return pictures::clearDataButton(size); });
     Label12 = new tk::Label(QStringLiteral("مسح جميع البيانات المتعلقة بالبرنامج"), FramOption);
     Label12->move(px(600), px(3240));
     Label12->adjustSize();
