@@ -62,6 +62,7 @@ QString ReadSetting(const QString& path)
     if (!parsePath(path, &p))
         return {};
     RegistryStore& store = RegistryStore::instance();
+    const RegistryStore::ReadScope oneRead(store);
     HKEY key = 0;
     if (store.openKey(p.root, p.key, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
         return {};

@@ -460,22 +460,16 @@ private:
     std::unordered_map<const char*, sqlite3_stmt*> m_statements;
 };
 
-namespace {
-// Holds one read transaction open while it lives (when none is open yet).
-class ReadTransaction {
-public:
-    explicit ReadTransaction(RegistryStore::Db& db) : m_db(db) { m_open = m_db.beginRead(); }
-    ~ReadTransaction()
-    {
-        if (m_open)
-            m_db.endRead();
-    }
+RegistryStore::ReadScope::ReadScope(RegistryStore& store) : m_store(store)
+{
+    m_open = m_store.m_db->readable() && m_store.m_db->beginRead();
+}
 
-private:
-    RegistryStore::Db& m_db;
-    bool m_open = false;
-};
-} // namespace
+RegistryStore::ReadScope::~ReadScope()
+{
+    if (m_open)
+        m_store.m_db->endRead();
+}
 
 QByteArray encodeString(const QString& text)
 {
@@ -565,7 +559,7 @@ long RegistryStore::findKey(HKEY parent, const QString& subKey, int64_t* out)
     if (!m_db->readable())
         return ERROR_FILE_NOT_FOUND;
     // One read of the database for the whole walk, which also sees one state of it.
-    const ReadTransaction snapshot(*m_db);
+    const ReadScope snapshot(*this);
     for (qsizetype i = 0; i < parts.size(); ++i) {
         Query q = m_db->query("SELECT id FROM keys WHERE parent = ? AND folded = ?");
         if (!q.bind(1, id).bind(2, fold(parts[i])).row())

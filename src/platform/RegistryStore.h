@@ -121,13 +121,26 @@ public:
 
     ~RegistryStore();
 
+    // Holds one read of the database across the calls made while it lives, so that they see one
+    // state of it and take its locks once. No change may be made while it lives.
+    class ReadScope {
+    public:
+        explicit ReadScope(RegistryStore& store);
+        ~ReadScope();
+        ReadScope(const ReadScope&) = delete;
+        ReadScope& operator=(const ReadScope&) = delete;
+
+    private:
+        RegistryStore& m_store;
+        bool m_open = false;
+    };
+
     RegistryStore(const RegistryStore&) = delete;
     RegistryStore& operator=(const RegistryStore&) = delete;
 
-    class Db;
-
 private:
     RegistryStore();
+    class Db;
     struct OpenKey {
         int64_t id = 0;
         uint32_t access = 0;

@@ -68,6 +68,13 @@ public:
         w->setProperty(kFitted, true);
         if (w->isMaximized() || w->isFullScreen())
             return false;
+        // A window that belongs to no other and has no place of its own would open where the window
+        // system puts it (a box where the pointer is, perhaps on another monitor): centre it on the
+        // home monitor, as one that stands on another monitor.
+        const bool owned = w->parentWidget() || (w->windowHandle() && w->windowHandle()->transientParent());
+        if (!owned && (!w->testAttribute(Qt::WA_Moved)
+                       || QGuiApplication::screenAt(QRect(w->pos(), w->size()).center()) != homeScreen()))
+            centreOnScreen(w);
         fitOnScreen(w);
         if (QWindow* handle = w->windowHandle(); handle && framed(w))
             handle->installEventFilter(new RefitWhenExposed(w));

@@ -53,31 +53,30 @@ protected:
         return false;
     }
 
-    // A day offset (the one digit of the options panel) that moves the Hijri date to a day without a
-    // reminder row, so that no reminder box, which depends on the date the test runs on, comes up.
-    static QString quietDayOffset()
+    // A day offset (the one digit of the options panel) that moves the Hijri date to a day with
+    // reminder rows, or to one without (so that no reminder box, which depends on the date the test
+    // runs on, comes up); "" when no offset does.
+    static QString dayOffset(bool withReminders)
     {
         using platform::DateFunctions;
         const platform::CalendarMode mode = DateFunctions::calendarMode();
         DateFunctions::setCalendar(platform::CalendarMode::Hijri);
-        QString quiet = QStringLiteral("1");
-        for (int offset = 0; offset <= 9; ++offset) {
+        QString found;
+        for (int offset = 0; offset <= 9 && found.isEmpty(); ++offset) {
             const QDate day = DateFunctions::today().addDays(-offset);
             const QString key = DateFunctions::format(day, QStringLiteral("dd")) + u' ' + DateFunctions::format(day, QStringLiteral("mm"));
             const auto& rows = occasions::OccasionTables::instance().dayOccasionTable();
-            if (std::none_of(rows.begin(), rows.end(), [&](const occasions::DayOccasionEntry& r) { return r.key == key; })) {
-                quiet = QString::number(offset);
-                break;
-            }
+            if (std::any_of(rows.begin(), rows.end(), [&](const occasions::DayOccasionEntry& r) { return r.key == key; }) == withReminders)
+                found = QString::number(offset);
         }
         DateFunctions::setCalendar(mode);
-        return quiet;
+        return found;
     }
 
     // Starts the program on a day without reminders and waits for its strip.
     testsupport::XWindow startProgram()
     {
-        desk.presetSettings({ { QStringLiteral("Helal"), quietDayOffset() } });
+        desk.presetSettings({ { QStringLiteral("Helal"), dayOffset(false) } });
         if (!desk.startProgram())
             return {};
         testsupport::XWindow found;

@@ -17,7 +17,7 @@ protected:
         return out;
     }
 
-    XWindow waitForNew(const QSet<unsigned long>& before)
+    XWindow waitForNew(const QSet<unsigned long>& before, int ms = 10000)
     {
         XWindow found;
         testsupport::XDesktop::waitUntil([&] {
@@ -28,7 +28,7 @@ protected:
                 }
             }
             return false;
-        }, 10000);
+        }, ms);
         desk.settle(300);
         return found ? desk.window(found.id) : found;
     }
@@ -77,6 +77,29 @@ TEST_F(StripOnTop, BoxesAndWindowsOfTheProgramShowAboveTheStripWhileItStaysOnTop
     expectAboveStrip(confirm, "the confirmation of clearing");
     close(confirm);
     EXPECT_EQ(desk.storedSetting(QStringLiteral("Side")), QStringLiteral("C")) << "nothing was cleared";
+
+    // Reminders that the clock sets off: a day offset that brings a day of occasions.
+    if (const QString busy = dayOffset(true); !busy.isEmpty()) {
+        clickDayOffsetBox();
+        // The box is never empty: the digit typed replaces the one selected.
+        desk.key(QStringLiteral("Home"));
+        desk.key(QStringLiteral("shift+End"));
+        before = ids();
+        desk.typeText(busy);
+        const XWindow reminder = waitForNew(before);
+        EXPECT_EQ(reminder.title.trimmed(), QStringLiteral("تلفيرا"));
+        expectAboveStrip(reminder, "a reminder");
+        // The other boxes of the pass come as each is closed; the quiet day then stops them.
+        for (XWindow box = reminder; box; box = waitForNew(ids(), 2000))
+            close(box);
+        clickDayOffsetBox();
+        // The box is never empty: the digit typed replaces the one selected.
+        desk.key(QStringLiteral("Home"));
+        desk.key(QStringLiteral("shift+End"));
+        desk.typeText(dayOffset(false));
+        for (XWindow box = waitForNew(ids(), 2000); box; box = waitForNew(ids(), 2000))
+            close(box);
+    }
 
     // The day's occasions (a reminder box, or the box that says there are none).
     before = ids();

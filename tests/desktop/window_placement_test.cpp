@@ -1,5 +1,6 @@
 #include "DesktopFixture.h"
 
+#include <QElapsedTimer>
 #include <QSet>
 
 namespace {
@@ -51,12 +52,13 @@ protected:
         return out;
     }
 
-    // The windows that came since `before`, once no more come and their places have settled.
-    QList<XWindow> newWindows(const QSet<unsigned long>& before)
+    // The windows that came since `before`, once no more come and their places have stood still for
+    // a while (a window may be moved again once its frame is known).
+    QList<XWindow> newWindows(const QSet<unsigned long>& before, int ms = 10000)
     {
         QList<XWindow> found;
         QString last;
-        int stableRounds = 0;
+        QElapsedTimer still;
         testsupport::XDesktop::waitUntil([&] {
             found.clear();
             QString now;
@@ -67,10 +69,11 @@ protected:
                                .arg(w.frame.width()).arg(w.frame.height());
                 }
             }
-            stableRounds = (!found.isEmpty() && now == last) ? stableRounds + 1 : 0;
+            if (found.isEmpty() || now != last)
+                still.start();
             last = now;
-            return stableRounds >= 10;
-        }, 10000);
+            return !found.isEmpty() && still.elapsed() >= 800;
+        }, ms);
         return found;
     }
 
@@ -114,9 +117,55 @@ TEST_P(WindowPlacement, TheStripAndEveryWindowStandOnTheHomeMonitorWhole)
             if (QLatin1String(l.name) == QLatin1String("Books") && !w.hasState("_NET_WM_STATE_MAXIMIZED_VERT"))
                 EXPECT_EQ(w.frame.left(), d.home.left());
         }
-        if (QLatin1String(l.name) == QLatin1String("Books"))
+        QList<XWindow> toClose = opened;
+        if (QLatin1String(l.name) == QLatin1String("Books")) {
             EXPECT_EQ(opened.size(), 2) << "the viewer and the book's list";
-        closeAll(opened);
+            // The Sahifa's list opens from the viewer's second button, at the same left edge.
+            for (const XWindow& viewer : opened) {
+                if (!viewer.hasState("_NET_WM_STATE_MAXIMIZED_VERT"))
+                    continue;
+                const QSet<unsigned long> beforeSahifa = ids();
+                desk.clickIn(viewer, QPoint(viewer.client.width() - px(400) / 2, px(2160 + 1935 / 2)));
+                const QList<XWindow> sahifa = newWindows(beforeSahifa);
+                ASSERT_EQ(sahifa.size(), 1) << "the Sahifa's list";
+                EXPECT_TRUE(d.home.contains(sahifa.first().frame)) << ::testing::PrintToString(sahifa.first().frame);
+                EXPECT_EQ(sahifa.first().frame.left(), d.home.left());
+                toClose += sahifa;
+            }
+        }
+        closeAll(toClose);
+    }
+
+    // A reminder, which belongs to no window, opens on the home monitor wherever the pointer stands:
+    // a day offset that brings a day of occasions sets off the reminders at the clock's next tick.
+    const QString busy = dayOffset(true);
+    for (const XMonitor& other : d.monitors) {
+        if (other.geometry == d.home || busy.isEmpty())
+            continue;
+        clickUnfold();
+        ASSERT_TRUE(waitStripHeight(px(2625)));
+        clickOptions();
+        ASSERT_TRUE(waitStripHeight(px(7470)));
+        clickDayOffsetBox();
+        // The box is never empty: the digit typed replaces the one selected.
+        desk.key(QStringLiteral("Home"));
+        desk.key(QStringLiteral("shift+End"));
+        desk.movePointer(other.geometry.center());
+        QSet<unsigned long> before = ids();
+        desk.typeText(busy);
+        for (int shownBoxes = 0;; ++shownBoxes) {
+            // The boxes of one pass come one after the other as each is closed.
+            const QList<XWindow> boxes = newWindows(before, shownBoxes == 0 ? 10000 : 2000);
+            if (boxes.isEmpty()) {
+                EXPECT_GT(shownBoxes, 0) << "no reminder came";
+                break;
+            }
+            for (const XWindow& box : boxes)
+                EXPECT_TRUE(d.home.contains(box.frame)) << ::testing::PrintToString(box.frame);
+            closeAll(boxes);
+            before = ids();
+        }
+        break;
     }
 }
 

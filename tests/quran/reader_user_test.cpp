@@ -17,7 +17,18 @@
 #include "platform/Twips.h"
 #include "quran/frmQuran.h"
 
-using ReaderByHand = ReaderTest;
+class ReaderByHand : public ReaderTest {
+protected:
+    // Searches "القرنين" as part of words, typed, and gives the path its three results save to.
+    QString searchToSave()
+    {
+        typeWord(QStringLiteral("القرنين"));
+        QTest::mouseClick(w->Option2, Qt::LeftButton);
+        QTest::keyClick(w->txtSearch, Qt::Key_Return);
+        EXPECT_EQ(w->List4->ListCount(), 3);
+        return platform::pathOnDriveC(QStringLiteral("نتيجة البحث عن القرنين_جزء من غيرها.txt"));
+    }
+};
 
 TEST_F(ReaderByHand, OpensCentredOnTheScreen)
 {
@@ -106,12 +117,8 @@ TEST_F(ReaderByHand, VerseNumberNeverRunsIntoItsCaption)
 
 TEST_F(ReaderByHand, FailedSaveShowsTheFailureAndOpensNothing)
 {
-    typeWord(QStringLiteral("القرنين"));
-    QTest::mouseClick(w->Option2, Qt::LeftButton);
-    QTest::keyClick(w->txtSearch, Qt::Key_Return);
-    ASSERT_EQ(w->List4->ListCount(), 3);
     // A folder stands where the file would go: the file cannot be written.
-    const QString path = platform::pathOnDriveC(QStringLiteral("نتيجة البحث عن القرنين_جزء من غيرها.txt"));
+    const QString path = searchToSave();
     QFile::remove(path);
     ASSERT_TRUE(QDir().mkpath(path));
     QTest::mouseClick(w->Command3, Qt::LeftButton);
@@ -134,11 +141,7 @@ TEST_F(ReaderByHand, FailedSaveShowsTheFailureAndOpensNothing)
 
 TEST_F(ReaderByHand, ASaveOnAFullDiskShowsTheFailureAndKeepsTheEarlierFile)
 {
-    typeWord(QStringLiteral("القرنين"));
-    QTest::mouseClick(w->Option2, Qt::LeftButton);
-    QTest::keyClick(w->txtSearch, Qt::Key_Return);
-    ASSERT_EQ(w->List4->ListCount(), 3);
-    const QString path = platform::pathOnDriveC(QStringLiteral("نتيجة البحث عن القرنين_جزء من غيرها.txt"));
+    const QString path = searchToSave();
     testsupport::writeBytes(path, "an earlier save\r\n");
     // In a copy of the program whose disk is full: the number of the first failed check is its status.
     const char* const checks[] = {"one box", "the box tells the failure", "nothing opened", "the earlier file kept"};

@@ -437,6 +437,12 @@ void XDesktop::click(QPoint rootPos, int button)
                                          QString::number(button) });
 }
 
+void XDesktop::movePointer(QPoint rootPos)
+{
+    runTool(QStringLiteral("xdotool"), { QStringLiteral("mousemove"), QString::number(rootPos.x()),
+                                         QString::number(rootPos.y()) });
+}
+
 void XDesktop::clickIn(const XWindow& w, QPoint local, int button) { click(w.client.topLeft() + local, button); }
 
 void XDesktop::typeText(const QString& text)

@@ -112,6 +112,7 @@ public:
 
     // ---- Input (xdotool)
     void click(QPoint rootPos, int button = 1);
+    void movePointer(QPoint rootPos);
     // A click at a point of a window, in its own coordinates.
     void clickIn(const XWindow& w, QPoint local, int button = 1);
     void typeText(const QString& text);
