@@ -4,10 +4,12 @@
 #include "platform/EnvExpand.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QThread>
 #include <QUrl>
 #include <QtDebug>
 #include <cstring>
@@ -382,7 +384,24 @@ private:
         return rc == SQLITE_DONE ? SQLITE_CORRUPT : sqlite3_extended_errcode(m_db);
     }
 
+    // The checks run in one read transaction: another copy may be making the tables at this very
+    // moment, and an application id read before its commit with tables read after it would take
+    // a good database for another program's and set it aside.
     int validate(bool snapshot)
+    {
+        int rc = exec("BEGIN");
+        if (rc != SQLITE_OK)
+            return rc;
+        rc = checkContent();
+        exec(rc == SQLITE_OK ? "COMMIT" : "ROLLBACK");
+        if (rc != SQLITE_OK)
+            return rc;
+        if (snapshot)
+            return m_state == State::Ready ? SQLITE_OK : SQLITE_CANTOPEN;
+        return setJournal();
+    }
+
+    int checkContent()
     {
         int64_t app = 0;
         int64_t tables = 0;
@@ -393,10 +412,8 @@ private:
         if (rc != SQLITE_OK)
             return rc;
         if (app == 0 && tables == 0) {
-            if (snapshot)
-                return SQLITE_CANTOPEN;
             m_state = State::Empty;
-            return setJournal();
+            return SQLITE_OK;
         }
         rc = scalar("PRAGMA user_version", &version);
         if (rc != SQLITE_OK)
@@ -423,14 +440,21 @@ private:
                 return SQLITE_CORRUPT;
         }
         m_state = State::Ready;
-        return snapshot ? SQLITE_OK : setJournal();
+        return SQLITE_OK;
     }
 
     // The write-ahead log lets a change commit without waiting for the disk; the mode is kept in
-    // the file, so this writes only the first time.
+    // the file, so this writes only the first time. Two copies switching a new file at once would
+    // each wait for the other, so SQLite turns one of them away without waiting at all: that one
+    // tries again until the busy timeout, as any other wait for the file does.
     int setJournal()
     {
-        const int rc = exec("PRAGMA journal_mode=WAL");
+        const QDeadlineTimer deadline(BusyTimeoutMs);
+        int rc = exec("PRAGMA journal_mode=WAL");
+        while ((rc & 0xFF) == SQLITE_BUSY && !deadline.hasExpired()) {
+            QThread::msleep(2);
+            rc = exec("PRAGMA journal_mode=WAL");
+        }
         return rc != SQLITE_OK ? rc : exec("PRAGMA synchronous=NORMAL");
     }
 

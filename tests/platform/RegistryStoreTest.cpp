@@ -521,6 +521,59 @@ TEST_F(RegistryStoreTest, AChangeWaitsForAnotherCopyThatHoldsTheDatabase)
     EXPECT_EQ(decodeString(read(busy, "Other")), "x");
 }
 
+// Two copies starting together on a fresh configuration folder: one makes the database while the
+// other is already reading it. The reader must wait for the tables or see none, never take the
+// half-made file for a damaged one and set it aside under the maker's feet.
+TEST_F(RegistryStoreTest, ACopyReadingTheDatabaseWhileAnotherMakesItLeavesItAlone)
+{
+    m_handles.clear();
+    store().reload();
+    const QString base = testsupport::homeDir() + "/race";
+    for (int round = 0; round < 30; ++round) {
+        const QString folder = base + QString::number(round);
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        int go[2];
+        ASSERT_EQ(::pipe(go), 0);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            char byte = 0;
+            (void)!::read(go[0], &byte, 1);
+            RegistryStore maker(folder);
+            HKEY key = 0;
+            if (maker.createKey(HKEY_CURRENT_USER, "Software\\Vornek Soft\\Talvira", KEY_ALL_SPECIFIC, &key))
+                ::_exit(1);
+            ::_exit(maker.setValue(key, "Form", REG_SZ, encodeString("250")) == ERROR_SUCCESS ? 0 : 2);
+        }
+        ASSERT_GT(pid, 0);
+        (void)!::write(go[1], "x", 1);
+        // Read as the other copy does at its start, over and over, until the maker is done.
+        int status = -1;
+        QString seen;
+        while (::waitpid(pid, &status, WNOHANG) == 0) {
+            RegistryStore reader(folder);
+            HKEY key = 0;
+            QByteArray data;
+            if (reader.openKey(HKEY_CURRENT_USER, "Software\\Vornek Soft\\Talvira", KEY_QUERY_VALUE, &key)
+                    == ERROR_SUCCESS
+                && reader.readValue(key, "Form", nullptr, &data) == ERROR_SUCCESS)
+                seen = decodeString(data);
+        }
+        ::close(go[0]);
+        ::close(go[1]);
+        ASSERT_EQ(status, 0) << "round " << round;
+        EXPECT_TRUE(seen.isEmpty() || seen == "250");
+        const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        ASSERT_TRUE(entries.filter("corrupt").isEmpty()) << "round " << round << ": " << entries.join(' ').toStdString();
+        RegistryStore after(folder);
+        HKEY key = 0;
+        QByteArray data;
+        ASSERT_EQ(after.openKey(HKEY_CURRENT_USER, "Software\\Vornek Soft\\Talvira", KEY_QUERY_VALUE, &key), ERROR_SUCCESS);
+        ASSERT_EQ(after.readValue(key, "Form", nullptr, &data), ERROR_SUCCESS);
+        EXPECT_EQ(decodeString(data), "250");
+    }
+}
+
 TEST_F(RegistryStoreTest, AChangeOnAFullDiskIsReportedAndEverythingStaysAsItWas)
 {
     const HKEY key = create(HKEY_CURRENT_USER, "Keep");
