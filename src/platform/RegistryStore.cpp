@@ -686,6 +686,17 @@ long RegistryStore::closeKey(HKEY key)
     return m_open.remove(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 
+long RegistryStore::endChange(long result)
+{
+    if (result != ERROR_SUCCESS) {
+        m_db->rollback();
+        return result;
+    }
+    if (const int rc = m_db->commit())
+        return changeFailed(rc);
+    return ERROR_SUCCESS;
+}
+
 long RegistryStore::deleteKey(HKEY parent, const QString& subKey)
 {
     int64_t id = 0;
@@ -715,12 +726,8 @@ long RegistryStore::deleteKey(HKEY parent, const QString& subKey)
         if (rc != SQLITE_DONE)
             result = changeFailed(rc);
     }
-    if (result != ERROR_SUCCESS) {
-        m_db->rollback();
-        return result;
-    }
-    if (const int rc = m_db->commit())
-        return changeFailed(rc);
+    if (const long ended = endChange(result))
+        return ended;
     if (runKey)
         removeAutostartEntry(RunValueName);
     return ERROR_SUCCESS;
@@ -889,12 +896,8 @@ long RegistryStore::setValue(HKEY key, const QString& name, uint32_t type, const
             if (rc != SQLITE_DONE)
                 result = changeFailed(rc);
         }
-        if (result != ERROR_SUCCESS) {
-            m_db->rollback();
-            return result;
-        }
-        if (const int rc = m_db->commit())
-            return changeFailed(rc);
+        if (const long ended = endChange(result))
+            return ended;
     }
     mirrorRunValue(id, name);
     return ERROR_SUCCESS;

@@ -153,6 +153,9 @@ private:
     // The existing key at the path below an open key.
     long findKey(HKEY parent, const QString& subKey, int64_t* id);
     HKEY newHandle(int64_t id, uint32_t access);
+    // Ends the transaction of a change: rolled back when `result` is a failure, committed
+    // otherwise; the change's failure, a commit's failure, or ERROR_SUCCESS.
+    long endChange(long result);
     bool isRunKey(int64_t id);
     // Keeps the session's autostart entry in step with the program's Run value.
     void mirrorRunValue(int64_t key, const QString& valueName);

@@ -8,6 +8,7 @@
 #include <QThread>
 #include <algorithm>
 #include <QRegularExpression>
+#include <QSet>
 
 #include "XDesktop.h"
 #include "occasions/OccasionTables.h"
@@ -41,6 +42,15 @@ protected:
                 return w;
         }
         return {};
+    }
+
+    // The program's managed windows now, to tell a window that comes later from them.
+    QSet<unsigned long> ids()
+    {
+        QSet<unsigned long> out;
+        for (const testsupport::XWindow& w : desk.windows())
+            out.insert(w.id);
+        return out;
     }
 
     // Whether the window is one of the program's managed windows now.

@@ -9,14 +9,6 @@ using testsupport::XWindow;
 
 class StripOnTop : public DesktopTest {
 protected:
-    QSet<unsigned long> ids()
-    {
-        QSet<unsigned long> out;
-        for (const XWindow& w : desk.windows())
-            out.insert(w.id);
-        return out;
-    }
-
     XWindow waitForNew(const QSet<unsigned long>& before, int ms = 10000)
     {
         XWindow found;

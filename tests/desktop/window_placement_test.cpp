@@ -44,14 +44,6 @@ void PrintTo(const Desktop& d, std::ostream* os) { *os << d.name; }
 
 class WindowPlacement : public DesktopTest, public ::testing::WithParamInterface<Desktop> {
 protected:
-    QSet<unsigned long> ids()
-    {
-        QSet<unsigned long> out;
-        for (const XWindow& w : desk.windows())
-            out.insert(w.id);
-        return out;
-    }
-
     // The windows that came since `before`, once no more come and their places have stood still for
     // a while (a window may be moved again once its frame is known).
     QList<XWindow> newWindows(const QSet<unsigned long>& before, int ms = 10000)
