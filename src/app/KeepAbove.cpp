@@ -29,18 +29,25 @@ bool KeepAbove::eventFilter(QObject* watched, QEvent* e)
     return false;
 }
 
-void KeepAbove::apply(QWidget* w) const
+bool KeepAbove::isBox(const QWidget* w)
 {
-    if (!w->isWindow() || w == m_strip || !w->windowHandle())
-        return;
+    if (!w->isWindow())
+        return false;
     switch (w->windowType()) {
     case Qt::Popup:
     case Qt::ToolTip:
     case Qt::Desktop:
-        return;
+        return false;
     default:
-        break;
+        // A box shown with exec() is modal from before its Show event on.
+        return w->isModal();
     }
+}
+
+void KeepAbove::apply(QWidget* w) const
+{
+    if (w == m_strip || !w->windowHandle() || !isBox(w))
+        return;
     // The widget's own flags stay as the window set them; only its native window is kept above.
     QWindow* window = w->windowHandle();
     const bool above = m_on || w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);

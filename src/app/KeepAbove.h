@@ -1,8 +1,9 @@
 #pragma once
-// While the strip stays above other windows, the program's own windows and boxes stay above with it:
-// each window, message box and reminder that shows is kept above as the strip is, so that it opens
-// over the strip (a box under it would hold the keyboard unseen), and unticking the choice returns
-// them all to ordinary windows.
+// While the strip stays above other windows, the program's boxes (its message boxes and reminders,
+// all modal) are kept above with it, so that they open over the strip: a box under it would hold the
+// keyboard unseen. The program's ordinary windows stay ordinary: another window, the program's own
+// included, may come over them, and none of them may cover the strip. Unticking the choice returns
+// the boxes open then to ordinary windows.
 
 #include <QObject>
 #include <QPointer>
@@ -14,9 +15,12 @@ public:
     // Watches every window of the program from now on; `strip` is the window that stays on top.
     explicit KeepAbove(QWidget* strip);
 
-    // Keeps the windows above (true) or lets them be ordinary windows again, those open now included.
+    // Keeps the boxes above (true) or lets them be ordinary windows again, those open now included.
     void setOn(bool on);
     bool isOn() const { return m_on; }
+
+    // Whether the window is one of the boxes that go above a strip on top: a modal window.
+    static bool isBox(const QWidget* window);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

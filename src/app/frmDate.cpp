@@ -18,6 +18,7 @@
 #include "platform/Fonts.h"
 #include "platform/MsgBox.h"
 #include "platform/Twips.h"
+#include "platform/WindowStates.h"
 #include "toolkit/Placement.h"
 
 using platform::px;
@@ -204,6 +205,11 @@ frmDate::frmDate(QWidget* parent)
     setFont(platform::font(platform::MsSansSerif, 8.25));
     setFixedWidth(px(StripWidth));
     setHeightTw(OptionsHeight);
+    // Like the boxes, the strip has no button in the taskbar.
+    platform::keepOffTaskbar(this);
+    // A panel that comes or goes along the top edge moves the top of the free area.
+    if (QScreen* home = tk::homeScreen())
+        connect(home, &QScreen::availableGeometryChanged, this, [this] { keepPlace(); });
 
     // The system's 3-D highlight colour.
     const QColor highlight3D = QApplication::palette().color(QPalette::Light);
@@ -445,7 +451,7 @@ bool frmDate::Form_Load()
     bool failed = !readNumber(Text3->Text(), height);
     if (!failed) {
         setHeightTw(height);
-        move(x(), tk::homeGeometry().y());
+        move(x(), tk::homeArea().y());
 
         // 2. Start with the system, at every start.
         RegistryRun::WriteRegString(RegistryRun::HKEY_LOCAL_MACHINE,
@@ -510,12 +516,13 @@ int frmDate::screenWidthTw() const { return platform::twips(tk::homeGeometry().w
 // The place the strip last heard of from the window system is not to be trusted: under some window
 // managers the configure events of the first mapping leave it at the screen's left edge although the
 // strip stands elsewhere, and the next resize would then carry it there. Every change of height or of
-// window flags therefore sets the place the strip has chosen again: the top of the primary monitor and
-// the left edge of its side, measured from that monitor's own origin.
+// window flags therefore sets the place the strip has chosen again: the top of the primary monitor's
+// free area (below a panel along the top edge, where the fold triangle can still be clicked) and the
+// left edge of its side, measured from that monitor's own origin.
 void frmDate::keepPlace()
 {
     const QRect screen = tk::homeGeometry();
-    move(m_leftTw ? screen.x() + px(*m_leftTw) : x(), screen.y());
+    move(m_leftTw ? screen.x() + px(*m_leftTw) : x(), tk::homeArea().y());
 }
 
 void frmDate::Image1_Click()

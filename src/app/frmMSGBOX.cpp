@@ -9,11 +9,13 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTextOption>
+#include <QTimer>
 #include <QTextDocument>
 
 #include "app/MsgBoxPictures.h"
 #include "platform/Fonts.h"
 #include "platform/Twips.h"
+#include "platform/WindowStates.h"
 #include "toolkit/Controls.h"
 
 namespace {
@@ -76,10 +78,13 @@ QTextEdit* messageArea(QWidget* parent, bool scrollBar, bool keepSelection)
 } // namespace
 
 frmMSGBOX::frmMSGBOX(QWidget* parent)
-    // A tool window keeps the box out of the taskbar; title bar without buttons: only "اغلاق" closes it.
-    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    // A dialog with a title bar and no buttons of the window manager's: "اغلاق", Enter and Escape
+    // close it. It has no button in the taskbar.
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("frmMSGBOX"));
+    platform::keepOffTaskbar(this);
+    platform::askTitleBarOnly(this);
     setLayoutDirection(Qt::RightToLeft);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFont(platform::font(platform::MsSansSerif, 8.25));
@@ -168,11 +173,30 @@ frmMSGBOX::frmMSGBOX(QWidget* parent)
 
 void frmMSGBOX::Command1_Click() { done(0); }
 
+void frmMSGBOX::changeEvent(QEvent* e)
+{
+    QDialog::changeEvent(e);
+    // A window manager that gives every dialog a minimise button (openbox) could hide the modal box,
+    // and the program would wait for it with nothing left to click: it comes back at once.
+    if (e->type() == QEvent::WindowStateChange && isMinimized())
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible() && isMinimized())
+                showNormal();
+        });
+}
+
 void frmMSGBOX::keyPressEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Escape) {
+    // Enter and Escape answer the box as the system's boxes do: it has one answer, "اغلاق".
+    switch (e->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
         e->accept();
+        Command1_Click();
         return;
+    default:
+        break;
     }
     QDialog::keyPressEvent(e);
 }

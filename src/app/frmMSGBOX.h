@@ -35,8 +35,9 @@ public:
     tk::Image* Image1[12];    // the twelve icons
 
 protected:
-    // Escape does not close the box: it has no cancel button, only "اغلاق".
+    // Enter and Escape close the box as "اغلاق" does.
     void keyPressEvent(QKeyEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
 public:
     static constexpr int WidthTw = 10905;

@@ -332,14 +332,29 @@ void CommandButton::paintEvent(QPaintEvent*)
     const QString caption = opt.text;
     opt.text.clear();
     p.drawControl(QStyle::CE_PushButton, opt);
-    if (caption.isEmpty())
+    if (caption.isEmpty()) {
+        drawFocusMark(p, opt);
         return;
+    }
     QTextOption to(Qt::AlignCenter);
     to.setTextDirection(layoutDirection());
     to.setWrapMode(QTextOption::WordWrap);
     p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
     const QRectF area = QRectF(rect()).adjusted(2, 1, -2, -1);
     p.drawText(area, caption, to);
+    drawFocusMark(p, opt);
+}
+
+void CommandButton::drawFocusMark(QPainter& p, const QStyleOptionButton& opt) const
+{
+    // The style's own mark is a faint tint that the light button faces swallow: a button reached with
+    // the keyboard shows a dotted line inside its edge, in the colour of its caption.
+    if (!(opt.state & QStyle::State_HasFocus) || !(opt.state & QStyle::State_KeyboardFocusChange))
+        return;
+    QPen pen(palette().color(QPalette::Active, QPalette::ButtonText), 1, Qt::DotLine);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(rect().adjusted(3, 3, -4, -4));
 }
 
 // ---- CheckBox

@@ -15,6 +15,8 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+class QPainter;
+class QStyleOptionButton;
 #include <QRadioButton>
 #include <QTimer>
 #include <functional>
@@ -149,6 +151,8 @@ signals:
 protected:
     // Captions wrap onto more lines when the button is too narrow, as the drawn layouts expect.
     void paintEvent(QPaintEvent* e) override;
+private:
+    void drawFocusMark(QPainter& p, const QStyleOptionButton& opt) const;
 };
 
 class CheckBox : public QCheckBox {

@@ -63,7 +63,10 @@ public:
         if (e->type() != QEvent::Show || !watched->isWidgetType())
             return false;
         auto* w = static_cast<QWidget*>(watched);
-        if (!w->isWindow() || !placedByUs(w) || w->property(kFitted).toBool())
+        if (!w->isWindow() || !placedByUs(w))
+            return false;
+        keepSizeHintsSane(w);
+        if (w->property(kFitted).toBool())
             return false;
         w->setProperty(kFitted, true);
         if (w->isMaximized() || w->isFullScreen())
@@ -167,6 +170,32 @@ void fitOnScreen(QWidget* window)
         window->resize(inside);
     if (fitted.topLeft() != window->pos())
         window->move(fitted.topLeft());
+}
+
+QSize saneMaximumSize(const QWidget* window)
+{
+    QSize most;
+    for (const QScreen* s : QGuiApplication::screens())
+        most = most.expandedTo(s->virtualSize());
+    if (most.isEmpty())
+        most = QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    return window->maximumSize().boundedTo(most).expandedTo(window->minimumSize());
+}
+
+// A window whose size limits were never set has the base size -1 x -1 in Qt, and on a scaled desktop
+// (QT_SCALE_FACTOR) Qt sends it to the window manager scaled, with a resize step of one scaled pixel;
+// a window manager that counts the window's size in steps from that base (fluxbox) then makes it
+// 65534 pixels wide and high. Setting the limits makes Qt send the base it keeps for the widget,
+// 0 x 0, which it leaves out, and no window may grow past the desktop.
+void keepSizeHintsSane(QWidget* window)
+{
+    const QSize most = saneMaximumSize(window);
+    if (window->maximumSize() != most) {
+        window->setMaximumSize(most);
+        return;
+    }
+    if (QWindow* handle = window->windowHandle(); handle && !handle->baseSize().isValid())
+        handle->setBaseSize(QSize(0, 0));
 }
 
 void fitWindowsAsTheyOpen()

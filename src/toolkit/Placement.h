@@ -4,6 +4,7 @@
 
 #include <QMargins>
 #include <QRect>
+#include <QSize>
 
 class QScreen;
 class QWidget;
@@ -34,7 +35,15 @@ void centreOnScreen(QWidget* window);
 // gave it.
 void fitOnScreen(QWidget* window);
 
-// Fits every window of the program as it first shows (installed once for the whole program).
+// The largest size the window may take: its own maximum, bounded by the whole desktop (all monitors)
+// but never below its minimum.
+QSize saneMaximumSize(const QWidget* window);
+// Gives the window that maximum and a base size of its own, so that the size hints the window
+// manager reads hold no negative base size and no limit past the desktop.
+void keepSizeHintsSane(QWidget* window);
+
+// Fits every window of the program as it first shows, and keeps the size hints of every window sane
+// at each show (installed once for the whole program).
 void fitWindowsAsTheyOpen();
 
 } // namespace tk

@@ -424,3 +424,50 @@ TEST_F(StripTest, AlwaysOnTopNeitherMovesNorResizesAndIsNotStored)
     }
     EXPECT_EQ(QStringList({ read("Form"), read("Side"), read("DateShow"), read("Helal"), read("MyCountry") }), stored);
 }
+
+// A button of the strip reached with Tab shows that it has the keyboard: a mark along the inside of
+// its edge, which the same button without the focus, or focused by the mouse, does not show.
+TEST_F(StripTest, ButtonsReachedWithTabShowAFocusMark)
+{
+    writeCountryFile({ QStringLiteral("BAHRAIN-Manama") });
+    ASSERT_TRUE(start());
+    strip->Image1_Click();
+    strip->show();
+    strip->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(strip.get()));
+    // The rows just inside the edge of the face, where a caption never reaches.
+    const auto ring = [](const QImage& face) {
+        QList<QRgb> out;
+        for (int x = 4; x < face.width() - 4; ++x)
+            out << face.pixel(x, 3) << face.pixel(x, face.height() - 4);
+        return out;
+    };
+    const auto differing = [](const QList<QRgb>& a, const QList<QRgb>& b) {
+        int n = 0;
+        for (qsizetype i = 0; i < qMin(a.size(), b.size()); ++i)
+            n += a.at(i) != b.at(i);
+        return n;
+    };
+    for (tk::CommandButton* b : { strip->Command2, strip->cmdOption, strip->Command6, strip->Command1, strip->Command3,
+                                  strip->Command4, strip->cmdSera, strip->Command7, strip->cmdMafateh, strip->cmdKafarat }) {
+        SCOPED_TRACE(b->text().toStdString());
+        strip->setFocus(Qt::OtherFocusReason);
+        strip->setAttribute(Qt::WA_KeyboardFocusChange, false);
+        const QList<QRgb> plain = ring(b->grab().toImage());
+        b->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(b->hasFocus());
+        const QList<QRgb> byMouse = ring(b->grab().toImage());
+        // Tab from the control before it in the focus chain.
+        QWidget* before = b->previousInFocusChain();
+        while (before && !(before->focusPolicy() & Qt::TabFocus))
+            before = before->previousInFocusChain();
+        ASSERT_NE(before, nullptr);
+        before->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(before, Qt::Key_Tab);
+        ASSERT_TRUE(b->hasFocus()) << "Tab did not reach the button";
+        const QList<QRgb> byTab = ring(b->grab().toImage());
+        EXPECT_EQ(differing(byMouse, plain), 0);
+        // Along a good part of both rows, not a pixel here and there.
+        EXPECT_GT(differing(byTab, plain), plain.size() / 4);
+    }
+}

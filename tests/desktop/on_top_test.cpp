@@ -40,7 +40,7 @@ protected:
     }
 };
 
-TEST_F(StripOnTop, BoxesAndWindowsOfTheProgramShowAboveTheStripWhileItStaysOnTop)
+TEST_F(StripOnTop, BoxesOfTheProgramShowAboveTheStripWhileItStaysOnTopAndItsWindowsStayOrdinary)
 {
     // The strip stands centred over the middle of the screen, where the boxes open.
     START_DESKTOP(QSize(1280, 800));
@@ -100,12 +100,13 @@ TEST_F(StripOnTop, BoxesAndWindowsOfTheProgramShowAboveTheStripWhileItStaysOnTop
     expectAboveStrip(today, "the box of the day's occasions");
     close(today);
 
-    // A window the strip opens, and the strip unfolded over it again.
+    // A window the strip opens stays an ordinary window, under the strip.
     before = ids();
     clickConversion();
     const XWindow conversion = waitForNew(before);
-    expectAboveStrip(conversion, "the conversion window");
-    EXPECT_TRUE(conversion.hasState("_NET_WM_STATE_ABOVE"));
+    ASSERT_TRUE(conversion) << "the conversion window did not show";
+    EXPECT_FALSE(conversion.hasState("_NET_WM_STATE_ABOVE"));
+    EXPECT_LT(desk.window(conversion.id).stackIndex, strip().stackIndex) << "the conversion window covers the strip";
 
     // Unticked, the strip and the window are ordinary windows again.
     clickUnfold();

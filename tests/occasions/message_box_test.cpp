@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -105,19 +106,53 @@ TEST(MessageBox, ShowsAReminderModallyUntilClosed)
         EXPECT_EQ(qobject_cast<frmMSGBOX*>(w), nullptr);
 }
 
-TEST(MessageBox, OnlyTheCloseButtonClosesIt)
+// Enter and Escape close the box as "اغلاق" does, with the keyboard on the button or in the scrolled
+// text; other keys leave it open.
+TEST(MessageBox, EnterAndEscapeCloseItAsTheCloseButtonDoes)
 {
-    BoxCloser closer;
-    bool stillOpen = false;
-    closer.look = [&stillOpen](frmMSGBOX* box, SeenBox&) {
-        QTest::keyClick(box, Qt::Key_Escape);
-        QTest::keyClick(box, Qt::Key_Return);
-        stillOpen = box->isVisible();
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int scrolled;
+        bool closes;
     };
-    QString caption = QStringLiteral("تلفيرا");
-    show(QStringLiteral("نص"), 1, caption, 0, QString());
-    ASSERT_EQ(closer.seen.size(), 1);
-    EXPECT_TRUE(stillOpen);
+    const Case cases[] = {
+        { "Enter", Qt::Key_Return, Qt::NoModifier, 0, true },
+        { "Enter of the number pad", Qt::Key_Enter, Qt::KeypadModifier, 0, true },
+        { "Escape", Qt::Key_Escape, Qt::NoModifier, 0, true },
+        { "Enter in the scrolled text", Qt::Key_Return, Qt::NoModifier, 1, true },
+        { "Escape in the scrolled text", Qt::Key_Escape, Qt::NoModifier, 1, true },
+        { "a letter", Qt::Key_A, Qt::NoModifier, 0, false },
+        { "the down arrow in the scrolled text", Qt::Key_Down, Qt::NoModifier, 1, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool closedByKey = false;
+        QPointer<frmMSGBOX> seen;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<frmMSGBOX*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || box == seen)
+                return;
+            seen = box;
+            QWidget* target = box->Command1;
+            if (c.scrolled) {
+                target = box->lblscrollbars;
+                target->setFocus(Qt::TabFocusReason);
+            }
+            QTest::keyClick(target, c.key, c.modifiers);
+            closedByKey = !box->isVisible();
+            if (box->isVisible())
+                box->Command1->click();
+        });
+        poll.start();
+        QString caption = QStringLiteral("تلفيرا");
+        EXPECT_EQ(show(QStringLiteral("سطر\n").repeated(c.scrolled ? 60 : 1), 1, caption, c.scrolled, QString()), 0);
+        ASSERT_TRUE(seen) << "no box showed";
+        EXPECT_EQ(closedByKey, c.closes);
+    }
 }
 
 TEST(MessageBox, EmptyCaptionTakesTheProgramTitleAndHandsItBack)

@@ -88,6 +88,7 @@ XDesktop::~XDesktop()
         XCloseDisplay(dpy(m_x));
 #endif
     m_x = nullptr;
+    stopProcess(m_panel);
     stopProcess(m_wm);
     stopProcess(m_server);
 }
@@ -103,9 +104,19 @@ XDesktop::Start XDesktop::start(QSize screen, const QList<XMonitor>& monitors)
 #ifndef TALVIRA_HAVE_X11
     return fail(Start::Missing, QStringLiteral("built without X11"));
 #else
-    for (const char* tool : { "Xvfb", "openbox", "xdotool", "xrandr" }) {
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-            return fail(Start::Missing, QStringLiteral("%1 is not installed").arg(QLatin1String(tool)));
+    // Each manager without its session, its compositor or a second copy of its settings daemon.
+    static const QMap<QString, QStringList> managers = {
+        { QStringLiteral("openbox"), { QStringLiteral("--sm-disable") } },
+        { QStringLiteral("icewm"), {} },
+        { QStringLiteral("fluxbox"), {} },
+        { QStringLiteral("xfwm4"), { QStringLiteral("--compositor=off"), QStringLiteral("--sm-client-disable") } },
+        { QStringLiteral("metacity"), { QStringLiteral("--no-composite"), QStringLiteral("--sm-disable") } },
+    };
+    if (!managers.contains(m_wmName))
+        return fail(Start::Failed, QStringLiteral("no window manager called ") + m_wmName);
+    for (const QString& tool : { QStringLiteral("Xvfb"), m_wmName, QStringLiteral("xdotool"), QStringLiteral("xrandr") }) {
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            return fail(Start::Missing, QStringLiteral("%1 is not installed").arg(tool));
     }
     if (!QFile::exists(programBinary()))
         return fail(Start::Failed, QStringLiteral("no program at ") + programBinary());
@@ -175,9 +186,9 @@ XDesktop::Start XDesktop::start(QSize screen, const QList<XMonitor>& monitors)
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), configDir());
     m_wm.setProcessEnvironment(env);
     m_wm.setProcessChannelMode(QProcess::MergedChannels);
-    m_wm.start(QStringLiteral("openbox"), { QStringLiteral("--sm-disable") });
+    m_wm.start(m_wmName, managers.value(m_wmName));
     if (!m_wm.waitForStarted(5000))
-        return fail(Start::Failed, QStringLiteral("openbox did not start"));
+        return fail(Start::Failed, m_wmName + QStringLiteral(" did not start"));
     // The manager names its check window on the root window once it manages the screen.
     Display* d = dpy(m_x);
     const bool up = waitUntil([&] {
@@ -185,9 +196,34 @@ XDesktop::Start XDesktop::start(QSize screen, const QList<XMonitor>& monitors)
             && !longsProperty(d, DefaultRootWindow(d), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).isEmpty();
     }, 10000);
     if (!up)
-        return fail(Start::Failed, QStringLiteral("openbox did not come up: ") + QString::fromLocal8Bit(m_wm.readAll()));
+        return fail(Start::Failed, m_wmName + QStringLiteral(" did not come up: ") + QString::fromLocal8Bit(m_wm.readAll()));
     return Start::Ready;
 #endif
+}
+
+QRect XDesktop::workArea()
+{
+#ifdef TALVIRA_HAVE_X11
+    if (!m_x)
+        return {};
+    Display* d = dpy(m_x);
+    XSync(d, False);
+    const QList<unsigned long> area = longsProperty(d, DefaultRootWindow(d), "_NET_WORKAREA", XA_CARDINAL);
+    if (area.size() >= 4)
+        return QRect(int(area.at(0)), int(area.at(1)), int(area.at(2)), int(area.at(3)));
+#endif
+    return {};
+}
+
+bool XDesktop::startTopPanel(int height)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), m_display);
+    m_panel.setProcessEnvironment(env);
+    m_panel.start(binDir() + QStringLiteral("/talvira_top_panel"), { QString::number(height) });
+    if (!m_panel.waitForStarted(5000))
+        return false;
+    return waitUntil([&] { return workArea().top() == height; }, 5000);
 }
 
 QString XDesktop::homeDir() const { return m_home.path(); }
@@ -247,6 +283,20 @@ bool XDesktop::programRunning() const { return m_program.state() == QProcess::Ru
 QString XDesktop::programOutput() { return QString::fromLocal8Bit(m_program.readAll()); }
 
 void XDesktop::stopProgram() { stopProcess(m_program); }
+
+qint64 XDesktop::programResidentKb() const
+{
+    if (m_program.state() != QProcess::Running)
+        return 0;
+    QFile status(QStringLiteral("/proc/%1/status").arg(m_program.processId()));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
 
 void XDesktop::stopProcess(QProcess& p)
 {
@@ -356,6 +406,10 @@ XSizeHints XDesktop::sizeHints(unsigned long id)
         out.minSize = QSize(hints.min_width, hints.min_height);
     if (hints.flags & PMaxSize)
         out.maxSize = QSize(hints.max_width, hints.max_height);
+    if (hints.flags & PBaseSize)
+        out.baseSize = QSize(hints.base_width, hints.base_height);
+    if (hints.flags & PResizeInc)
+        out.increment = QSize(hints.width_inc, hints.height_inc);
 #else
     Q_UNUSED(id);
 #endif

@@ -1,12 +1,12 @@
 #pragma once
 // A private X desktop for the tests of what shows only on a real desktop: an Xvfb server of the
 // size the test asks for (its display number chosen by the server itself, so parallel runs never
-// meet), the openbox window manager on it, and the program `talvira` started on it as a user would,
+// meet), a window manager on it (openbox unless the test chooses another), and the program `talvira` started on it as a user would,
 // with a fresh home and configuration folder. The test reads the windows back from the X server
 // (geometry, stacking, hints) and drives them with xdotool. Everything stops with the object.
 //
 //     XDesktop desk;
-//     START_X_DESKTOP(desk, QSize(1280, 800));          // skips when Xvfb, openbox or xdotool is missing
+//     START_X_DESKTOP(desk, QSize(1280, 800));          // skips when Xvfb, the manager or xdotool is missing
 //     ASSERT_TRUE(desk.startProgram());
 //     const XWindow strip = desk.waitForWindow("Talvira");
 
@@ -50,7 +50,7 @@ struct XWindow {
     bool hasState(const char* atom) const { return states.contains(QLatin1String(atom)); }
 };
 
-// WM_NORMAL_HINTS of a window: the position the window asked for.
+// WM_NORMAL_HINTS of a window: the position and the sizes the window asked for.
 struct XSizeHints {
     bool valid = false;
     bool userPosition = false;    // USPosition
@@ -58,6 +58,8 @@ struct XSizeHints {
     QPoint position;              // x, y of the hints (meaningful with one of the two flags)
     QSize minSize;
     QSize maxSize;
+    QSize baseSize;  // invalid when the window sends none
+    QSize increment; // the resize step; invalid when none
 };
 
 class XDesktop {
@@ -70,9 +72,19 @@ public:
     XDesktop& operator=(const XDesktop&) = delete;
 
     // Starts the server with one screen of `screen` pixels, splits it into `monitors` when given
-    // (before the window manager starts, so that it places by them) and starts openbox.
+    // (before the window manager starts, so that it places by them) and starts the window manager.
     // Missing: a tool is not installed (the test skips); Failed: why() says what went wrong.
     Start start(QSize screen, const QList<XMonitor>& monitors = {});
+    // The window manager start() runs: openbox unless another is chosen before ("icewm", "fluxbox",
+    // "xfwm4", "metacity").
+    void setWindowManager(const QString& name) { m_wmName = name; }
+    QString windowManager() const { return m_wmName; }
+    // A panel along the top edge of the screen that reserves `height` rows for itself (a dock
+    // window with a strut, as desktop panels are); true once the window manager's free area begins
+    // below it. It stays until the desktop stops.
+    bool startTopPanel(int height);
+    // The free area the window manager announces (_NET_WORKAREA of the first desktop).
+    QRect workArea();
     QString why() const { return m_why; }
     QString display() const { return m_display; }
     QSize screenSize() const { return m_screen; }
@@ -92,6 +104,8 @@ public:
     bool programRunning() const;
     QString programOutput();
     void stopProgram();
+    // The program's resident memory in KiB (0 when it is not running).
+    qint64 programResidentKb() const;
 
     // ---- Reading windows
     // The program's managed windows, lowest first.
@@ -139,6 +153,8 @@ private:
     QTemporaryDir m_home;
     QProcess m_server;
     QProcess m_wm;
+    QString m_wmName = QStringLiteral("openbox");
+    QProcess m_panel;
     QProcess m_program;
     QMap<QString, QString> m_programEnv;
     void* m_x = nullptr; // Display*

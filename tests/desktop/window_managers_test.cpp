@@ -1,0 +1,180 @@
+// The strip and the program's boxes under the common window managers: a panel along the top edge,
+// always-on-top, the taskbar, the keys of the reminder box, and a scaled desktop.
+#include "DesktopFixture.h"
+
+namespace {
+
+using platform::px;
+using testsupport::XDesktop;
+using testsupport::XWindow;
+
+class UnderWindowManager : public DesktopTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    // The program's window that came after `before`, once it has settled.
+    XWindow waitForNew(const QSet<unsigned long>& before, int ms = 10000)
+    {
+        XWindow found;
+        XDesktop::waitUntil([&] {
+            for (const XWindow& w : desk.windows()) {
+                if (!before.contains(w.id))
+                    found = w;
+            }
+            return bool(found);
+        }, ms);
+        desk.settle(300);
+        return found ? desk.window(found.id) : found;
+    }
+
+    // The strip's top edge, once it stands still at `top` (false when it settles elsewhere).
+    bool stripStandsAt(int top)
+    {
+        return XDesktop::waitUntil([&] {
+            const XWindow s = strip();
+            return s && s.frame.top() == top && s.client.top() == top;
+        }, 3000);
+    }
+};
+
+// A panel reserves the top 30 rows of the screen. The strip stands right under it from the start and
+// keeps that place through unfolding, folding and always-on-top, and it has no taskbar button.
+TEST_P(UnderWindowManager, StripStaysUnderATopPanelThroughFoldsAndOnTop)
+{
+    desk.setWindowManager(QString::fromLatin1(GetParam()));
+    START_DESKTOP(QSize(1280, 800));
+    ASSERT_TRUE(desk.startTopPanel(30)) << "the window manager made no room for the panel";
+    ASSERT_TRUE(startProgram()) << desk.programOutput().toStdString();
+    const int top = 30;
+    const int folded = strip().client.height();
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int height;
+        bool above;
+    };
+    const Step steps[] = {
+        { "at the start", [] {}, folded, false },
+        { "unfolded", [&] { clickUnfold(); }, px(2625), false },
+        { "on top", [&] { clickOnTop(); }, px(2625), true },
+        { "folded on top", [&] { clickFold(); }, folded, true },
+        { "unfolded on top", [&] { clickUnfold(); }, px(2625), true },
+        { "no longer on top", [&] { clickOnTop(); }, px(2625), false },
+        { "folded", [&] { clickFold(); }, folded, false },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        ASSERT_TRUE(waitStripHeight(step.height));
+        EXPECT_TRUE(XDesktop::waitUntil([&] { return strip().hasState("_NET_WM_STATE_ABOVE") == step.above; }, 3000));
+        EXPECT_TRUE(stripStandsAt(top)) << "the strip stands at y=" << strip().frame.top();
+        const XWindow s = strip();
+        EXPECT_TRUE(s.hasState("_NET_WM_STATE_SKIP_TASKBAR"));
+        EXPECT_TRUE(s.hasState("_NET_WM_STATE_SKIP_PAGER"));
+    }
+}
+
+// The reminder boxes of a day of occasions have no taskbar button either, and Enter and Escape close
+// them as "اغلاق" does.
+TEST_P(UnderWindowManager, RemindersHaveNoTaskbarButtonAndCloseWithEnterAndEscape)
+{
+    desk.setWindowManager(QString::fromLatin1(GetParam()));
+    START_DESKTOP(QSize(1280, 800));
+    const QString busy = dayOffset(true);
+    if (busy.isEmpty())
+        GTEST_SKIP() << "no day offset brings a day of occasions today";
+    desk.presetSettings({ { QStringLiteral("Helal"), busy } });
+    ASSERT_TRUE(desk.startProgram());
+    // Each box comes when the one before it is closed; the first key that closes none ends the pass.
+    int closed = 0;
+    for (const char* key : { "Return", "Escape", "KP_Enter", "Escape" }) {
+        SCOPED_TRACE(key);
+        const XWindow box = desk.waitForWindow(QStringLiteral("تلفيرا"), closed ? 2000 : 15000);
+        if (!box) {
+            ASSERT_GT(closed, 0) << "no reminder box came";
+            break;
+        }
+        desk.settle(300);
+        const XWindow open = desk.window(box.id);
+        EXPECT_TRUE(open.hasState("_NET_WM_STATE_SKIP_TASKBAR"));
+        EXPECT_TRUE(open.hasState("_NET_WM_STATE_SKIP_PAGER"));
+        // The keyboard goes to the box, as a click on its message gives it.
+        desk.clickIn(open, QPoint(open.client.width() / 2, open.client.height() / 2));
+        desk.key(QString::fromLatin1(key));
+        EXPECT_TRUE(XDesktop::waitUntil([&] { return !shown(box.id); }, 3000)) << "the box stayed open";
+        ++closed;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, UnderWindowManager, ::testing::Values("openbox", "icewm", "fluxbox", "metacity"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// With the strip on top, the full-screen reading viewer is an ordinary window under it.
+TEST_F(DesktopTest, ReadingViewerStaysUnderTheStripOnTop)
+{
+    START_DESKTOP(QSize(1280, 800));
+    ASSERT_TRUE(startProgram()) << desk.programOutput().toStdString();
+    clickUnfold();
+    ASSERT_TRUE(waitStripHeight(px(2625)));
+    clickOnTop();
+    ASSERT_TRUE(XDesktop::waitUntil([&] { return strip().hasState("_NET_WM_STATE_ABOVE"); }, 3000));
+    clickStripTw(40 + 877, 2280 + 150); // the books
+    XWindow viewer;
+    ASSERT_TRUE(XDesktop::waitUntil([&] {
+        for (const XWindow& w : desk.windows()) {
+            if (w.hasState("_NET_WM_STATE_MAXIMIZED_VERT"))
+                viewer = w;
+        }
+        return bool(viewer);
+    }, 10000)) << "the viewer did not show maximised";
+    desk.settle(300);
+    viewer = desk.window(viewer.id);
+    EXPECT_FALSE(viewer.hasState("_NET_WM_STATE_ABOVE"));
+    EXPECT_LT(viewer.stackIndex, strip().stackIndex) << "the viewer covers the strip";
+}
+
+// On a desktop scaled by 1.5 under fluxbox, the two windows with the drawn frame open smaller than the
+// screen, ask for no negative base size, and the program's memory stays small.
+TEST_F(DesktopTest, DrawnFrameWindowsOpenWithinTheScreenAtScaleOneAndAHalfUnderFluxbox)
+{
+    desk.setWindowManager(QStringLiteral("fluxbox"));
+    desk.setProgramEnv(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("1.5"));
+    START_DESKTOP(QSize(1280, 800));
+    ASSERT_TRUE(startProgram()) << desk.programOutput().toStdString();
+    struct Opener {
+        const char* name;
+        int leftTw;
+        int topTw;
+    };
+    // A click at a place of the strip in twips, in the screen's pixels at that scale.
+    const auto clickScaled = [&](int leftTw, int topTw) {
+        if (m_sinceClick.isValid() && m_sinceClick.elapsed() < 600)
+            QThread::msleep(600 - m_sinceClick.elapsed());
+        desk.clickIn(strip(), QPoint(px(leftTw) * 3 / 2, px(topTw) * 3 / 2));
+        m_sinceClick.start();
+    };
+    // The About picture and the biographies button, by the centres of their places.
+    for (const Opener& o : { Opener { "About", 1570 + 457, 1005 + 247 }, Opener { "biographies", 40 + 877, 1960 + 150 } }) {
+        SCOPED_TRACE(o.name);
+        clickScaled(2940 + 150, 120);
+        ASSERT_TRUE(XDesktop::waitUntil([&] { return strip().client.height() >= px(2625) * 3 / 2 - 1; }, 3000));
+        const QSet<unsigned long> before = ids();
+        clickScaled(o.leftTw, o.topTw);
+        const XWindow w = waitForNew(before);
+        ASSERT_TRUE(w) << "the window did not open";
+        desk.settle(1000);
+        const XWindow now = desk.window(w.id);
+        EXPECT_LE(now.frame.width(), 1280);
+        EXPECT_LE(now.frame.height(), 800);
+        const testsupport::XSizeHints hints = desk.sizeHints(w.id);
+        ASSERT_TRUE(hints.valid);
+        if (hints.baseSize.isValid())
+            EXPECT_TRUE(hints.baseSize.width() >= 0 && hints.baseSize.height() >= 0) << "base size " << hints.baseSize.width();
+        ASSERT_TRUE(hints.maxSize.isValid()) << "no largest size";
+        EXPECT_LE(hints.maxSize.width(), 1280);
+        EXPECT_LE(hints.maxSize.height(), 800);
+        // A window grown without bound takes gigabytes within seconds.
+        EXPECT_LT(desk.programResidentKb(), 400 * 1024);
+    }
+}
+
+} // namespace
