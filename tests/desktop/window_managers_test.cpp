@@ -39,10 +39,9 @@ protected:
 // keeps that place through unfolding, folding and always-on-top, and it has no taskbar button.
 TEST_P(UnderWindowManager, StripStaysUnderATopPanelThroughFoldsAndOnTop)
 {
-    desk.setWindowManager(QString::fromLatin1(GetParam()));
-    START_DESKTOP(QSize(1280, 800));
+    START_DESKTOP(QSize(1280, 800), {}, QString::fromLatin1(GetParam()));
     ASSERT_TRUE(desk.startTopPanel(30)) << "the window manager made no room for the panel";
-    ASSERT_TRUE(startProgram()) << desk.programOutput().toStdString();
+    ASSERT_TRUE(startProgram()) << desk.report();
     const int top = 30;
     const int folded = strip().client.height();
 
@@ -77,13 +76,12 @@ TEST_P(UnderWindowManager, StripStaysUnderATopPanelThroughFoldsAndOnTop)
 // them as "اغلاق" does.
 TEST_P(UnderWindowManager, RemindersHaveNoTaskbarButtonAndCloseWithEnterAndEscape)
 {
-    desk.setWindowManager(QString::fromLatin1(GetParam()));
-    START_DESKTOP(QSize(1280, 800));
+    START_DESKTOP(QSize(1280, 800), {}, QString::fromLatin1(GetParam()));
     const QString busy = dayOffset(true);
-    if (busy.isEmpty())
-        GTEST_SKIP() << "no day offset brings a day of occasions today";
+    ASSERT_FALSE(busy.isEmpty()) << "no day of occasions within the day offset's reach of the fixed day";
+    desk.setProgramClock(fixedClock());
     desk.presetSettings({ { QStringLiteral("Helal"), busy } });
-    ASSERT_TRUE(desk.startProgram());
+    ASSERT_TRUE(desk.startProgram()) << desk.report();
     // Each box comes when the one before it is closed; the first key that closes none ends the pass.
     int closed = 0;
     for (const char* key : { "Return", "Escape", "KP_Enter", "Escape" }) {
@@ -112,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(Managers, UnderWindowManager, ::testing::Values("openbo
 TEST_F(DesktopTest, ReadingViewerStaysUnderTheStripOnTop)
 {
     START_DESKTOP(QSize(1280, 800));
-    ASSERT_TRUE(startProgram()) << desk.programOutput().toStdString();
+    ASSERT_TRUE(startProgram()) << desk.report();
     clickUnfold();
     ASSERT_TRUE(waitStripHeight(px(2625)));
     clickOnTop();
@@ -136,10 +134,9 @@ TEST_F(DesktopTest, ReadingViewerStaysUnderTheStripOnTop)
 // screen, ask for no negative base size, and the program's memory stays small.
 TEST_F(DesktopTest, DrawnFrameWindowsOpenWithinTheScreenAtScaleOneAndAHalfUnderFluxbox)
 {
-    desk.setWindowManager(QStringLiteral("fluxbox"));
     desk.setProgramEnv(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("1.5"));
-    START_DESKTOP(QSize(1280, 800));
-    ASSERT_TRUE(startProgram()) << desk.programOutput().toStdString();
+    START_DESKTOP(QSize(1280, 800), {}, QStringLiteral("fluxbox"));
+    ASSERT_TRUE(startProgram()) << desk.report();
     struct Opener {
         const char* name;
         int leftTw;
