@@ -445,10 +445,13 @@ TEST_F(StripTest, ButtonsReachedWithTabShowAFocusMark)
             out << face.pixel(x, 3) << face.pixel(x, face.height() - 4);
         return out;
     };
+    // Pixels that stand out clearly from what the other picture has there, not a faint tint.
     const auto differing = [](const QList<QRgb>& a, const QList<QRgb>& b) {
         int n = 0;
-        for (qsizetype i = 0; i < qMin(a.size(), b.size()); ++i)
-            n += a.at(i) != b.at(i);
+        for (qsizetype i = 0; i < qMin(a.size(), b.size()); ++i) {
+            const QRgb p = a.at(i), q = b.at(i);
+            n += qAbs(qRed(p) - qRed(q)) + qAbs(qGreen(p) - qGreen(q)) + qAbs(qBlue(p) - qBlue(q)) > 150;
+        }
         return n;
     };
     for (tk::CommandButton* b : { strip->Command2, strip->cmdOption, strip->Command6, strip->Command1, strip->Command3,

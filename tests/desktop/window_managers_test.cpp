@@ -8,23 +8,25 @@ using platform::px;
 using testsupport::XDesktop;
 using testsupport::XWindow;
 
-class UnderWindowManager : public DesktopTest, public ::testing::WithParamInterface<const char*> {
+class WindowManagerTest : public DesktopTest {
 protected:
-    // The program's window that came after `before`, once it has settled.
+    // The program's window that came after `before`, once the window manager has framed and mapped it.
     XWindow waitForNew(const QSet<unsigned long>& before, int ms = 10000)
     {
         XWindow found;
         XDesktop::waitUntil([&] {
             for (const XWindow& w : desk.windows()) {
-                if (!before.contains(w.id))
+                if (!before.contains(w.id) && w.viewable && w.framed)
                     found = w;
             }
             return bool(found);
         }, ms);
-        desk.settle(300);
-        return found ? desk.window(found.id) : found;
+        return found;
     }
+};
 
+class UnderWindowManager : public WindowManagerTest, public ::testing::WithParamInterface<const char*> {
+protected:
     // The strip's top edge, once it stands still at `top` (false when it settles elsewhere).
     bool stripStandsAt(int top)
     {
@@ -91,8 +93,11 @@ TEST_P(UnderWindowManager, RemindersHaveNoTaskbarButtonAndCloseWithEnterAndEscap
             ASSERT_GT(closed, 0) << "no reminder box came";
             break;
         }
-        desk.settle(300);
-        const XWindow open = desk.window(box.id);
+        XWindow open;
+        ASSERT_TRUE(XDesktop::waitUntil([&] {
+            open = desk.window(box.id);
+            return open.viewable && open.framed;
+        }, 5000));
         EXPECT_TRUE(open.hasState("_NET_WM_STATE_SKIP_TASKBAR"));
         EXPECT_TRUE(open.hasState("_NET_WM_STATE_SKIP_PAGER"));
         // The keyboard goes to the box, as a click on its message gives it.
@@ -107,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Managers, UnderWindowManager, ::testing::Values("openbo
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // With the strip on top, the full-screen reading viewer is an ordinary window under it.
-TEST_F(DesktopTest, ReadingViewerStaysUnderTheStripOnTop)
+TEST_F(WindowManagerTest, ReadingViewerStaysUnderTheStripOnTop)
 {
     START_DESKTOP(QSize(1280, 800));
     ASSERT_TRUE(startProgram()) << desk.report();
@@ -119,20 +124,18 @@ TEST_F(DesktopTest, ReadingViewerStaysUnderTheStripOnTop)
     XWindow viewer;
     ASSERT_TRUE(XDesktop::waitUntil([&] {
         for (const XWindow& w : desk.windows()) {
-            if (w.hasState("_NET_WM_STATE_MAXIMIZED_VERT"))
+            if (w.hasState("_NET_WM_STATE_MAXIMIZED_VERT") && w.viewable && w.framed)
                 viewer = w;
         }
         return bool(viewer);
     }, 10000)) << "the viewer did not show maximised";
-    desk.settle(300);
-    viewer = desk.window(viewer.id);
     EXPECT_FALSE(viewer.hasState("_NET_WM_STATE_ABOVE"));
     EXPECT_LT(viewer.stackIndex, strip().stackIndex) << "the viewer covers the strip";
 }
 
 // On a desktop scaled by 1.5 under fluxbox, the two windows with the drawn frame open smaller than the
 // screen, ask for no negative base size, and the program's memory stays small.
-TEST_F(DesktopTest, DrawnFrameWindowsOpenWithinTheScreenAtScaleOneAndAHalfUnderFluxbox)
+TEST_F(WindowManagerTest, DrawnFrameWindowsOpenWithinTheScreenAtScaleOneAndAHalfUnderFluxbox)
 {
     desk.setProgramEnv(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("1.5"));
     START_DESKTOP(QSize(1280, 800), {}, QStringLiteral("fluxbox"));
@@ -158,19 +161,19 @@ TEST_F(DesktopTest, DrawnFrameWindowsOpenWithinTheScreenAtScaleOneAndAHalfUnderF
         clickScaled(o.leftTw, o.topTw);
         const XWindow w = waitForNew(before);
         ASSERT_TRUE(w) << "the window did not open";
-        desk.settle(1000);
+        // A window grown without bound takes hundreds of megabytes a second.
+        EXPECT_FALSE(XDesktop::waitUntil([&] { return desk.programResidentKb() > 400 * 1024; }, 1500))
+            << desk.programResidentKb() << " KiB";
         const XWindow now = desk.window(w.id);
         EXPECT_LE(now.frame.width(), 1280);
         EXPECT_LE(now.frame.height(), 800);
         const testsupport::XSizeHints hints = desk.sizeHints(w.id);
         ASSERT_TRUE(hints.valid);
-        if (hints.baseSize.isValid())
-            EXPECT_TRUE(hints.baseSize.width() >= 0 && hints.baseSize.height() >= 0) << "base size " << hints.baseSize.width();
+        EXPECT_FALSE(hints.hasBaseSize && (hints.baseSize.width() < 0 || hints.baseSize.height() < 0))
+            << "base size " << hints.baseSize.width() << "x" << hints.baseSize.height();
         ASSERT_TRUE(hints.maxSize.isValid()) << "no largest size";
         EXPECT_LE(hints.maxSize.width(), 1280);
         EXPECT_LE(hints.maxSize.height(), 800);
-        // A window grown without bound takes gigabytes within seconds.
-        EXPECT_LT(desk.programResidentKb(), 400 * 1024);
     }
 }
 

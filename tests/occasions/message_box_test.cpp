@@ -130,6 +130,7 @@ TEST(MessageBox, EnterAndEscapeCloseItAsTheCloseButtonDoes)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         bool closedByKey = false;
+        bool showed = false;
         QPointer<frmMSGBOX> seen;
         QTimer poll;
         poll.setInterval(20);
@@ -138,6 +139,7 @@ TEST(MessageBox, EnterAndEscapeCloseItAsTheCloseButtonDoes)
             if (!box || !box->isVisible() || box == seen)
                 return;
             seen = box;
+            showed = true;
             QWidget* target = box->Command1;
             if (c.scrolled) {
                 target = box->lblscrollbars;
@@ -151,7 +153,7 @@ TEST(MessageBox, EnterAndEscapeCloseItAsTheCloseButtonDoes)
         poll.start();
         QString caption = QStringLiteral("تلفيرا");
         EXPECT_EQ(show(QStringLiteral("سطر\n").repeated(c.scrolled ? 60 : 1), 1, caption, c.scrolled, QString()), 0);
-        ASSERT_TRUE(seen) << "no box showed";
+        ASSERT_TRUE(showed) << "no box showed";
         EXPECT_EQ(closedByKey, c.closes);
     }
 }

@@ -475,7 +475,8 @@ XSizeHints XDesktop::sizeHints(unsigned long id)
         out.minSize = QSize(hints.min_width, hints.min_height);
     if (hints.flags & PMaxSize)
         out.maxSize = QSize(hints.max_width, hints.max_height);
-    if (hints.flags & PBaseSize)
+    out.hasBaseSize = hints.flags & PBaseSize;
+    if (out.hasBaseSize)
         out.baseSize = QSize(hints.base_width, hints.base_height);
     if (hints.flags & PResizeInc)
         out.increment = QSize(hints.width_inc, hints.height_inc);

@@ -63,7 +63,8 @@ struct XSizeHints {
     QPoint position;              // x, y of the hints (meaningful with one of the two flags)
     QSize minSize;
     QSize maxSize;
-    QSize baseSize;  // invalid when the window sends none
+    bool hasBaseSize = false;
+    QSize baseSize;  // as sent, negative sizes included
     QSize increment; // the resize step; invalid when none
 };
 

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <poll.h>
 
 int main(int argc, char** argv)
 {
@@ -46,10 +47,21 @@ int main(int argc, char** argv)
     XSetWMNormalHints(d, w, &hints);
     XSelectInput(d, w, StructureNotifyMask);
     XMapWindow(d, w);
+    // A window manager still starting up may drop the request to map: ask again until it is mapped.
+    bool mapped = false;
     for (;;) {
+        if (!mapped && !XPending(d)) {
+            pollfd connection { ConnectionNumber(d), POLLIN, 0 };
+            if (poll(&connection, 1, 300) == 0) {
+                XMapWindow(d, w);
+                XFlush(d);
+                continue;
+            }
+        }
         XEvent e;
         XNextEvent(d, &e);
-        if (e.type == MapNotify) {
+        if (e.type == MapNotify && !mapped) {
+            mapped = true;
             std::printf("ready\n");
             std::fflush(stdout);
         }

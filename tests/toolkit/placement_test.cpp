@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include "toolkit/Placement.h"
 
@@ -68,6 +69,46 @@ TEST(Placement, CentringUsesTheHomeMonitorsFreeArea)
     w.resize(300, 200);
     tk::centreOnScreen(&w);
     EXPECT_EQ(QRect(w.pos(), w.size()).center(), tk::homeArea().center());
+}
+
+// Every window that shows sends the window manager a base size it cannot count from into the negative,
+// and a largest size no bigger than the desktop (a window that needs more keeps its own minimum);
+// the limits the window set for itself stay.
+TEST(Placement, EveryWindowShowsWithSaneSizeLimits)
+{
+    tk::fitWindowsAsTheyOpen();
+    QSize desktop;
+    for (const QScreen* s : QGuiApplication::screens())
+        desktop = desktop.expandedTo(s->virtualSize());
+    ASSERT_FALSE(desktop.isEmpty());
+
+    struct Case {
+        const char* name;
+        QSize minimum;
+        QSize maximum; // invalid: none set
+        QSize expectedMaximum;
+    };
+    const Case cases[] = {
+        { "never limited", QSize(0, 0), QSize(), desktop },
+        { "a fixed size", QSize(300, 200), QSize(300, 200), QSize(300, 200) },
+        { "a minimum only", QSize(150, 100), QSize(), desktop },
+        { "a maximum past the desktop", QSize(0, 0), desktop * 3, desktop },
+        { "a minimum past the desktop", desktop + QSize(40, 30), QSize(), desktop + QSize(40, 30) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget w(nullptr, Qt::Window | Qt::FramelessWindowHint);
+        w.setMinimumSize(c.minimum);
+        if (c.maximum.isValid())
+            w.setMaximumSize(c.maximum);
+        w.resize(c.minimum.expandedTo(QSize(120, 80)));
+        w.show();
+        ASSERT_NE(w.windowHandle(), nullptr);
+        const QSize base = w.windowHandle()->baseSize();
+        EXPECT_TRUE(base.width() >= 0 && base.height() >= 0) << base.width() << "x" << base.height();
+        EXPECT_EQ(w.windowHandle()->maximumSize(), c.expectedMaximum);
+        EXPECT_EQ(w.minimumSize(), c.minimum);
+    }
 }
 
 } // namespace
