@@ -321,6 +321,9 @@ EntryId entryId(const QString& path)
     return EntryId{true, st.st_dev, st.st_ino};
 }
 
+// How long a copy waits for another that is checking the database file.
+constexpr int CheckLockWaitMs = 10000;
+
 // Held by every copy of the program while it checks the database file or puts a failed one aside,
 // so that no copy moves a file that another has just checked, made or written. The lock file is
 // never renamed. Without it (a folder that cannot take a file) the check goes on unlocked.
@@ -330,9 +333,16 @@ public:
     {
         m_fd = ::open(QFile::encodeName(databasePath + QStringLiteral(".lock")).constData(),
             O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (m_fd >= 0) {
-            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+        if (m_fd < 0)
+            return;
+        // A copy stopped in the middle of its check must not hold every other start for good.
+        const QDeadlineTimer deadline(CheckLockWaitMs);
+        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired()) {
+                qCWarning(lcStore, "The check lock of %s was not free; checking without it", qPrintable(databasePath));
+                return;
             }
+            QThread::msleep(2);
         }
     }
     ~CheckLock()
@@ -371,9 +381,12 @@ public:
             return true;
         if (m_state == State::Closed && !open(false))
             return false;
-        // An empty database gets its tables from the first change of whichever copy makes it.
-        if (m_state == State::Empty && hasTables())
-            m_state = State::Ready;
+        // An empty database gets its tables from the first change of whichever copy makes it; they
+        // are checked as those of any file.
+        if (m_state == State::Empty && hasTables()) {
+            close();
+            return open(false) && m_state == State::Ready;
+        }
         return m_state == State::Ready;
     }
 
@@ -397,12 +410,16 @@ public:
         if (rc != SQLITE_OK)
             return rc;
         if (m_state == State::Empty) {
-            if (!hasTables()) {
-                rc = exec(Schema);
-                if (rc != SQLITE_OK) {
-                    rollback();
-                    return rc;
-                }
+            // Tables made since the file was checked are checked as any others before a change
+            // goes into them.
+            Content content = Content::Program;
+            rc = hasTables() ? checkContent(&content) : exec(Schema);
+            if (rc == SQLITE_OK && content != Content::Program)
+                rc = SQLITE_READONLY;
+            if (rc != SQLITE_OK) {
+                rollback();
+                close();
+                return rc;
             }
             m_state = State::Ready;
         }
