@@ -21,9 +21,10 @@ TEST_F(SettingsNotice, ADamagedSettingsFileIsToldOnceAndTheStripStartsOnDefaults
     ASSERT_TRUE(desk.startProgram()) << desk.report();
 
     XWindow box;
-    ASSERT_TRUE(desk.waitWhileRunning([&] { return bool(box = desk.waitForWindow(platform::ProgramTitle, 50)); }, 15000))
-        << desk.report();
-    EXPECT_TRUE(box.viewable);
+    ASSERT_TRUE(desk.waitWhileRunning([&] {
+        box = desk.waitForWindow(platform::ProgramTitle, 50);
+        return box && box.viewable;
+    }, 15000)) << desk.report();
     EXPECT_FALSE(strip()) << "the strip comes only once the notice is answered";
     const QStringList aside = QDir(folder).entryList({QStringLiteral("registry.db.corrupt-*")}, QDir::Files);
     ASSERT_FALSE(aside.isEmpty());
