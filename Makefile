@@ -1,5 +1,7 @@
 # The two commands of the README: `make run` and `make test`.
 BUILD ?= build
+# `make run` builds the program alone, in a folder of its own without -Werror (see CMakeLists.txt).
+RUN_BUILD ?= $(BUILD)/run
 JOBS ?= $(shell nproc)
 
 .PHONY: deps build run test bench clean
@@ -8,15 +10,18 @@ deps:
 	@scripts/install-deps
 
 $(BUILD)/build.ninja: CMakeLists.txt | deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVIRA_WERROR=ON
+
+$(RUN_BUILD)/build.ninja: CMakeLists.txt | deps
+	cmake -S . -B $(RUN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVIRA_WERROR=OFF
 
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Only the program and its data files: the tests and the timings are built by make test and make bench.
-run: deps $(BUILD)/build.ninja
-	cmake --build $(BUILD) -j $(JOBS) --target talvira
-	$(BUILD)/bin/talvira
+run: deps $(RUN_BUILD)/build.ninja
+	cmake --build $(RUN_BUILD) -j $(JOBS) --target talvira
+	$(RUN_BUILD)/bin/talvira
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)

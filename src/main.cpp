@@ -3,6 +3,7 @@
 
 #include "app/SessionEnd.h"
 #include "app/frmDate.h"
+#include "platform/DateFunctions.h"
 #include "platform/FirstPaintReport.h"
 #include "platform/Fonts.h"
 #include "toolkit/Placement.h"
@@ -13,6 +14,10 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+
+    // Test hook: the desktop tests stand the clock still on the day they need ("2026-05-20T10:00:00").
+    if (const QDateTime at = QDateTime::fromString(qEnvironmentVariable("TALVIRA_FIXED_CLOCK"), Qt::ISODate); at.isValid())
+        platform::Clock::setFixed(at);
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Talvira"));

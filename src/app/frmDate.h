@@ -126,7 +126,7 @@ public:
     tk::OptionButton* Option3;
     tk::OptionButton* Option5;
     tk::OptionButton* Option4;
-    tk::TextBox* Text1;
+    tk::TextBox* Text1; // the day offset: days taken off the Hijri date, one digit (setting "Helal")
     tk::Label* Label10;
     tk::Image* Command5;
     tk::Label* Label12;
@@ -139,17 +139,17 @@ public:
 
     // ---- Hidden frame: variables of the other parts of the strip
     QWidget* FramHide;
-    tk::TextBox* Text3;
-    tk::Timer* Timer1;
-    tk::Label* lblDateE2;
-    tk::Label* Label1;
-    tk::Label* Label2;
-    tk::Label* Label3;
-    tk::Label* Label4;
-    tk::Label* Label5;
-    tk::Label* Label7;
-    tk::Label* Label8;
-    tk::Timer* Timer2;
+    tk::TextBox* Text3;   // the folded strip's height in twips, "250" or "500" (setting "Form")
+    tk::Timer* Timer1;    // the clock: writes the date lines and the keys below
+    tk::Label* lblDateE2; // today's Gregorian key "dd/mm", by which the prayer-time row is found
+    tk::Label* Label1;    // today's weekday name, short
+    tk::Label* Label2;    // that weekday name padded as the Hijri date line begins with it
+    tk::Label* Label3;    // today's Hijri key "dd mm" (day offset taken off), by which reminders are found
+    tk::Label* Label4;    // today's Hijri month "mm", for the Month button
+    tk::Label* Label5;    // today's Hijri day "dd"
+    tk::Label* Label7;    // today's Hijri year "yyyy"
+    tk::Label* Label8;    // today's Hijri month name
+    tk::Timer* Timer2;    // half a second after a new Hijri key: the reminder pass
     // txt01 .. txt12: the MonthOccasionTexts. Nothing reads them before a reminder pass, the Month
     // button or the monthly tables window, so they are made and filled when one is first asked for.
     class MonthTextBoxes {
@@ -162,12 +162,12 @@ public:
         tk::MultiLineTextBox* m_boxes[12] = {};
     };
     MonthTextBoxes txt { this };
-    tk::ListBox* List1;
-    tk::ListBox* listWaqt;
-    tk::TextBox* txtWaqt;
-    tk::CommandButton* cmdLoad;
-    tk::CommandButton* cmdWaqt;
-    tk::Timer* Timer3;
+    tk::ListBox* List1;        // the city's lines of the prayer-time file, as read
+    tk::ListBox* listWaqt;     // the same lines without the city's name: "times dd/mm"
+    tk::TextBox* txtWaqt;      // today's row of listWaqt, shown on the prayer-time line
+    tk::CommandButton* cmdLoad; // loads the city named in txtCountry
+    tk::CommandButton* cmdWaqt; // fills listWaqt from List1
+    tk::Timer* Timer3;          // after a new Gregorian key: finds today's row in listWaqt
 
     // Heights of the strip, in twips.
     static constexpr int ExpandedHeight = 2625;

@@ -47,19 +47,23 @@ public:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), display.isEmpty() ? QStringLiteral("offscreen") : QStringLiteral("xcb"));
         if (!display.isEmpty())
             env.insert(QStringLiteral("DISPLAY"), display);
+        // The program says when it has painted its strip: its event loop runs then.
+        env.insert(QStringLiteral("TALVIRA_REPORT_FIRST_PAINT"), QStringLiteral("1"));
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(testsupport::binDir() + QStringLiteral("/talvira"), {});
         if (!m_process.waitForStarted(10000))
             return false;
-        // Start-up step 6 writes the layout; the event loop runs shortly after the start-up ends.
+        // Start-up step 6 writes the layout; the first paint comes from the event loop after the
+        // start-up has ended.
         const QDeadlineTimer deadline(20000);
-        while (setting(QStringLiteral("DateShow")).isEmpty()) {
+        QByteArray output;
+        while (setting(QStringLiteral("DateShow")).isEmpty() || !output.contains("first-paint ")) {
             if (deadline.hasExpired() || m_process.state() != QProcess::Running)
                 return false;
-            QThread::msleep(50);
+            m_process.waitForReadyRead(50);
+            output += m_process.readAllStandardOutput();
         }
-        QThread::msleep(1000);
         return m_process.state() == QProcess::Running;
     }
 

@@ -1,11 +1,10 @@
 // The program's drawn pictures carry the device pixels of the screen: at a scale of 200 % a picture of
 // 20 x 20 program pixels holds 40 x 40 pixels of its own detail, not 20 x 20 pixels enlarged.
-// A scale is fixed when the application starts, so the test runs this program again at scale 2.
+// A scale is fixed when the application starts, so these cases run as ctest entries of their own with
+// QT_SCALE_FACTOR=2 (tests/CMakeLists.txt); at any other scale they skip.
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <functional>
 
 #include "app/MsgBoxPictures.h"
@@ -67,7 +66,7 @@ class DrawnPicture : public testing::TestWithParam<Drawn> {};
 TEST_P(DrawnPicture, CarriesTheDevicePixelsAtRatioTwo)
 {
     if (!atRatioTwo())
-        GTEST_SKIP() << "runs in the program started at scale 2";
+        GTEST_SKIP() << "needs a screen scale of 2 (QT_SCALE_FACTOR=2, as its .AtScale2 entry sets)";
     expectSharp(GetParam().draw(), GetParam().size, GetParam().name);
 }
 
@@ -77,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(AtRatioTwo, DrawnPicture, testing::ValuesIn(kDrawn),
 TEST(ShownPictureAtRatioTwo, MessageBoxIconsAndButton)
 {
     if (!atRatioTwo())
-        GTEST_SKIP() << "runs in the program started at scale 2";
+        GTEST_SKIP() << "needs a screen scale of 2 (QT_SCALE_FACTOR=2, as its .AtScale2 entry sets)";
     frmMSGBOX box;
     box.show();
     for (int i = 0; i < 12; ++i)
@@ -91,33 +90,13 @@ TEST(ShownPictureAtRatioTwo, MessageBoxIconsAndButton)
 TEST(ShownPictureAtRatioTwo, DrawnFrameOfTheAboutWindow)
 {
     if (!atRatioTwo())
-        GTEST_SKIP() << "runs in the program started at scale 2";
+        GTEST_SKIP() << "needs a screen scale of 2 (QT_SCALE_FACTOR=2, as its .AtScale2 entry sets)";
     frmAbout* about = frmAbout::showWindow();
     expectSharp(about->picExit->Picture(), about->picExit->size(), "close button");
     // The painted bar keeps the device pixels too: the star of the left cap stays sharp.
     const QPixmap bar = about->picTitle->grab(QRect(0, 0, 59, 20));
     expectSharp(bar, QSize(59, 20), "title bar");
     frmAbout::unload();
-}
-
-// The runner: the same tests in this program started again at scale 2.
-TEST(SharpPictures, AtScaleTwo)
-{
-    if (atRatioTwo())
-        GTEST_SKIP() << "already at scale 2";
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=AtRatioTwo/*:ShownPictureAtRatioTwo.*")});
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QString out = QString::fromUtf8(child.readAll());
-    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
-    EXPECT_FALSE(out.contains(QStringLiteral("SKIPPED"))) << out.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ]"))) << out.toStdString();
 }
 
 } // namespace

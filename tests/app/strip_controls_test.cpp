@@ -154,8 +154,9 @@ TEST_F(StripTest, StoredCityThatNoLineCanHoldLoadsNothing)
         EXPECT_EQ(strip->windowTitle(), QString::number(c.lines));
         strip->Timer1_Timer();
         strip->Timer3_Timer();
-        if (c.lines == 0)
+        if (c.lines == 0) {
             EXPECT_EQ(strip->lblWaqt->Caption(), QStringLiteral("04:14  05:36  11:27  05:27 "));
+        }
     }
 }
 
@@ -197,10 +198,12 @@ TEST_F(StripTest, UnexpectedStoredSettingsNeitherCrashNorStopTheStart)
         EXPECT_EQ(boxes.size(), c.starts ? 0 : 1);
         if (!c.starts)
             continue;
-        if (*c.offsetBox)
+        if (*c.offsetBox) {
             EXPECT_EQ(strip->Text1->Text(), QString::fromUtf8(c.offsetBox));
-        if (c.heightTw)
+        }
+        if (c.heightTw) {
             EXPECT_EQ(strip->height(), platform::px(c.heightTw));
+        }
         EXPECT_EQ(strip->HelalOffset(), c.offset);
         strip->Timer1_Timer();
         EXPECT_EQ(strip->Label3->Caption().size(), 5);

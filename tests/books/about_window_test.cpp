@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "books/frmAbout.h"
-#include "skin_mouse.h"
+#include "SkinMouse.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "books/frmSera.h"
-#include "skin_mouse.h"
+#include "SkinMouse.h"
 
 namespace {
 
-#include "sera_texts_table.inc"
+#include "SeraTextsTable.inc"
 
 QString u(const char* s) { return QString::fromUtf8(s); }
 

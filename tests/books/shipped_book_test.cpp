@@ -17,10 +17,12 @@ TEST(ShippedBook, IsWindows1256WithCrLfAndHoldsBothBooks)
     const QByteArray bytes = testsupport::readBytes(shippedBook());
     ASSERT_FALSE(bytes.isEmpty()) << "the build writes " << shippedBook().toStdString();
     for (qsizetype i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\n')
+        if (bytes[i] == '\n') {
             ASSERT_TRUE(i > 0 && bytes[i - 1] == '\r') << "lone LF at byte " << i;
-        if (bytes[i] == '\r')
+        }
+        if (bytes[i] == '\r') {
             ASSERT_TRUE(i + 1 < bytes.size() && bytes[i + 1] == '\n') << "lone CR at byte " << i;
+        }
     }
     const QString text = platform::decode1256(bytes);
     EXPECT_EQ(platform::encode1256(text), bytes) << "every byte stands for one character of the code page";

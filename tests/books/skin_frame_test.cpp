@@ -11,7 +11,7 @@
 #include "books/frmAbout.h"
 #include "books/frmSera.h"
 #include "platform/Twips.h"
-#include "skin_mouse.h"
+#include "SkinMouse.h"
 
 namespace {
 

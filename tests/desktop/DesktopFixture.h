@@ -1,7 +1,7 @@
 #pragma once
 // The program run as a user runs it, on a private X server with a window manager: the strip found
-// among its windows, started on a day without reminder boxes, and clicks at the strip's controls by
-// their places in twips as the strip was drawn.
+// among its windows, started with its clock standing on a fixed day and a day offset without reminder
+// boxes, and clicks at the strip's controls by their places in twips as the strip was drawn.
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -20,15 +20,21 @@ protected:
     testsupport::XDesktop desk;
     QElapsedTimer m_sinceClick;
 
+    // The day and hour the program's clock stands on. Its Hijri month holds occasion days and plain
+    // days within the reach of the day offset (0-9 days back), so both kinds of start are there.
+    static QDateTime fixedClock() { return QDateTime(QDate(2026, 5, 20), QTime(10, 0)); }
+
     void TearDown() override
     {
         if (HasFailure()) {
-            const QString picture = QDir::temp().filePath(
-                QStringLiteral("talvira-%1.png")
-                    .arg(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())
-                             .replace(u'/', u'_')));
-            if (desk.screenshot(picture))
-                ADD_FAILURE() << "the screen at the failure: " << picture.toStdString();
+            // Beside the test's other output (ctest runs it in its build folder), one picture a test.
+            const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+            const QString name = QStringLiteral("%1.%2")
+                                     .arg(QString::fromLatin1(test->test_suite_name()), QString::fromLatin1(test->name()))
+                                     .replace(u'/', u'_');
+            const QString picture = QDir::current().filePath(QStringLiteral("failed-screens/") + name + QStringLiteral(".png"));
+            ADD_FAILURE() << "at the failure " << desk.report() << "\nthe screen: "
+                          << (desk.screenshot(picture) ? picture.toStdString() : std::string("(none)"));
         }
     }
 
@@ -73,7 +79,7 @@ protected:
         DateFunctions::setCalendar(platform::CalendarMode::Hijri);
         QString found;
         for (int offset = 0; offset <= 9 && found.isEmpty(); ++offset) {
-            const QDate day = DateFunctions::today().addDays(-offset);
+            const QDate day = fixedClock().date().addDays(-offset);
             const QString key = DateFunctions::format(day, QStringLiteral("dd")) + u' ' + DateFunctions::format(day, QStringLiteral("mm"));
             const auto& rows = occasions::OccasionTables::instance().dayOccasionTable();
             if (std::any_of(rows.begin(), rows.end(), [&](const occasions::DayOccasionEntry& r) { return r.key == key; }) == withReminders)
@@ -83,14 +89,16 @@ protected:
         return found;
     }
 
-    // Starts the program on a day without reminders and waits for its strip.
+    // Starts the program on a day without reminders and waits for its strip; a null window when it
+    // did not come (desk.report() says why).
     testsupport::XWindow startProgram()
     {
+        desk.setProgramClock(fixedClock());
         desk.presetSettings({ { QStringLiteral("Helal"), dayOffset(false) } });
         if (!desk.startProgram())
             return {};
         testsupport::XWindow found;
-        testsupport::XDesktop::waitUntil([&] { return bool(found = strip()); }, 15000);
+        desk.waitWhileRunning([&] { return bool(found = strip()); }, 15000);
         return found;
     }
 
@@ -102,7 +110,13 @@ protected:
             QThread::msleep(600 - m_sinceClick.elapsed());
         desk.clickIn(strip(), QPoint(platform::px(leftTw), platform::px(topTw)));
         m_sinceClick.start();
-        desk.settle();
+    }
+
+    // Keys go to the window with the input focus, which the window manager hands over as it handles
+    // a click: true once the strip has it.
+    bool waitStripFocus()
+    {
+        return testsupport::XDesktop::waitUntil([&] { return desk.focusWindow() == strip().id; }, 3000);
     }
 
     // The strip's controls, by the centre (or, for check boxes and option buttons, the mark at the

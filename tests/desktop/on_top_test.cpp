@@ -11,18 +11,18 @@ class StripOnTop : public DesktopTest {
 protected:
     XWindow waitForNew(const QSet<unsigned long>& before, int ms = 10000)
     {
+        // Shown once the window manager has framed it and it is mapped, its place in the stacking given.
         XWindow found;
         testsupport::XDesktop::waitUntil([&] {
             for (const XWindow& w : desk.windows()) {
-                if (!before.contains(w.id)) {
+                if (!before.contains(w.id) && w.viewable && w.framed) {
                     found = w;
                     return true;
                 }
             }
             return false;
         }, ms);
-        desk.settle(300);
-        return found ? desk.window(found.id) : found;
+        return found;
     }
 
     // The window shows over the strip: higher in the window manager's stacking.
@@ -36,7 +36,8 @@ protected:
     void close(const XWindow& w)
     {
         desk.closeWindow(w.id);
-        testsupport::XDesktop::waitUntil([&] { return !shown(w.id); }, 5000);
+        EXPECT_TRUE(testsupport::XDesktop::waitUntil([&] { return !shown(w.id); }, 5000))
+            << w.title.toStdString() << " did not close";
     }
 };
 
@@ -44,7 +45,7 @@ TEST_F(StripOnTop, BoxesAndWindowsOfTheProgramShowAboveTheStripWhileItStaysOnTop
 {
     // The strip stands centred over the middle of the screen, where the boxes open.
     START_DESKTOP(QSize(1280, 800));
-    ASSERT_TRUE(startProgram()) << desk.programOutput().toStdString();
+    ASSERT_TRUE(startProgram()) << desk.report();
     clickUnfold();
     ASSERT_TRUE(waitStripHeight(px(2625)));
     clickOnTop();
@@ -55,6 +56,7 @@ TEST_F(StripOnTop, BoxesAndWindowsOfTheProgramShowAboveTheStripWhileItStaysOnTop
     // A letter in the day-offset box: the "خطأ" box.
     QSet<unsigned long> before = ids();
     clickDayOffsetBox();
+    ASSERT_TRUE(waitStripFocus());
     desk.typeText(QStringLiteral("a"));
     const XWindow error = waitForNew(before);
     EXPECT_EQ(error.title.trimmed(), QStringLiteral("خطأ"));
@@ -71,8 +73,11 @@ TEST_F(StripOnTop, BoxesAndWindowsOfTheProgramShowAboveTheStripWhileItStaysOnTop
     EXPECT_EQ(desk.storedSetting(QStringLiteral("Side")), QStringLiteral("C")) << "nothing was cleared";
 
     // Reminders that the clock sets off: a day offset that brings a day of occasions.
-    if (const QString busy = dayOffset(true); !busy.isEmpty()) {
+    {
+        const QString busy = dayOffset(true);
+        ASSERT_FALSE(busy.isEmpty()) << "no day of occasions within the day offset's reach of the fixed day";
         clickDayOffsetBox();
+        ASSERT_TRUE(waitStripFocus());
         // The box is never empty: the digit typed replaces the one selected.
         desk.key(QStringLiteral("Home"));
         desk.key(QStringLiteral("shift+End"));
@@ -85,6 +90,7 @@ TEST_F(StripOnTop, BoxesAndWindowsOfTheProgramShowAboveTheStripWhileItStaysOnTop
         for (XWindow box = reminder; box; box = waitForNew(ids(), 2000))
             close(box);
         clickDayOffsetBox();
+        ASSERT_TRUE(waitStripFocus());
         // The box is never empty: the digit typed replaces the one selected.
         desk.key(QStringLiteral("Home"));
         desk.key(QStringLiteral("shift+End"));

@@ -31,14 +31,15 @@ TEST_P(StripSide, KeepsItsSideThroughEveryFoldUnfoldAndLayoutChange)
     START_DESKTOP(c.screen);
     if (*c.side)
         desk.presetSettings({ { QStringLiteral("Side"), QString::fromLatin1(c.side) } });
-    ASSERT_TRUE(startProgram()) << desk.programOutput().toStdString();
+    ASSERT_TRUE(startProgram()) << desk.report();
 
     const auto expectPlace = [&](const char* after) {
         const testsupport::XWindow s = strip();
         EXPECT_EQ(s.client.topLeft(), QPoint(c.left, 0)) << after;
         const testsupport::XSizeHints hints = desk.sizeHints(s.id);
-        if (hints.userPosition || hints.programPosition)
+        if (hints.userPosition || hints.programPosition) {
             EXPECT_EQ(hints.position, QPoint(c.left, 0)) << after << ": the position the strip asks for";
+        }
     };
     expectPlace("start");
 
@@ -49,17 +50,18 @@ TEST_P(StripSide, KeepsItsSideThroughEveryFoldUnfoldAndLayoutChange)
     ASSERT_TRUE(waitStripHeight(px(7470)));
     expectPlace("opening the options");
     clickLayout(620, 800, 2175); // "المواقيت أعلى والتفاصيل": two lines folded
-    desk.settle();
+    ASSERT_TRUE(desk.waitWhileRunning([&] { return desk.storedSetting(QStringLiteral("Form")) == QLatin1String("500"); }, 3000))
+        << "the layout change was not stored; " << desk.report();
     expectPlace("a layout change");
     clickFold();
     ASSERT_TRUE(waitStripHeight(px(500)));
     expectPlace("folding");
     clickUnfold();
-    for (int i = 0; i < 5; ++i) { fprintf(stderr, "h=%d\n", strip().client.height()); QThread::msleep(200); }
     ASSERT_TRUE(waitStripHeight(px(2625)));
     expectPlace("the second unfold");
     clickOnTop();
-    testsupport::XDesktop::waitUntil([&] { return strip().hasState("_NET_WM_STATE_ABOVE"); }, 3000);
+    ASSERT_TRUE(testsupport::XDesktop::waitUntil([&] { return strip().hasState("_NET_WM_STATE_ABOVE"); }, 3000))
+        << "the strip did not go on top";
     expectPlace("ticking always on top");
     clickFold();
     ASSERT_TRUE(waitStripHeight(px(500)));

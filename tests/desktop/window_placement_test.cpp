@@ -73,13 +73,13 @@ protected:
     {
         for (const XWindow& w : windows)
             desk.closeWindow(w.id);
-        testsupport::XDesktop::waitUntil([&] {
+        EXPECT_TRUE(testsupport::XDesktop::waitUntil([&] {
             for (const XWindow& w : windows) {
                 if (shown(w.id))
                     return false;
             }
             return true;
-        }, 5000);
+        }, 5000)) << "a window did not close";
     }
 };
 
@@ -87,7 +87,7 @@ TEST_P(WindowPlacement, TheStripAndEveryWindowStandOnTheHomeMonitorWhole)
 {
     const Desktop& d = GetParam();
     START_DESKTOP(d.screen, d.monitors);
-    ASSERT_TRUE(startProgram()) << desk.programOutput().toStdString();
+    ASSERT_TRUE(startProgram()) << desk.report();
 
     // A first start centres the strip at the top of its monitor.
     const XWindow s = strip();
@@ -106,8 +106,9 @@ TEST_P(WindowPlacement, TheStripAndEveryWindowStandOnTheHomeMonitorWhole)
             EXPECT_TRUE(d.home.contains(w.frame))
                 << "frame " << w.frame.x() << "," << w.frame.y() << " " << w.frame.width() << "x" << w.frame.height();
             // The book lists stand at the left edge of the monitor, below the maximised viewer's top.
-            if (QLatin1String(l.name) == QLatin1String("Books") && !w.hasState("_NET_WM_STATE_MAXIMIZED_VERT"))
+            if (QLatin1String(l.name) == QLatin1String("Books") && !w.hasState("_NET_WM_STATE_MAXIMIZED_VERT")) {
                 EXPECT_EQ(w.frame.left(), d.home.left());
+            }
         }
         QList<XWindow> toClose = opened;
         if (QLatin1String(l.name) == QLatin1String("Books")) {
@@ -131,14 +132,16 @@ TEST_P(WindowPlacement, TheStripAndEveryWindowStandOnTheHomeMonitorWhole)
     // A reminder, which belongs to no window, opens on the home monitor wherever the pointer stands:
     // a day offset that brings a day of occasions sets off the reminders at the clock's next tick.
     const QString busy = dayOffset(true);
+    ASSERT_FALSE(busy.isEmpty()) << "no day of occasions within the day offset's reach of the fixed day";
     for (const XMonitor& other : d.monitors) {
-        if (other.geometry == d.home || busy.isEmpty())
+        if (other.geometry == d.home)
             continue;
         clickUnfold();
         ASSERT_TRUE(waitStripHeight(px(2625)));
         clickOptions();
         ASSERT_TRUE(waitStripHeight(px(7470)));
         clickDayOffsetBox();
+        ASSERT_TRUE(waitStripFocus());
         // The box is never empty: the digit typed replaces the one selected.
         desk.key(QStringLiteral("Home"));
         desk.key(QStringLiteral("shift+End"));

@@ -210,8 +210,9 @@ TEST_F(FalakByHand, BlinkHandsOverUntilTheFirstPress)
         testsupport::spin(700);
         // Steady from now on, in the colour it had at the press.
         EXPECT_EQ(textColour(w->Label3), kNavy);
-        if (QString::fromLatin1(c.label1) == QStringLiteral("13/12/2026"))
+        if (QString::fromLatin1(c.label1) == QStringLiteral("13/12/2026")) {
             EXPECT_EQ(w->Label3->Caption(), quality);
+        }
     }
 }
 
@@ -272,8 +273,9 @@ TEST_F(FalakByHand, StaticTextsStandWholeInTheirBoxes)
                 const int bottom = topLeft.y() + int(line.height());
                 EXPECT_LE(bottom, boxBottom) << b.text().toStdString();
                 // Where the panel lies over the box, a line must end before it.
-                if (c.box == w->Text2 && bottom > panel.top())
+                if (c.box == w->Text2 && bottom > panel.top()) {
                     EXPECT_GT(topLeft.x(), panel.right() + 2) << b.text().toStdString();
+                }
             }
         }
         EXPECT_GT(lines, 3);

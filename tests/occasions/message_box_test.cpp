@@ -18,6 +18,7 @@
 #include "app/MyMessage.h"
 #include "app/frmDate.h"
 #include "app/frmMSGBOX.h"
+#include "occasions/DayReminders.h"
 #include "occasions/OccasionTables.h"
 #include "platform/MsgBox.h"
 #include "platform/Twips.h"
@@ -261,11 +262,15 @@ TEST(MessageBox, StripShowsRajabListThenDayReminderInRealBoxes)
     MyMessage::setShowHandler({});
     platform::setMsgBoxHandler([](const platform::MsgBoxCall&) { return int(platform::vbOK); });
     auto strip = std::make_unique<frmDate>();
-    testsupport::spin(600);
+    // Until the reminder timer has fired and its pass has ended (at once when the timer is off).
+    const auto remindersDone = [&] {
+        return QTest::qWaitFor([&] { return !strip->Timer2->Enabled() && !occasions::ReminderPass::running(); }, 5000);
+    };
+    ASSERT_TRUE(remindersDone());
     BoxCloser closer;
     strip->Label3->setCaption(QStringLiteral("01 07"));
     strip->lblDate->setCaption(QStringLiteral("01 رجب"));
-    testsupport::spin(900);
+    ASSERT_TRUE(remindersDone());
     ASSERT_EQ(closer.seen.size(), 2);
     EXPECT_TRUE(closer.seen[0].scrolled);
     EXPECT_EQ(closer.seen[0].heading, QStringLiteral("مناسبات شهر رجب"));

@@ -5,6 +5,7 @@
 
 #include "TestSupport.h"
 
+#include <QTest>
 #include <memory>
 
 #include "app/MyMessage.h"
@@ -49,7 +50,7 @@ protected:
         });
         strip = std::make_unique<frmDate>();
         // The strip's first reminder tick finds no key and shows nothing.
-        testsupport::spin(600);
+        ASSERT_TRUE(remindersDone());
         shown.clear();
     }
 
@@ -69,6 +70,13 @@ protected:
     }
 
     QColor colour(QWidget* w) const { return w->palette().color(QPalette::Window); }
+
+    // Waits until the reminder timer has fired and its pass has ended; at once when the timer is off,
+    // since nothing can come then.
+    bool remindersDone()
+    {
+        return QTest::qWaitFor([&] { return !strip->Timer2->Enabled() && !occasions::ReminderPass::running(); }, 5000);
+    }
 };
 
 } // namespace
@@ -77,7 +85,7 @@ TEST_F(Reminders, FirstOfRajabShowsTheMonthListThenTheDayReminder)
 {
     newDay(QStringLiteral("01 07"));
     EXPECT_TRUE(shown.isEmpty()) << "the reminders wait for the timer";
-    testsupport::spin(700);
+    ASSERT_TRUE(remindersDone());
     ASSERT_EQ(shown.size(), 2);
     EXPECT_TRUE(shown[0].scrolled);
     EXPECT_EQ(shown[0].heading, QStringLiteral("مناسبات شهر رجب"));
@@ -111,7 +119,7 @@ TEST_F(Reminders, FirstDayOfAnyOtherMonthShowsItsListOnce)
         shown.clear();
         systemBoxes.clear();
         newDay(monthKey(m));
-        testsupport::spin(700);
+        ASSERT_TRUE(remindersDone());
         ASSERT_EQ(shown.size(), 1);
         EXPECT_TRUE(shown[0].scrolled);
         EXPECT_EQ(shown[0].heading, OccasionTables::instance().monthHeading(m));
@@ -137,7 +145,7 @@ TEST_F(Reminders, FirstDayOfAnyOtherMonthShowsItsListOnce)
 TEST_F(Reminders, DayWithoutRowsShowsNothingAndTodaySaysSo)
 {
     newDay(QStringLiteral("02 01"));
-    testsupport::spin(700);
+    ASSERT_TRUE(remindersDone());
     EXPECT_TRUE(shown.isEmpty());
     EXPECT_EQ(colour(strip->lblDate), occasions::plainDateColour());
     strip->Command2->click();
@@ -161,7 +169,7 @@ TEST_F(Reminders, DayRowsShowTheirReminderAndTodayRepeatsIt)
         SCOPED_TRACE(c.key);
         shown.clear();
         newDay(QString::fromUtf8(c.key));
-        testsupport::spin(700);
+        ASSERT_TRUE(remindersDone());
         ASSERT_EQ(shown.size(), 1);
         EXPECT_EQ(shown[0].text, QString::fromUtf8(c.text));
         EXPECT_EQ(shown[0].heading, kDayHeading);
@@ -174,7 +182,7 @@ TEST_F(Reminders, DayRowsShowTheirReminderAndTodayRepeatsIt)
     // A two-line reminder keeps its line end and no end after the second line.
     shown.clear();
     newDay(QStringLiteral("07 02"));
-    testsupport::spin(700);
+    ASSERT_TRUE(remindersDone());
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].text.startsWith(QStringLiteral("1- ")));
     EXPECT_TRUE(shown[0].text.contains(QStringLiteral("\r\n2- ")));
@@ -208,10 +216,10 @@ TEST_F(Reminders, TodayFollowsTheLineButShowsTheKeyItHolds)
 {
     // A day picked elsewhere writes only the key: the lines keep today's colour.
     newDay(QStringLiteral("18 12"));
-    testsupport::spin(700);
+    ASSERT_TRUE(remindersDone());
     shown.clear();
     strip->Label3->setCaption(QStringLiteral("13 07"));
-    testsupport::spin(700);
+    ASSERT_TRUE(remindersDone());
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].text.contains(QStringLiteral("علي بن أبي طالب")));
     EXPECT_EQ(colour(strip->lblDate), kGreen);
@@ -262,10 +270,10 @@ TEST_F(Reminders, BeforeTheFirstTickTodayAndMonthHaveNothing)
 TEST_F(Reminders, SameKeyAgainStartsNothing)
 {
     newDay(QStringLiteral("18 12"));
-    testsupport::spin(700);
+    ASSERT_TRUE(remindersDone());
     ASSERT_EQ(shown.size(), 1);
     newDay(QStringLiteral("18 12"));
-    testsupport::spin(700);
+    ASSERT_TRUE(remindersDone());
     EXPECT_EQ(shown.size(), 1);
 }
 
@@ -279,11 +287,10 @@ TEST_F(Reminders, KeyChangedWhileABoxIsOpenGetsAPassOfItsOwn)
             return;
         first = false;
         newDay(QStringLiteral("02 07"));
-        testsupport::spin(800);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !strip->Timer2->Enabled(); }, 5000)) << "the timer ticked";
     };
     newDay(QStringLiteral("01 07"));
-    testsupport::spin(700);
-    testsupport::spin(100);
+    ASSERT_TRUE(remindersDone());
     ASSERT_EQ(shown.size(), 3);
     EXPECT_EQ(maxDepth, 1) << "no pass may start inside another's box";
     EXPECT_EQ(shown[0].heading, QStringLiteral("مناسبات شهر رجب"));

@@ -83,10 +83,12 @@ TEST_F(Generator24, LondonKeepsSummerTimeInJulyAndWinterTimeInJanuary)
     for (const QByteArray& rec : recordsOf(*s_lines, "UNITED KINGDOM-London")) {
         const QByteArray key = rec.mid(27);
         const int noon = minutesAt(rec, 2);
-        if (key.endsWith("/07"))
+        if (key.endsWith("/07")) {
             EXPECT_TRUE(noon >= 13 * 60 && noon < 13 * 60 + 16) << rec.constData();
-        if (key.endsWith("/01"))
+        }
+        if (key.endsWith("/01")) {
             EXPECT_TRUE(noon >= 12 * 60 && noon < 12 * 60 + 16) << rec.constData();
+        }
     }
 }
 

@@ -172,8 +172,9 @@ TEST(VerseTables, LongVerseIsJoinedFromThreePieces)
     EXPECT_EQ(vocalisedSliceItems(2).at(LongVerseIndex - 282), joined);
     // No other item is longer than 1024 characters.
     for (int k = 0; k < vocalisedVerses().size(); ++k)
-        if (k != LongVerseIndex)
+        if (k != LongVerseIndex) {
             EXPECT_LE(vocalisedVerses()[k].size(), 1024) << k;
+        }
 }
 
 // Every display item: a blank, the verse field, one or two blanks, the label; the Basmala

@@ -3,10 +3,16 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QProcessEnvironment>
+#include <QFileInfo>
+#include <QImage>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
+
+#include <csignal>
+#include <cstring>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 #include "TestSupport.h"
 #include "app/RegEdit.h"
@@ -98,14 +104,31 @@ XDesktop::Start XDesktop::fail(Start kind, const QString& why)
     return kind;
 }
 
-XDesktop::Start XDesktop::start(QSize screen, const QList<XMonitor>& monitors)
+void XDesktop::prepare(QProcess& p) const
+{
+    if (!m_env.isEmpty())
+        p.setProcessEnvironment(m_env);
+    // Killed with this process, whatever way it ends: a crashed test leaves no server, window
+    // manager or program behind. A parent gone before the request took hold is seen at once.
+    const pid_t parent = getpid();
+    p.setChildProcessModifier([parent] {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent)
+            _exit(127);
+    });
+}
+
+XDesktop::Start XDesktop::start(QSize screen, const QList<XMonitor>& monitors, const QString& windowManager)
 {
 #ifndef TALVIRA_HAVE_X11
+    Q_UNUSED(screen);
+    Q_UNUSED(monitors);
+    Q_UNUSED(windowManager);
     return fail(Start::Missing, QStringLiteral("built without X11"));
 #else
-    for (const char* tool : { "Xvfb", "openbox", "xdotool", "xrandr" }) {
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-            return fail(Start::Missing, QStringLiteral("%1 is not installed").arg(QLatin1String(tool)));
+    for (const QString& tool : { QStringLiteral("Xvfb"), windowManager, QStringLiteral("xdotool"), QStringLiteral("xrandr") }) {
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            return fail(Start::Missing, tool + QStringLiteral(" is not installed"));
     }
     if (!QFile::exists(programBinary()))
         return fail(Start::Failed, QStringLiteral("no program at ") + programBinary());
@@ -121,6 +144,7 @@ XDesktop::Start XDesktop::start(QSize screen, const QList<XMonitor>& monitors)
                             QStringLiteral("0"),
                             QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()) });
     m_server.setProcessChannelMode(QProcess::SeparateChannels);
+    prepare(m_server);
     m_server.start();
     if (!m_server.waitForStarted(5000))
         return fail(Start::Failed, QStringLiteral("Xvfb did not start"));
@@ -133,6 +157,10 @@ XDesktop::Start XDesktop::start(QSize screen, const QList<XMonitor>& monitors)
     if (!number.contains('\n'))
         return fail(Start::Failed, QStringLiteral("Xvfb gave no display: ") + QString::fromLocal8Bit(m_server.readAllStandardError()));
     m_display = u':' + QString::fromLatin1(number.trimmed());
+    m_env = QProcessEnvironment::systemEnvironment();
+    m_env.insert(QStringLiteral("DISPLAY"), m_display);
+    m_env.insert(QStringLiteral("HOME"), homeDir());
+    m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), configDir());
 
     XSetErrorHandler(ignoreXErrors);
     m_x = XOpenDisplay(m_display.toLatin1().constData());
@@ -141,16 +169,11 @@ XDesktop::Start XDesktop::start(QSize screen, const QList<XMonitor>& monitors)
 
     if (!monitors.isEmpty()) {
         // The first monitor takes the server's one output, so that the output's own monitor goes.
-        QProcess query;
-        query.setProcessEnvironment([this] {
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("DISPLAY"), m_display);
-            return env;
-        }());
-        query.start(QStringLiteral("xrandr"), { QStringLiteral("--query") });
-        query.waitForFinished(5000);
+        QString outputs;
+        if (!runTool(QStringLiteral("xrandr"), { QStringLiteral("--query") }, 5000, &outputs))
+            return fail(Start::Failed, QStringLiteral("xrandr --query failed: ") + outputs);
         QString output = QStringLiteral("none");
-        for (const QString& line : QString::fromLocal8Bit(query.readAllStandardOutput()).split(u'\n')) {
+        for (const QString& line : outputs.split(u'\n')) {
             if (line.contains(QLatin1String(" connected"))) {
                 output = line.section(u' ', 0, 0);
                 break;
@@ -163,21 +186,28 @@ XDesktop::Start XDesktop::start(QSize screen, const QList<XMonitor>& monitors)
                                          .arg(m.geometry.width()).arg(m.geometry.width() * 254 / 960)
                                          .arg(m.geometry.height()).arg(m.geometry.height() * 254 / 960)
                                          .arg(m.geometry.x()).arg(m.geometry.y());
+            QString why;
             if (!runTool(QStringLiteral("xrandr"), { QStringLiteral("--setmonitor"), (m.primary ? QStringLiteral("*") : QString()) + m.name,
-                                                     geometry, i == 0 ? output : QStringLiteral("none") }))
-                return fail(Start::Failed, QStringLiteral("xrandr --setmonitor failed"));
+                                                     geometry, i == 0 ? output : QStringLiteral("none") }, 5000, &why))
+                return fail(Start::Failed, QStringLiteral("xrandr --setmonitor failed: ") + why);
         }
     }
+    return startWindowManager(windowManager);
+#endif
+}
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), m_display);
-    env.insert(QStringLiteral("HOME"), homeDir());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), configDir());
-    m_wm.setProcessEnvironment(env);
+XDesktop::Start XDesktop::startWindowManager(const QString& name)
+{
+#ifdef TALVIRA_HAVE_X11
+    m_wmName = name;
+    QStringList args;
+    if (name == QLatin1String("openbox"))
+        args << QStringLiteral("--sm-disable");
+    prepare(m_wm);
     m_wm.setProcessChannelMode(QProcess::MergedChannels);
-    m_wm.start(QStringLiteral("openbox"), { QStringLiteral("--sm-disable") });
+    m_wm.start(name, args);
     if (!m_wm.waitForStarted(5000))
-        return fail(Start::Failed, QStringLiteral("openbox did not start"));
+        return fail(Start::Failed, name + QStringLiteral(" did not start"));
     // The manager names its check window on the root window once it manages the screen.
     Display* d = dpy(m_x);
     const bool up = waitUntil([&] {
@@ -185,8 +215,10 @@ XDesktop::Start XDesktop::start(QSize screen, const QList<XMonitor>& monitors)
             && !longsProperty(d, DefaultRootWindow(d), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).isEmpty();
     }, 10000);
     if (!up)
-        return fail(Start::Failed, QStringLiteral("openbox did not come up: ") + QString::fromLocal8Bit(m_wm.readAll()));
+        return fail(Start::Failed, name + QStringLiteral(" did not come up: ") + QString::fromLocal8Bit(m_wm.readAll()));
     return Start::Ready;
+#else
+    return fail(Start::Missing, name + QStringLiteral(": built without X11"));
 #endif
 }
 
@@ -224,27 +256,70 @@ QString XDesktop::storedSetting(const QString& name)
 
 void XDesktop::setProgramEnv(const QString& name, const QString& value) { m_programEnv.insert(name, value); }
 
+void XDesktop::setProgramClock(const QDateTime& at)
+{
+    setProgramEnv(QStringLiteral("TALVIRA_FIXED_CLOCK"), at.toString(Qt::ISODate));
+}
+
 bool XDesktop::startProgram(const QStringList& args)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), m_display);
+    QProcessEnvironment env = m_env;
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("HOME"), homeDir());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), configDir());
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.remove(QStringLiteral("QT_SCALE_FACTOR"));
     for (auto it = m_programEnv.cbegin(); it != m_programEnv.cend(); ++it)
         env.insert(it.key(), it.value());
+    prepare(m_program);
     m_program.setProcessEnvironment(env);
     m_program.setWorkingDirectory(homeDir());
     m_program.setProcessChannelMode(QProcess::MergedChannels);
+    m_programOutput.clear();
     m_program.start(programBinary(), args);
     return m_program.waitForStarted(5000);
 }
 
 bool XDesktop::programRunning() const { return m_program.state() == QProcess::Running; }
 
-QString XDesktop::programOutput() { return QString::fromLocal8Bit(m_program.readAll()); }
+QString XDesktop::programOutput()
+{
+    m_programOutput += m_program.readAll();
+    return QString::fromLocal8Bit(m_programOutput);
+}
+
+bool XDesktop::waitWhileRunning(const std::function<bool()>& condition, int ms)
+{
+    bool ended = false;
+    const bool held = waitUntil([&] {
+        if (condition())
+            return true;
+        ended = !programRunning();
+        return ended;
+    }, ms);
+    return held && !ended;
+}
+
+std::string XDesktop::report()
+{
+    QString out;
+    if (programRunning())
+        out = QStringLiteral("the program runs");
+    else if (m_program.error() == QProcess::FailedToStart)
+        out = QStringLiteral("the program did not start: ") + m_program.errorString();
+    else if (m_program.exitStatus() == QProcess::CrashExit)
+        // On a crash QProcess keeps the signal where the exit code would be.
+        out = QStringLiteral("the program was killed by signal %1 (%2)")
+                  .arg(m_program.exitCode())
+                  .arg(QString::fromLocal8Bit(strsignal(m_program.exitCode())));
+    else
+        out = QStringLiteral("the program ended with exit code %1").arg(m_program.exitCode());
+    if (!m_wmName.isEmpty())
+        out += m_wm.state() == QProcess::Running ? QStringLiteral("; %1 runs").arg(m_wmName)
+                                                   : QStringLiteral("; %1 does not run").arg(m_wmName);
+    const QString output = programOutput();
+    out += output.trimmed().isEmpty() ? QStringLiteral("; the program wrote nothing")
+                                      : QStringLiteral("; the program wrote:\n") + output;
+    return out.toStdString();
+}
 
 void XDesktop::stopProgram() { stopProcess(m_program); }
 
@@ -300,6 +375,8 @@ XWindow XDesktop::window(unsigned long id)
     w.id = id;
     w.client = QRect(x, y, attributes.width, attributes.height);
     const QList<unsigned long> extents = longsProperty(d, id, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+    w.viewable = attributes.map_state == IsViewable;
+    w.framed = extents.size() == 4;
     w.frame = extents.size() == 4 ? w.client.adjusted(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]))
                                   : w.client;
     w.title = stringProperty(d, id, "_NET_WM_NAME", XInternAtom(d, "UTF8_STRING", False));
@@ -379,15 +456,14 @@ unsigned long XDesktop::focusWindow()
 QList<XMonitor> XDesktop::monitors()
 {
     QList<XMonitor> out;
-    QProcess query;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), m_display);
-    query.setProcessEnvironment(env);
-    query.start(QStringLiteral("xrandr"), { QStringLiteral("--listmonitors") });
-    query.waitForFinished(5000);
+    QString listing;
+    if (!runTool(QStringLiteral("xrandr"), { QStringLiteral("--listmonitors") }, 5000, &listing)) {
+        ADD_FAILURE() << "xrandr --listmonitors: " << listing.toStdString();
+        return out;
+    }
     // " 0: +*R 1280/338x1440/381+1280+0  screen"
     static const QRegularExpression row(QStringLiteral(R"(^\s*\d+:\s+([+*]*)(\S+)\s+(\d+)/\d+x(\d+)/\d+\+(\d+)\+(\d+))"));
-    for (const QString& line : QString::fromLocal8Bit(query.readAllStandardOutput()).split(u'\n')) {
+    for (const QString& line : listing.split(u'\n')) {
         const QRegularExpressionMatch m = row.match(line);
         if (m.hasMatch())
             out.append({ m.captured(2),
@@ -417,40 +493,63 @@ void XDesktop::closeWindow(unsigned long id)
 #endif
 }
 
-bool XDesktop::runTool(const QString& program, const QStringList& args, int ms)
+bool XDesktop::runTool(const QString& program, const QStringList& args, int ms, QString* why)
 {
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), m_display);
-    p.setProcessEnvironment(env);
+    prepare(p);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(program, args);
-    return p.waitForFinished(ms) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    const bool finished = p.waitForFinished(ms);
+    const bool ok = finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (why) {
+        *why = QString::fromLocal8Bit(p.readAll());
+        if (!ok && !finished)
+            *why += QStringLiteral(" (no end within %1 ms: %2)").arg(ms).arg(p.errorString());
+        else if (!ok)
+            *why += QStringLiteral(" (exit code %1)").arg(p.exitCode());
+    }
+    if (!finished)
+        stopProcess(p);
+    return ok;
 }
 
-void XDesktop::click(QPoint rootPos, int button)
+bool XDesktop::xdotool(const QStringList& args)
+{
+    QString why;
+    if (runTool(QStringLiteral("xdotool"), args, 5000, &why))
+        return true;
+    ADD_FAILURE() << "xdotool " << args.join(u' ').toStdString() << ": " << why.toStdString();
+    return false;
+}
+
+bool XDesktop::click(QPoint rootPos, int button)
 {
     // The server handles the move before the click; "--sync" would wait for ever when the pointer
     // stands there already.
-    runTool(QStringLiteral("xdotool"), { QStringLiteral("mousemove"), QString::number(rootPos.x()),
-                                         QString::number(rootPos.y()), QStringLiteral("click"),
-                                         QString::number(button) });
+    return xdotool({ QStringLiteral("mousemove"), QString::number(rootPos.x()), QString::number(rootPos.y()),
+                     QStringLiteral("click"), QString::number(button) });
 }
 
-void XDesktop::movePointer(QPoint rootPos)
+bool XDesktop::movePointer(QPoint rootPos)
 {
-    runTool(QStringLiteral("xdotool"), { QStringLiteral("mousemove"), QString::number(rootPos.x()),
-                                         QString::number(rootPos.y()) });
+    return xdotool({ QStringLiteral("mousemove"), QString::number(rootPos.x()), QString::number(rootPos.y()) });
 }
 
-void XDesktop::clickIn(const XWindow& w, QPoint local, int button) { click(w.client.topLeft() + local, button); }
-
-void XDesktop::typeText(const QString& text)
+bool XDesktop::clickIn(const XWindow& w, QPoint local, int button)
 {
-    runTool(QStringLiteral("xdotool"), { QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text });
+    if (!w) {
+        ADD_FAILURE() << "a click into a window that is not there";
+        return false;
+    }
+    return click(w.client.topLeft() + local, button);
 }
 
-void XDesktop::key(const QString& keysym) { runTool(QStringLiteral("xdotool"), { QStringLiteral("key"), keysym }); }
+bool XDesktop::typeText(const QString& text)
+{
+    return xdotool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text });
+}
+
+bool XDesktop::key(const QString& keysym) { return xdotool({ QStringLiteral("key"), keysym }); }
 
 bool XDesktop::waitUntil(const std::function<bool()>& condition, int ms)
 {
@@ -465,19 +564,40 @@ bool XDesktop::waitUntil(const std::function<bool()>& condition, int ms)
     }
 }
 
-void XDesktop::settle(int settleMs)
-{
-#ifdef TALVIRA_HAVE_X11
-    if (m_x)
-        XSync(dpy(m_x), False);
-#endif
-    QThread::msleep(settleMs);
-}
-
 bool XDesktop::screenshot(const QString& path)
 {
-    return runTool(QStringLiteral("import"), { QStringLiteral("-display"), m_display, QStringLiteral("-window"),
-                                               QStringLiteral("root"), path }, 15000);
+#ifdef TALVIRA_HAVE_X11
+    if (!m_x)
+        return false;
+    Display* d = dpy(m_x);
+    const Window root = DefaultRootWindow(d);
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(d, root, &attributes))
+        return false;
+    XImage* picture = XGetImage(d, root, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes, ZPixmap);
+    if (!picture)
+        return false;
+    if (!picture->red_mask || !picture->green_mask || !picture->blue_mask) {
+        XDestroyImage(picture);
+        return false;
+    }
+    QImage out(attributes.width, attributes.height, QImage::Format_RGB32);
+    for (int y = 0; y < attributes.height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < attributes.width; ++x) {
+            const unsigned long pixel = XGetPixel(picture, x, y);
+            line[x] = qRgb(int((pixel & picture->red_mask) >> __builtin_ctzl(picture->red_mask)),
+                           int((pixel & picture->green_mask) >> __builtin_ctzl(picture->green_mask)),
+                           int((pixel & picture->blue_mask) >> __builtin_ctzl(picture->blue_mask)));
+        }
+    }
+    XDestroyImage(picture);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return out.save(path, "PNG");
+#else
+    Q_UNUSED(path);
+    return false;
+#endif
 }
 
 } // namespace testsupport

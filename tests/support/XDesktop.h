@@ -3,17 +3,20 @@
 // size the test asks for (its display number chosen by the server itself, so parallel runs never
 // meet), the openbox window manager on it, and the program `talvira` started on it as a user would,
 // with a fresh home and configuration folder. The test reads the windows back from the X server
-// (geometry, stacking, hints) and drives them with xdotool. Everything stops with the object.
+// (geometry, stacking, hints) and drives them with xdotool. Everything stops with the object, and
+// with the test process itself when that dies (a crash leaves no desktop running).
 //
 //     XDesktop desk;
 //     START_X_DESKTOP(desk, QSize(1280, 800));          // skips when Xvfb, openbox or xdotool is missing
-//     ASSERT_TRUE(desk.startProgram());
+//     ASSERT_TRUE(desk.startProgram()) << desk.report();
 //     const XWindow strip = desk.waitForWindow("Talvira");
 
+#include <QDateTime>
 #include <QList>
 #include <QMap>
 #include <QPoint>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -45,6 +48,8 @@ struct XWindow {
     QStringList states;             // _NET_WM_STATE atoms, e.g. "_NET_WM_STATE_ABOVE"
     QString type;                   // first _NET_WM_WINDOW_TYPE atom, e.g. "_NET_WM_WINDOW_TYPE_DIALOG"
     int stackIndex = -1;            // place in _NET_CLIENT_LIST_STACKING, 0 the lowest
+    bool viewable = false;          // mapped, and so are its parents
+    bool framed = false;            // the window manager has framed it (_NET_FRAME_EXTENTS is set)
 
     explicit operator bool() const { return id != 0; }
     bool hasState(const char* atom) const { return states.contains(QLatin1String(atom)); }
@@ -70,9 +75,11 @@ public:
     XDesktop& operator=(const XDesktop&) = delete;
 
     // Starts the server with one screen of `screen` pixels, splits it into `monitors` when given
-    // (before the window manager starts, so that it places by them) and starts openbox.
+    // (before the window manager starts, so that it places by them) and starts the window manager
+    // `windowManager` (a program name).
     // Missing: a tool is not installed (the test skips); Failed: why() says what went wrong.
-    Start start(QSize screen, const QList<XMonitor>& monitors = {});
+    Start start(QSize screen, const QList<XMonitor>& monitors = {},
+                const QString& windowManager = QStringLiteral("openbox"));
     QString why() const { return m_why; }
     QString display() const { return m_display; }
     QSize screenSize() const { return m_screen; }
@@ -88,10 +95,19 @@ public:
     QString storedSetting(const QString& name);
     // Extra environment of the program (QT_SCALE_FACTOR, LANG, ...).
     void setProgramEnv(const QString& name, const QString& value);
+    // The program's clock stands still at `at` (through its test hook TALVIRA_FIXED_CLOCK), so a
+    // test runs on the day it needs whatever the date of the run.
+    void setProgramClock(const QDateTime& at);
     bool startProgram(const QStringList& args = {});
     bool programRunning() const;
+    // Everything the program wrote so far (standard output and error).
     QString programOutput();
     void stopProgram();
+    // Polls `condition` like waitUntil, but gives up as soon as the program has ended.
+    bool waitWhileRunning(const std::function<bool()>& condition, int ms = 10000);
+    // For a failure message: whether the program runs or how it ended (exit code or signal),
+    // whether the window manager runs, and the program's output.
+    std::string report();
 
     // ---- Reading windows
     // The program's managed windows, lowest first.
@@ -111,35 +127,45 @@ public:
     void closeWindow(unsigned long id);
 
     // ---- Input (xdotool)
-    void click(QPoint rootPos, int button = 1);
-    void movePointer(QPoint rootPos);
+    // Each returns whether xdotool did it; when not, the test has failed already with the reason.
+    bool click(QPoint rootPos, int button = 1);
+    bool movePointer(QPoint rootPos);
     // A click at a point of a window, in its own coordinates.
-    void clickIn(const XWindow& w, QPoint local, int button = 1);
-    void typeText(const QString& text);
-    void key(const QString& keysym);
+    bool clickIn(const XWindow& w, QPoint local, int button = 1);
+    bool typeText(const QString& text);
+    bool key(const QString& keysym);
 
     // ---- Waiting
     // Polls `condition` until it holds or `ms` milliseconds pass; the result of the last poll.
     static bool waitUntil(const std::function<bool()>& condition, int ms = 5000);
-    // Waits until the X server has handled everything sent so far and the window manager has had
-    // `settleMs` to react.
-    void settle(int settleMs = 150);
 
-    // A picture of the whole screen (ImageMagick's import), for looking at a failure.
+    // A picture of the whole screen, read from the server itself, for looking at a failure.
     bool screenshot(const QString& path);
 
 private:
     Start fail(Start kind, const QString& why);
-    bool runTool(const QString& program, const QStringList& args, int ms = 5000);
+    Start startWindowManager(const QString& name);
+    // Gives a process started here the desktop's environment and ends it with the test process.
+    void prepare(QProcess& p) const;
+    // Runs an X tool on the desktop to its end; false when it did not end well, with what it said
+    // in `why`.
+    bool runTool(const QString& program, const QStringList& args, int ms = 5000, QString* why = nullptr);
+    // xdotool with `args`; a failure of it is a failure of the test, with the tool's words.
+    bool xdotool(const QStringList& args);
     void stopProcess(QProcess& p);
 
     QString m_why;
     QString m_display;
     QSize m_screen;
     QTemporaryDir m_home;
+    // The environment of everything started on the desktop: this process's own, with DISPLAY, HOME
+    // and XDG_CONFIG_HOME of the desktop.
+    QProcessEnvironment m_env;
+    QString m_wmName;
     QProcess m_server;
     QProcess m_wm;
     QProcess m_program;
+    QByteArray m_programOutput;
     QMap<QString, QString> m_programEnv;
     void* m_x = nullptr; // Display*
 };

@@ -153,10 +153,12 @@ TEST_P(ToHijri, WorkedDates)
     EXPECT_EQ(r.month, c.hm);
     EXPECT_EQ(r.monthName, HijriMonthNames()[c.hm - 1]);
     EXPECT_EQ(r.year, c.hy);
-    if (*c.weekday)
+    if (*c.weekday) {
         EXPECT_EQ(r.weekdayName, QString::fromUtf8(c.weekday));
-    if (c.dayNumber)
+    }
+    if (c.dayNumber) {
         EXPECT_EQ(r.worksheet.H, QString::number(c.dayNumber));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Dates, ToHijri, testing::Values(
@@ -182,22 +184,6 @@ INSTANTIATE_TEST_SUITE_P(Dates, ToHijri, testing::Values(
     ToHijriCase{21, 6, 2000, "الاربعاء", 19, 3, 1421, 0},
     ToHijriCase{25, 1, 1583, "", 1, 1, 991, 0}),
     enteredDate<ToHijriCase>);
-
-TEST(ToHijriWorksheet, WorkedValuesOf21June1958)
-{
-    const ConversionWorksheet w = GregorianToHijri(21, 6, 1958).worksheet;
-    EXPECT_EQ(w.A, "6");
-    EXPECT_EQ(w.B, "1958");
-    EXPECT_EQ(w.C, "19");
-    EXPECT_EQ(w.D, "4");
-    EXPECT_EQ(w.E, "-13");
-    EXPECT_EQ(w.F, "2437678");
-    EXPECT_EQ(w.G, "214");
-    EXPECT_EQ(w.H, "2436376");
-    EXPECT_EQ(w.J, "1376.92960427715");
-    EXPECT_EQ(w.K, "11.16672264258");
-    EXPECT_EQ(w.L, "4.91831795611");
-}
 
 TEST(ToHijriWorksheet, JanuaryCountsAsMonth13OfTheYearBefore)
 {
@@ -388,10 +374,12 @@ TEST_P(ToGregorian, WorkedDates)
     EXPECT_EQ(r.month, c.gm);
     EXPECT_EQ(r.monthName, GregorianMonthNames()[c.gm - 1]);
     EXPECT_EQ(r.year, c.gy);
-    if (c.weekday)
+    if (c.weekday) {
         EXPECT_EQ(r.weekdayName, QLocale(QLocale::English).dayName(c.weekday, QLocale::LongFormat));
-    if (c.dayNumber)
+    }
+    if (c.dayNumber) {
         EXPECT_EQ(r.worksheet.C, QString::number(c.dayNumber));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Dates, ToGregorian, testing::Values(
@@ -420,21 +408,39 @@ INSTANTIATE_TEST_SUITE_P(Dates, ToGregorian, testing::Values(
     ToGregorianCase{1, 1, 991, 0, 24, 1, 1583, 0}),
     enteredDate<ToGregorianCase>);
 
-TEST(ToGregorianWorksheet, WorkedValuesOf4DhulHijja1377)
+// Every cell of the worksheet the conversion windows show, for a worked date of each direction.
+struct WorksheetCase {
+    const char* name;
+    ConversionWorksheet (*convert)();
+    const char* cells[11]; // A B C D E F G H J K L
+};
+
+const WorksheetCase kWorksheets[] = {
+    { "ToHijri21June1958", [] { return GregorianToHijri(21, 6, 1958).worksheet; },
+      { "6", "1958", "19", "4", "-13", "2437678", "214", "2436376", "1376.92960427715", "11.16672264258",
+        "4.91831795611" } },
+    { "ToGregorian4DhulHijja1377", [] { return HijriToGregorian(4, 12, 1377).worksheet; },
+      { "487609", "325", "2436376", "15", "3", "2436389", "2437913", "6674", "2437678", "7", "214" } },
+};
+
+void PrintTo(const WorksheetCase& c, std::ostream* os) { *os << c.name; }
+
+class Worksheet : public testing::TestWithParam<WorksheetCase> {};
+
+TEST_P(Worksheet, HoldsEveryWorkedValue)
 {
-    const ConversionWorksheet w = HijriToGregorian(4, 12, 1377).worksheet;
-    EXPECT_EQ(w.A, "487609");
-    EXPECT_EQ(w.B, "325");
-    EXPECT_EQ(w.C, "2436376");
-    EXPECT_EQ(w.D, "15");
-    EXPECT_EQ(w.E, "3");
-    EXPECT_EQ(w.F, "2436389");
-    EXPECT_EQ(w.G, "2437913");
-    EXPECT_EQ(w.H, "6674");
-    EXPECT_EQ(w.J, "2437678");
-    EXPECT_EQ(w.K, "7");
-    EXPECT_EQ(w.L, "214");
+    const ConversionWorksheet w = GetParam().convert();
+    const QString ConversionWorksheet::*const cells[] = {
+        &ConversionWorksheet::A, &ConversionWorksheet::B, &ConversionWorksheet::C, &ConversionWorksheet::D,
+        &ConversionWorksheet::E, &ConversionWorksheet::F, &ConversionWorksheet::G, &ConversionWorksheet::H,
+        &ConversionWorksheet::J, &ConversionWorksheet::K, &ConversionWorksheet::L,
+    };
+    for (int i = 0; i < 11; ++i)
+        EXPECT_EQ(w.*cells[i], QString::fromLatin1(GetParam().cells[i])) << "cell " << "ABCDEFGHJKL"[i];
 }
+
+INSTANTIATE_TEST_SUITE_P(WorkedDates, Worksheet, testing::ValuesIn(kWorksheets),
+                         [](const testing::TestParamInfo<WorksheetCase>& info) { return std::string(info.param.name); });
 
 TEST(ToGregorianWorksheet, YearZeroRoundsItsNegativeDays)
 {

@@ -212,8 +212,9 @@ TEST_P(ConversionWindowDates, EnteredThroughTheControls)
     click(c.hijriToGregorian ? static_cast<QWidget*>(Form2::instance()->cmdCount)
                              : static_cast<QWidget*>(Form1::instance()->Command1));
     const Shown s = shown(w);
-    if (*c.weekday)
+    if (*c.weekday) {
         EXPECT_EQ(s.weekday, QString::fromUtf8(c.weekday));
+    }
     EXPECT_EQ(s.day, QString::fromLatin1(c.shownDay));
     EXPECT_EQ(s.month, QString::fromUtf8(c.shownMonth));
     EXPECT_EQ(s.year, QString::fromLatin1(c.shownYear));

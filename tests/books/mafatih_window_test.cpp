@@ -166,8 +166,22 @@ TEST_F(BookWindows, ClickedRowShowsItsOwnEntry)
     EXPECT_EQ(viewerText(), "second A\n");
 }
 
-TEST_F(BookWindows, MissingBookShowsCategoriesAndAnEmptyList)
+// No book file to read, however it is missing: the categories and an empty list.
+struct MissingBookCase {
+    const char* name;
+    void (*prepare)(const QString& bookPath);
+};
+
+const MissingBookCase kMissingBooks[] = {
+    { "NoFile", [](const QString&) {} },
+    { "FolderInItsPlace", [](const QString& bookPath) { QDir().mkdir(bookPath); } },
+};
+
+class MissingBook : public BookWindows, public testing::WithParamInterface<MissingBookCase> {};
+
+TEST_P(MissingBook, ShowsCategoriesAndAnEmptyList)
 {
+    GetParam().prepare(bookPath());
     frmMafatih* w = frmMafatih::instance();
     EXPECT_EQ(w->listTitle->count(), 37);
     EXPECT_EQ(w->List1->count(), 0);
@@ -177,13 +191,8 @@ TEST_F(BookWindows, MissingBookShowsCategoriesAndAnEmptyList)
     EXPECT_TRUE(viewerText().isEmpty());
 }
 
-TEST_F(BookWindows, FolderInPlaceOfTheBookCountsAsMissing)
-{
-    QDir(folder.path()).mkdir("Mafateh.txt");
-    frmMafatih* w = frmMafatih::instance();
-    EXPECT_EQ(w->List1->count(), 0);
-    EXPECT_EQ(w->Label3->text(), "Tips file (" + bookPath() + ")not found");
-}
+INSTANTIATE_TEST_SUITE_P(Books, MissingBook, testing::ValuesIn(kMissingBooks),
+                         [](const testing::TestParamInfo<MissingBookCase>& info) { return std::string(info.param.name); });
 
 TEST_F(BookWindows, ReopeningReadsTheFileAgain)
 {

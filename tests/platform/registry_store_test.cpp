@@ -226,8 +226,9 @@ TEST_F(RegistryStoreTest, QueryTellsTheSizeAndRefusesAShortBuffer)
             << c.name << " " << c.bufferSize;
         EXPECT_EQ(size, c.sizeAfter) << c.name << " " << c.bufferSize;
         EXPECT_EQ(buffer[0] == 0x01, c.filled) << c.name << " " << c.bufferSize;
-        if (c.expected != ERROR_FILE_NOT_FOUND)
+        if (c.expected != ERROR_FILE_NOT_FOUND) {
             EXPECT_EQ(type, std::string(c.name) == "three" ? REG_BINARY : 11u);
+        }
     }
 }
 
@@ -387,8 +388,9 @@ TEST_F(RegistryStoreTest, UnreadableDatabaseIsSetAsideAndTheStoreStartsEmpty)
         const QStringList aside = QDir(store().folder()).entryList({"registry.db.corrupt-*"},
             QDir::AllEntries | QDir::NoDotAndDotDot);
         ASSERT_EQ(aside.size(), c.setAside ? 1 : 0);
-        if (c.setAside && !c.folder)
+        if (c.setAside && !c.folder) {
             EXPECT_EQ(testsupport::readBytes(store().folder() + "/" + aside.first()), c.content);
+        }
 
         // New writes work and survive the next start.
         const HKEY again = create(HKEY_CURRENT_USER, "Software\\Vornek Soft\\Talvira");
