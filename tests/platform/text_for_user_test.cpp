@@ -139,8 +139,9 @@ void expectReadsInOrder(const ShownLine& line, const QString& path)
         EXPECT_GT(last, line.left[i]) << "character " << i << " right of the path's end";
     }
     const qsizetype name = path.lastIndexOf(u'/') + 1;
-    if (path.at(name - 2).script() == QChar::Script_Latin)
+    if (path.at(name - 2).script() == QChar::Script_Latin) {
         EXPECT_LT(line.left[name - 2], line.left[name + 1]) << "the folder stands right of the file name";
+    }
 }
 
 TEST(PathInMessage, ReadsInOrderInTheRealBox)
