@@ -51,6 +51,7 @@ public:
         env.insert(QStringLiteral("TALVIRA_REPORT_FIRST_PAINT"), QStringLiteral("1"));
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        testsupport::endWithThisProcess(m_process);
         m_process.start(testsupport::binDir() + QStringLiteral("/talvira"), {});
         if (!m_process.waitForStarted(10000))
             return false;
@@ -158,6 +159,7 @@ TEST(DisplayLost, TheXServerGoingAwayStillSavesTheDayOffsetAndTheCity)
         const int number = 700 + int(QCoreApplication::applicationPid() % 50) * 10 + n;
         if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
             continue;
+        testsupport::endWithThisProcess(server);
         server.start(xvfb, {QStringLiteral(":%1").arg(number), "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
         if (!server.waitForStarted(3000))
             continue;

@@ -19,6 +19,7 @@ class DesktopTest : public ::testing::Test {
 protected:
     testsupport::XDesktop desk;
     QElapsedTimer m_sinceClick;
+    QPoint m_lastClick;
 
     // The day and hour the program's clock stands on. Its Hijri month holds occasion days and plain
     // days within the reach of the day offset (0-9 days back), so both kinds of start are there.
@@ -105,10 +106,14 @@ protected:
     // A click at a point of the strip given in twips, as its controls are placed.
     void clickStripTw(int leftTw, int topTw)
     {
-        // Two clicks closer together than a double click would make the second one a double click.
-        if (m_sinceClick.isValid() && m_sinceClick.elapsed() < 600)
+        // A second click at the same place sooner than the double-click time would be a double click;
+        // one elsewhere (beyond the toolkit's few pixels) needs no gap.
+        const testsupport::XWindow s = strip();
+        const QPoint at = s.client.topLeft() + QPoint(platform::px(leftTw), platform::px(topTw));
+        if (m_sinceClick.isValid() && (at - m_lastClick).manhattanLength() <= 10 && m_sinceClick.elapsed() < 600)
             QThread::msleep(600 - m_sinceClick.elapsed());
-        desk.clickIn(strip(), QPoint(platform::px(leftTw), platform::px(topTw)));
+        desk.clickIn(s, QPoint(platform::px(leftTw), platform::px(topTw)));
+        m_lastClick = at;
         m_sinceClick.start();
     }
 

@@ -10,6 +10,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #ifdef TALVIRA_HAVE_X11
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -77,6 +79,7 @@ protected:
             GTEST_SKIP() << "Xvfb or setxkbmap is not installed";
         for (int n = 0; n < 20 && !m_display; ++n) {
             m_name = QStringLiteral(":%1").arg(140 + (QCoreApplication::applicationPid() % 50) * 10 + n);
+            testsupport::endWithThisProcess(m_server);
             m_server.start(xvfb, {m_name, "-nolisten", "tcp", "-noreset", "-screen", "0", "640x480x24"});
             if (!m_server.waitForStarted(3000))
                 continue;

@@ -14,6 +14,8 @@ inline void PrintTo(const QPoint& p, std::ostream* os) { *os << '(' << p.x() << 
 inline void PrintTo(const QSize& s, std::ostream* os) { *os << s.width() << 'x' << s.height(); }
 inline void PrintTo(const QRect& r, std::ostream* os) { *os << r.x() << ',' << r.y() << ' ' << r.width() << 'x' << r.height(); }
 
+class QProcess;
+
 namespace testsupport {
 
 void setHomeDir(const QString& path);
@@ -37,6 +39,10 @@ int runInChild(const std::function<int()>& body);
 // In a child of runInChild: every write that would make a file larger than `bytes` fails with
 // EFBIG, as on a full disk.
 void limitFileSize(long bytes);
+
+// The process `p` starts next is killed when this test process ends, whatever way it ends (a crash
+// included), so no server or program outlives a test.
+void endWithThisProcess(QProcess& p);
 
 // Runs the event loop for about `ms` milliseconds so timers and queued events fire.
 void spin(int ms);

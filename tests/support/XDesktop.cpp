@@ -9,10 +9,7 @@
 #include <QStandardPaths>
 #include <QThread>
 
-#include <csignal>
 #include <cstring>
-#include <sys/prctl.h>
-#include <unistd.h>
 
 #include "TestSupport.h"
 #include "app/RegEdit.h"
@@ -108,14 +105,7 @@ void XDesktop::prepare(QProcess& p) const
 {
     if (!m_env.isEmpty())
         p.setProcessEnvironment(m_env);
-    // Killed with this process, whatever way it ends: a crashed test leaves no server, window
-    // manager or program behind. A parent gone before the request took hold is seen at once.
-    const pid_t parent = getpid();
-    p.setChildProcessModifier([parent] {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != parent)
-            _exit(127);
-    });
+    endWithThisProcess(p);
 }
 
 XDesktop::Start XDesktop::start(QSize screen, const QList<XMonitor>& monitors, const QString& windowManager)
