@@ -6,10 +6,15 @@
 #include "platform/DateFunctions.h"
 #include "platform/FirstPaintReport.h"
 #include "platform/Fonts.h"
+#include "platform/QuitSignals.h"
 #include "toolkit/Placement.h"
 
 int main(int argc, char** argv)
 {
+    // A quit signal at any moment of the start-up ends the program as the strip's close does,
+    // never by the signal's default death.
+    platform::routeQuitSignals();
+
     // Wayland lets no window place itself or stay on top; the strip needs both, so run under XWayland.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         && !qEnvironmentVariableIsEmpty("DISPLAY"))
@@ -22,6 +27,12 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Talvira"));
     QApplication::setLayoutDirection(Qt::RightToLeft);
+    // Until the strip is loaded there is nothing to save: a signal only closes a box the start-up
+    // shows, and the strip's own handler, set once it is loaded, hears of the signal too.
+    platform::onQuitSignal([] {
+        if (QWidget* box = QApplication::activeModalWidget())
+            box->close();
+    });
     platform::installFontSubstitutes();
     tk::fitWindowsAsTheyOpen();
 

@@ -1,6 +1,8 @@
 #include "app/RegEdit.h"
 
+#include "platform/AppPaths.h"
 #include "platform/EnvExpand.h"
+#include "platform/MsgBox.h"
 #include "platform/RegistryStore.h"
 
 #include <QtEndian>
@@ -105,6 +107,16 @@ void DeleteSetting(const QString& path)
         return;
     store.deleteValue(key, p.value);
     store.closeKey(key);
+}
+
+void TellIfSettingsWereSetAside()
+{
+    const QString aside = platform::reg::RegistryStore::takeSetAsideCopy();
+    if (aside.isEmpty())
+        return;
+    platform::MsgBox(QStringLiteral("تعذرت قراءة ملف الإعدادات، فنُقل إلى:") + QStringLiteral("\r\n") + platform::isolatedPath(aside)
+            + QStringLiteral("\r\n") + QStringLiteral("ويعمل البرنامج الآن بالإعدادات الافتراضية."),
+        platform::vbOKOnly);
 }
 
 } // namespace RegEdit

@@ -440,6 +440,7 @@ bool frmDate::Form_Load()
 {
     // 1. Height from the stored collapsed height; the default just written is read back.
     LoadFormHeight();
+    RegEdit::TellIfSettingsWereSetAside();
     Text3->setText(RegEdit::ReadSetting(kForm));
     int height = 0;
     bool failed = !readNumber(Text3->Text(), height);
@@ -448,9 +449,7 @@ bool frmDate::Form_Load()
         move(x(), tk::homeGeometry().y());
 
         // 2. Start with the system, at every start.
-        RegistryRun::WriteRegString(RegistryRun::HKEY_LOCAL_MACHINE,
-                                    QStringLiteral("Software\\microsoft\\windows\\currentversion\\run"),
-                                    QStringLiteral("Talvira"), platform::programFilePath());
+        RegistryRun::WriteRunEntry();
 
         // 3. Side of the screen.
         LoadSide();
@@ -672,8 +671,7 @@ void frmDate::Command5_Click()
                                         platform::vbQuestionYesNo, QStringLiteral("      برنامج تلفيرا      "));
     if (answer != platform::vbYes)
         return;
-    RegistryRun::DeleteRegValue(RegistryRun::HKEY_LOCAL_MACHINE,
-                                QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Run"), QStringLiteral("Talvira"));
+    RegistryRun::DeleteRunEntry();
     RegEdit::DeleteSetting(RegEdit::SettingsKey);
     platform::MsgBox(QStringLiteral("يمكنك تشغيل البرنامج من المجلد الموجود فيه لتفعيل البيانات من جديد"),
                      platform::vbCancelTryContinue, QStringLiteral("تنويه"));

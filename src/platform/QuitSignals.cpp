@@ -13,6 +13,8 @@ namespace platform {
 namespace {
 
 int g_pipe[2] = {-1, -1};
+volatile sig_atomic_t g_arrived = 0;
+QSocketNotifier* g_notifier = nullptr;
 
 std::function<void()>& quitHandler()
 {
@@ -20,37 +22,56 @@ std::function<void()>& quitHandler()
     return handler;
 }
 
+void wake()
+{
+    const char byte = 1;
+    (void)!::write(g_pipe[1], &byte, 1);
+}
+
 void signalArrived(int)
 {
     const int saved = errno;
-    const char byte = 1;
-    (void)!::write(g_pipe[1], &byte, 1);
+    g_arrived = 1;
+    wake();
     errno = saved;
 }
 
 } // namespace
 
-void onQuitSignal(std::function<void()> handler)
+void routeQuitSignals()
 {
-    quitHandler() = std::move(handler);
     if (g_pipe[0] >= 0)
         return;
     if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
-    auto* notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
-        char bytes[16];
-        while (::read(g_pipe[0], bytes, sizeof bytes) > 0) {
-        }
-        if (quitHandler())
-            quitHandler()();
-    });
     struct sigaction action {};
     action.sa_handler = signalArrived;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (int sig : {SIGTERM, SIGINT, SIGHUP})
         ::sigaction(sig, &action, nullptr);
+}
+
+void onQuitSignal(std::function<void()> handler)
+{
+    quitHandler() = std::move(handler);
+    routeQuitSignals();
+    if (g_pipe[0] < 0)
+        return;
+    if (!g_notifier) {
+        g_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+        QObject::connect(g_notifier, &QSocketNotifier::activated, g_notifier, [] {
+            char bytes[16];
+            while (::read(g_pipe[0], bytes, sizeof bytes) > 0) {
+            }
+            if (quitHandler())
+                quitHandler()();
+        });
+    }
+    // A signal the earlier handler already heard is told to this one as well: the earlier one may
+    // only have cleared the way (closed a box of the start-up) for the end this one makes.
+    if (g_arrived)
+        wake();
 }
 
 } // namespace platform

@@ -6,8 +6,14 @@
 // program's own closing work runs as from any other event.
 namespace platform {
 
-// Installs the handlers; `handler` runs once for each signal that arrives. Needs the application
-// object; a second call replaces the handler.
+// Takes the signals over, before anything else of the program runs: from then on a signal never
+// ends the process by itself, it waits for the event loop and whatever handler is set by then.
+// Needs no application object; a second call does nothing.
+void routeQuitSignals();
+
+// Sets the handler (routing the signals first when that has not been done); `handler` runs once
+// for each signal that arrives, and once at once from the event loop when a signal arrived before
+// it was set. Needs the application object; a second call replaces the handler.
 void onQuitSignal(std::function<void()> handler);
 
 } // namespace platform

@@ -11,10 +11,17 @@
 #include <QStringList>
 #include <QThread>
 #include <QUrl>
+#include <QLoggingCategory>
 #include <QtDebug>
+#include <array>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 #include <sqlite3.h>
-#include <unordered_map>
 
 namespace platform::reg {
 
@@ -125,15 +132,82 @@ QString asideName(const QString& path)
     return name;
 }
 
-// The session's autostart entry follows the program's own value under the machine's Run key,
-// which is where the program registers itself to start with the session.
-const QStringList& runKeyPath()
+// The value the session's autostart entry follows, as the program names it: a hive, the folded
+// parts of a key path below it, and the value's name. Empty until the program names one.
+struct AutostartMirror {
+    int64_t hive = 0;
+    QStringList path;
+    QString name;
+};
+AutostartMirror& autostartMirror()
 {
-    static const QStringList path = {QStringLiteral("software"), QStringLiteral("microsoft"), QStringLiteral("windows"),
-        QStringLiteral("currentversion"), QStringLiteral("run")};
-    return path;
+    static AutostartMirror mirror;
+    return mirror;
 }
-const QString RunValueName = QStringLiteral("Talvira");
+
+Q_LOGGING_CATEGORY(lcStore, "talvira.settings")
+
+// Every statement the store runs, each under one name.
+enum class Stmt {
+    KeyExists,
+    ChildKey,
+    KeyDepth,
+    KeyParent,
+    InsertKey,
+    HasChildren,
+    DeleteKeyValues,
+    DeleteKeyRow,
+    ReadValue,
+    DeleteValue,
+    UpsertValue,
+    NthSubKey,
+    SubKeyNames,
+    ValueSizes,
+    NthValue,
+    BeginRead,
+    Commit,
+    TableCount,
+    SchemaRows,
+    ApplicationIdOf,
+    UserVersionOf,
+    IntegrityCheck,
+    HiveCount,
+    Count
+};
+
+const char* const StatementText[] = {
+    "SELECT 1 FROM keys WHERE id = ?",
+    "SELECT id FROM keys WHERE parent = ? AND folded = ?",
+    "SELECT depth FROM keys WHERE id = ?",
+    "SELECT parent, folded FROM keys WHERE id = ?",
+    "INSERT INTO keys(parent, name, folded, depth) VALUES (?, ?, ?, ?)",
+    "SELECT 1 FROM keys WHERE parent = ? LIMIT 1",
+    "DELETE FROM vals WHERE key = ?",
+    "DELETE FROM keys WHERE id = ?",
+    "SELECT type, data FROM vals WHERE key = ? AND folded = ?",
+    "DELETE FROM vals WHERE key = ? AND folded = ?",
+    // An existing value keeps the case of its name and its place in the order.
+    "INSERT INTO vals(key, name, folded, type, data) VALUES (?, ?, ?, ?, ?) "
+    "ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data",
+    "SELECT name FROM keys WHERE parent = ? ORDER BY folded LIMIT 1 OFFSET ?",
+    "SELECT name FROM keys WHERE parent = ?",
+    "SELECT name, length(data) FROM vals WHERE key = ?",
+    "SELECT name, type, data FROM vals WHERE key = ? ORDER BY id LIMIT 1 OFFSET ?",
+    "BEGIN",
+    "COMMIT",
+    "SELECT count(*) FROM sqlite_schema",
+    "SELECT type, name, tbl_name, ifnull(sql, '') FROM sqlite_schema ORDER BY type, name",
+    "PRAGMA application_id",
+    "PRAGMA user_version",
+    "PRAGMA integrity_check(1)",
+    "SELECT count(*) FROM keys WHERE id BETWEEN 1 AND 4 AND parent IS NULL AND depth = 0",
+};
+static_assert(std::size(StatementText) == size_t(Stmt::Count));
+
+void logFailure(sqlite3* db, const char* what)
+{
+    qCWarning(lcStore, "%s: %s", what, db ? sqlite3_errmsg(db) : "no connection");
+}
 
 // One prepared statement in use: bound on the way in, reset when it goes out of scope.
 class Query {
@@ -173,7 +247,15 @@ public:
         return *this;
     }
     // SQLITE_ROW, SQLITE_DONE or an error; a statement that could not be prepared is an error.
-    int step() { return m_stmt ? sqlite3_step(m_stmt) : SQLITE_ERROR; }
+    int step()
+    {
+        if (!m_stmt)
+            return SQLITE_ERROR;
+        const int rc = sqlite3_step(m_stmt);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            logFailure(sqlite3_db_handle(m_stmt), sqlite3_sql(m_stmt));
+        return rc;
+    }
     bool row() { return step() == SQLITE_ROW; }
 
     int64_t integer(int col) const { return sqlite3_column_int64(m_stmt, col); }
@@ -193,6 +275,94 @@ private:
     sqlite3_stmt* m_stmt;
 };
 
+// The rows of sqlite_schema that a database of the program's holds, and nothing else: made once
+// from the layout itself in memory.
+QStringList schemaRows(sqlite3* db)
+{
+    QStringList rows;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, StatementText[int(Stmt::SchemaRows)], -1, &stmt, nullptr) != SQLITE_OK) {
+        logFailure(db, "reading the layout");
+        return rows;
+    }
+    {
+        Query q(stmt);
+        while (q.row())
+            rows << q.text(0) + u'\x1f' + q.text(1) + u'\x1f' + q.text(2) + u'\x1f' + q.text(3);
+    }
+    sqlite3_finalize(stmt);
+    return rows;
+}
+const QStringList& programSchema()
+{
+    static const QStringList rows = [] {
+        sqlite3* mem = nullptr;
+        QStringList made;
+        if (sqlite3_open(":memory:", &mem) == SQLITE_OK && sqlite3_exec(mem, Schema, nullptr, nullptr, nullptr) == SQLITE_OK)
+            made = schemaRows(mem);
+        sqlite3_close(mem);
+        return made;
+    }();
+    return rows;
+}
+
+// The directory entry at a path, as it was checked and as it is about to be renamed.
+struct EntryId {
+    bool exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool operator==(const EntryId& o) const { return exists == o.exists && dev == o.dev && ino == o.ino; }
+};
+EntryId entryId(const QString& path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return EntryId{true, st.st_dev, st.st_ino};
+}
+
+// How long a copy waits for another that is checking the database file.
+constexpr int CheckLockWaitMs = 10000;
+
+// Held by every copy of the program while it checks the database file or puts a failed one aside,
+// so that no copy moves a file that another has just checked, made or written. The lock file is
+// never renamed. Without it (a folder that cannot take a file) the check goes on unlocked.
+class CheckLock {
+public:
+    explicit CheckLock(const QString& databasePath)
+    {
+        m_fd = ::open(QFile::encodeName(databasePath + QStringLiteral(".lock")).constData(),
+            O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (m_fd < 0)
+            return;
+        // A copy stopped in the middle of its check must not hold every other start for good.
+        const QDeadlineTimer deadline(CheckLockWaitMs);
+        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired()) {
+                qCWarning(lcStore, "The check lock of %s was not free; checking without it", qPrintable(databasePath));
+                return;
+            }
+            QThread::msleep(2);
+        }
+    }
+    ~CheckLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    CheckLock(const CheckLock&) = delete;
+    CheckLock& operator=(const CheckLock&) = delete;
+
+private:
+    int m_fd = -1;
+};
+
+QString& setAsideNotice()
+{
+    static QString aside;
+    return aside;
+}
+
 } // namespace
 
 // The connection to the database file, opened at the first call that needs it. Reads of a store
@@ -211,9 +381,12 @@ public:
             return true;
         if (m_state == State::Closed && !open(false))
             return false;
-        // An empty database gets its tables from the first change of whichever copy makes it.
-        if (m_state == State::Empty && hasTables())
-            m_state = State::Ready;
+        // An empty database gets its tables from the first change of whichever copy makes it; they
+        // are checked as those of any file.
+        if (m_state == State::Empty && hasTables()) {
+            close();
+            return open(false) && m_state == State::Ready;
+        }
         return m_state == State::Ready;
     }
 
@@ -221,7 +394,8 @@ public:
     // queue for it (up to the busy timeout) instead of failing halfway.
     int begin()
     {
-        // A database that could only be read is tried anew: the disk may have room again.
+        // A database that could only be read is tried anew: the disk may have room again. One of
+        // a newer layout stays read-only: this build would write rows that build does not expect.
         if (m_readOnly)
             close();
         if (m_state == State::Closed) {
@@ -236,12 +410,16 @@ public:
         if (rc != SQLITE_OK)
             return rc;
         if (m_state == State::Empty) {
-            if (!hasTables()) {
-                rc = exec(Schema);
-                if (rc != SQLITE_OK) {
-                    rollback();
-                    return rc;
-                }
+            // Tables made since the file was checked are checked as any others before a change
+            // goes into them.
+            Content content = Content::Program;
+            rc = hasTables() ? checkContent(&content) : exec(Schema);
+            if (rc == SQLITE_OK && content != Content::Program)
+                rc = SQLITE_READONLY;
+            if (rc != SQLITE_OK) {
+                rollback();
+                close();
+                return rc;
             }
             m_state = State::Ready;
         }
@@ -251,12 +429,12 @@ public:
     {
         if (!m_db || !sqlite3_get_autocommit(m_db))
             return false;
-        Query q = query("BEGIN");
+        Query q = query(Stmt::BeginRead);
         return q.step() == SQLITE_DONE;
     }
     void endRead()
     {
-        Query q = query("COMMIT");
+        Query q = query(Stmt::Commit);
         q.step();
     }
     int commit()
@@ -272,12 +450,14 @@ public:
             exec("ROLLBACK");
     }
 
-    Query query(const char* sql)
+    Query query(Stmt which)
     {
         if (!m_db)
             return Query(nullptr);
-        auto& stmt = m_statements[sql];
-        if (!stmt && sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_stmt*& stmt = m_statements[size_t(which)];
+        if (!stmt
+            && sqlite3_prepare_v3(m_db, StatementText[int(which)], -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+            logFailure(m_db, StatementText[int(which)]);
             sqlite3_finalize(stmt);
             stmt = nullptr;
         }
@@ -288,9 +468,10 @@ public:
 
     void close()
     {
-        for (auto& [sql, stmt] : m_statements)
+        for (sqlite3_stmt*& stmt : m_statements) {
             sqlite3_finalize(stmt);
-        m_statements.clear();
+            stmt = nullptr;
+        }
         if (m_db)
             sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -299,46 +480,65 @@ public:
 
 private:
     enum class State { Closed, Empty, Ready };
+    // How a connection is opened: to read and write (made when `create`), or only to read.
+    enum class Mode { ReadWrite, Create, ReadOnly, Immutable };
+    // What the content check found.
+    enum class Content { Program, Empty, Newer };
 
-    int exec(const char* sql) { return m_db ? sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) : SQLITE_MISUSE; }
+    int exec(const char* sql)
+    {
+        if (!m_db)
+            return SQLITE_MISUSE;
+        const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            logFailure(m_db, sql);
+        return rc;
+    }
 
     bool hasTables()
     {
-        Query q = query("SELECT count(*) FROM sqlite_schema");
+        Query q = query(Stmt::TableCount);
         return q.row() && q.integer(0) > 0;
     }
 
     // Opens the file; `create` makes it when missing. A file that is there but is no database of
-    // the program's, or fails its integrity check, is set aside and a fresh one takes its place.
-    // A database that can be read but not written to (a full disk, a folder the user may not
-    // write) is still read, as it stood when last closed; every change then reports the failure.
+    // the program's, or fails its check, is set aside and a fresh one takes its place. A database
+    // that can be read but not written to (a full disk, a folder the user may not write, a newer
+    // layout) is still read; every change then reports the failure.
     bool open(bool create)
     {
         m_readOnly = false;
-        const QFileInfo info(m_path);
-        if (!info.exists() && !info.isSymLink()) {
-            if (!create) {
-                m_lastError = SQLITE_CANTOPEN;
-                return false;
-            }
-        } else if (!info.isFile()) {
-            setAside();
-            if (!create)
-                return false;
-        }
+        const CheckLock lock(m_path);
         for (int attempt = 0; attempt < 2; ++attempt) {
-            const int rc = connect(create || attempt > 0, false);
+            const EntryId checked = entryId(m_path);
+            if (!checked.exists) {
+                if (!create) {
+                    m_lastError = SQLITE_CANTOPEN;
+                    return false;
+                }
+            } else if (!QFileInfo(m_path).isFile()) {
+                setAside(checked);
+                if (!create)
+                    return false;
+                continue;
+            }
+            const int rc = connect(create ? Mode::Create : Mode::ReadWrite);
             if (rc == SQLITE_OK)
                 return true;
             m_lastError = rc;
             const int primary = rc & 0xFF;
             if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) {
-                setAside();
+                setAside(checked);
                 if (!create)
                     return false;
                 continue;
             }
-            if (QFileInfo(m_path).isFile() && connect(false, true) == SQLITE_OK) {
+            if (!QFileInfo(m_path).isFile())
+                return false;
+            // The committed state, log included; a file whose log cannot be opened either way is
+            // read as the file alone holds it, which is all there is when its log is empty.
+            if (connect(Mode::ReadOnly) == SQLITE_OK
+                || (QFileInfo(m_path + QStringLiteral("-wal")).size() == 0 && connect(Mode::Immutable) == SQLITE_OK)) {
                 m_readOnly = true;
                 return true;
             }
@@ -347,22 +547,38 @@ private:
         return false;
     }
 
-    int connect(bool create, bool snapshot)
+    int connect(Mode mode)
     {
         close();
         QByteArray name = QFile::encodeName(m_path);
         int flags = SQLITE_OPEN_NOMUTEX;
-        if (snapshot) {
+        switch (mode) {
+        case Mode::Create:
+            flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+            break;
+        case Mode::ReadWrite:
+            flags |= SQLITE_OPEN_READWRITE;
+            break;
+        case Mode::ReadOnly:
+            flags |= SQLITE_OPEN_READONLY;
+            break;
+        case Mode::Immutable:
             name = QUrl::fromLocalFile(m_path).toEncoded() + "?immutable=1";
             flags |= SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
-        } else {
-            flags |= SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+            break;
         }
         int rc = sqlite3_open_v2(name.constData(), &m_db, flags, nullptr);
         if (rc == SQLITE_OK) {
             sqlite3_extended_result_codes(m_db, 1);
             sqlite3_busy_timeout(m_db, BusyTimeoutMs);
-            rc = validate(snapshot);
+            // Nothing a file holds may run or be written through this connection, and until the
+            // file has passed its check, closing must not fold its log into it.
+            sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+            sqlite3_db_config(m_db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+            sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            rc = validate(mode);
+        } else {
+            logFailure(m_db, "opening the settings database");
         }
         if (rc != SQLITE_OK) {
             close();
@@ -371,9 +587,9 @@ private:
         return SQLITE_OK;
     }
 
-    int scalar(const char* sql, int64_t* value)
+    int scalar(Stmt which, int64_t* value)
     {
-        Query q = query(sql);
+        Query q = query(which);
         if (!m_db)
             return SQLITE_MISUSE;
         const int rc = q.step();
@@ -387,41 +603,71 @@ private:
     // The checks run in one read transaction: another copy may be making the tables at this very
     // moment, and an application id read before its commit with tables read after it would take
     // a good database for another program's and set it aside.
-    int validate(bool snapshot)
+    int validate(Mode mode)
     {
         int rc = exec("BEGIN");
         if (rc != SQLITE_OK)
             return rc;
-        rc = checkContent();
+        Content content = Content::Program;
+        rc = checkContent(&content);
         exec(rc == SQLITE_OK ? "COMMIT" : "ROLLBACK");
         if (rc != SQLITE_OK)
             return rc;
-        if (snapshot)
+        const bool readOnly = mode == Mode::ReadOnly || mode == Mode::Immutable;
+        if (content == Content::Newer) {
+            // A later build's database: read what this build understands of it, write nothing.
+            if (!readOnly)
+                return SQLITE_READONLY;
+            m_state = State::Ready;
+            return SQLITE_OK;
+        }
+        m_state = content == Content::Empty ? State::Empty : State::Ready;
+        if (readOnly)
             return m_state == State::Ready ? SQLITE_OK : SQLITE_CANTOPEN;
-        return setJournal();
+        rc = setJournal();
+        if (rc == SQLITE_OK)
+            sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+        return rc;
     }
 
-    int checkContent()
+    int checkContent(Content* content)
     {
         int64_t app = 0;
         int64_t tables = 0;
         int64_t version = 0;
-        int rc = scalar("PRAGMA application_id", &app);
+        int rc = scalar(Stmt::ApplicationIdOf, &app);
         if (rc == SQLITE_OK)
-            rc = scalar("SELECT count(*) FROM sqlite_schema", &tables);
+            rc = scalar(Stmt::TableCount, &tables);
         if (rc != SQLITE_OK)
             return rc;
         if (app == 0 && tables == 0) {
-            m_state = State::Empty;
+            *content = Content::Empty;
             return SQLITE_OK;
         }
-        rc = scalar("PRAGMA user_version", &version);
+        rc = scalar(Stmt::UserVersionOf, &version);
         if (rc != SQLITE_OK)
             return rc;
-        if (app != ApplicationId || version != SchemaVersion)
+        if (app != ApplicationId || version < SchemaVersion)
             return SQLITE_NOTADB;
+        if (version > SchemaVersion) {
+            *content = Content::Newer;
+            return SQLITE_OK;
+        }
+        // Exactly the program's tables and indexes: a trigger, a view or a table without its
+        // constraints in their place is no database of the program's, whatever else it holds.
+        // This comes before anything reads the tables, so nothing planted in them runs.
         {
-            Query check = query("PRAGMA integrity_check(1)");
+            Query rows = query(Stmt::SchemaRows);
+            QStringList found;
+            while ((rc = rows.step()) == SQLITE_ROW)
+                found << rows.text(0) + u'\x1f' + rows.text(1) + u'\x1f' + rows.text(2) + u'\x1f' + rows.text(3);
+            if (rc != SQLITE_DONE)
+                return (rc & 0xFF) == SQLITE_ERROR ? SQLITE_CORRUPT : rc;
+            if (found != programSchema())
+                return SQLITE_CORRUPT;
+        }
+        {
+            Query check = query(Stmt::IntegrityCheck);
             rc = check.step();
             if (rc != SQLITE_ROW)
                 return sqlite3_extended_errcode(m_db);
@@ -429,17 +675,12 @@ private:
                 return SQLITE_CORRUPT;
         }
         int64_t hives = 0;
-        rc = scalar("SELECT count(*) FROM keys WHERE id BETWEEN 1 AND 4 AND parent IS NULL AND depth = 0", &hives);
+        rc = scalar(Stmt::HiveCount, &hives);
         if (rc != SQLITE_OK)
             return (rc & 0xFF) == SQLITE_ERROR ? SQLITE_CORRUPT : rc;
         if (hives != 4)
             return SQLITE_CORRUPT;
-        {
-            Query values = query("SELECT id, key, name, folded, type, data FROM vals WHERE 0");
-            if (values.step() != SQLITE_DONE)
-                return SQLITE_CORRUPT;
-        }
-        m_state = State::Ready;
+        *content = Content::Program;
         return SQLITE_OK;
     }
 
@@ -450,30 +691,35 @@ private:
     int setJournal()
     {
         const QDeadlineTimer deadline(BusyTimeoutMs);
-        int rc = exec("PRAGMA journal_mode=WAL");
+        int rc = sqlite3_exec(m_db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
         while ((rc & 0xFF) == SQLITE_BUSY && !deadline.hasExpired()) {
             QThread::msleep(2);
-            rc = exec("PRAGMA journal_mode=WAL");
+            rc = sqlite3_exec(m_db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
         }
+        if (rc != SQLITE_OK)
+            logFailure(m_db, "PRAGMA journal_mode=WAL");
         return rc != SQLITE_OK ? rc : exec("PRAGMA synchronous=NORMAL");
     }
 
-    // A damaged database must not stop the program: keep it (with its log) for inspection.
-    void setAside()
+    // A database that failed its check must not stop the program: it is kept, with its log and
+    // the log's index as they are, for inspection. Only the very file that was checked is moved:
+    // under the check lock no other copy can have put another one in its place since.
+    void setAside(const EntryId& checked)
     {
         close();
+        if (!(entryId(m_path) == checked))
+            return;
         const QString aside = asideName(m_path);
         if (!QDir().rename(m_path, aside)) {
-            qWarning("Settings database %s could not be read and could not be moved aside", qPrintable(m_path));
+            qCWarning(lcStore, "Settings database %s could not be read and could not be moved aside", qPrintable(m_path));
             return;
         }
-        qWarning("Settings database %s could not be read; moved to %s", qPrintable(m_path), qPrintable(aside));
-        const QString wal = m_path + QStringLiteral("-wal");
-        if (QFileInfo(wal).size() > 0)
-            QDir().rename(wal, aside + QStringLiteral("-wal"));
-        else
-            QFile::remove(wal);
-        QFile::remove(m_path + QStringLiteral("-shm"));
+        qCWarning(lcStore, "Settings database %s could not be read; moved to %s", qPrintable(m_path), qPrintable(aside));
+        for (const char* suffix : {"-wal", "-shm"}) {
+            if (entryId(m_path + suffix).exists)
+                QDir().rename(m_path + suffix, aside + suffix);
+        }
+        setAsideNotice() = aside;
     }
 
     QString m_path;
@@ -481,7 +727,7 @@ private:
     State m_state = State::Closed;
     int m_lastError = SQLITE_OK;
     bool m_readOnly = false;
-    std::unordered_map<const char*, sqlite3_stmt*> m_statements;
+    std::array<sqlite3_stmt*, size_t(Stmt::Count)> m_statements {};
 };
 
 RegistryStore::ReadScope::ReadScope(RegistryStore& store) : m_store(store)
@@ -519,6 +765,8 @@ RegistryStore::RegistryStore() : m_followsEnvironment(true) { reload(); }
 RegistryStore::RegistryStore(const QString& folder) : m_folder(folder) { reload(); }
 
 RegistryStore::~RegistryStore() = default;
+
+QString RegistryStore::takeSetAsideCopy() { return std::exchange(setAsideNotice(), QString()); }
 
 QString RegistryStore::databaseFileName() { return QStringLiteral("registry.db"); }
 
@@ -564,7 +812,7 @@ long RegistryStore::orDeleted(int64_t id, long result)
         return result;
     if (!m_db->readable())
         return ERROR_KEY_DELETED;
-    Query q = m_db->query("SELECT 1 FROM keys WHERE id = ?");
+    Query q = m_db->query(Stmt::KeyExists);
     return q.bind(1, id).row() ? result : ERROR_KEY_DELETED;
 }
 
@@ -585,7 +833,7 @@ long RegistryStore::findKey(HKEY parent, const QString& subKey, int64_t* out)
     // One read of the database for the whole walk, which also sees one state of it.
     const ReadScope snapshot(*this);
     for (qsizetype i = 0; i < parts.size(); ++i) {
-        Query q = m_db->query("SELECT id FROM keys WHERE parent = ? AND folded = ?");
+        Query q = m_db->query(Stmt::ChildKey);
         if (!q.bind(1, id).bind(2, fold(parts[i])).row())
             return i == 0 ? orDeleted(id, ERROR_FILE_NOT_FOUND) : ERROR_FILE_NOT_FOUND;
         id = q.integer(0);
@@ -634,7 +882,7 @@ long RegistryStore::createKey(HKEY parent, const QString& subKey, uint32_t acces
     id = isHive(parent) ? hiveId(parent) : open->id;
     int64_t depth = 0;
     {
-        Query q = m_db->query("SELECT depth FROM keys WHERE id = ?");
+        Query q = m_db->query(Stmt::KeyDepth);
         if (q.bind(1, id).row())
             depth = q.integer(0);
         else
@@ -645,7 +893,7 @@ long RegistryStore::createKey(HKEY parent, const QString& subKey, uint32_t acces
     for (qsizetype i = 0; failure == ERROR_SUCCESS && i < parts.size(); ++i) {
         const QString folded = fold(parts[i]);
         {
-            Query q = m_db->query("SELECT id FROM keys WHERE parent = ? AND folded = ?");
+            Query q = m_db->query(Stmt::ChildKey);
             if (q.bind(1, id).bind(2, folded).row()) {
                 id = q.integer(0);
                 made = false;
@@ -656,7 +904,7 @@ long RegistryStore::createKey(HKEY parent, const QString& subKey, uint32_t acces
             failure = ERROR_ACCESS_DENIED;
             break;
         }
-        Query insert = m_db->query("INSERT INTO keys(parent, name, folded, depth) VALUES (?, ?, ?, ?)");
+        Query insert = m_db->query(Stmt::InsertKey);
         const int rc = insert.bind(1, id).bind(2, parts[i]).bind(3, folded).bind(4, depth + i + 1).step();
         if (rc != SQLITE_DONE) {
             failure = changeFailed(rc);
@@ -665,14 +913,8 @@ long RegistryStore::createKey(HKEY parent, const QString& subKey, uint32_t acces
         id = m_db->lastId();
         made = true;
     }
-    if (failure == ERROR_SUCCESS) {
-        if (const int rc = m_db->commit())
-            failure = changeFailed(rc);
-    } else {
-        m_db->rollback();
-    }
-    if (failure != ERROR_SUCCESS)
-        return failure;
+    if (const long ended = endChange(failure))
+        return ended;
     *result = newHandle(id, access);
     if (created)
         *created = made;
@@ -688,6 +930,7 @@ long RegistryStore::closeKey(HKEY key)
 
 long RegistryStore::endChange(long result)
 {
+    // Every change ends here.
     if (result != ERROR_SUCCESS) {
         m_db->rollback();
         return result;
@@ -709,18 +952,18 @@ long RegistryStore::deleteKey(HKEY parent, const QString& subKey)
         return changeFailed(rc);
     long result = ERROR_SUCCESS;
     {
-        Query exists = m_db->query("SELECT 1 FROM keys WHERE id = ?");
-        Query children = m_db->query("SELECT 1 FROM keys WHERE parent = ? LIMIT 1");
+        Query exists = m_db->query(Stmt::KeyExists);
+        Query children = m_db->query(Stmt::HasChildren);
         if (!exists.bind(1, id).row())
             result = ERROR_FILE_NOT_FOUND;
         else if (children.bind(1, id).row())
             result = ERROR_ACCESS_DENIED;
     }
     if (result == ERROR_SUCCESS) {
-        Query values = m_db->query("DELETE FROM vals WHERE key = ?");
+        Query values = m_db->query(Stmt::DeleteKeyValues);
         int rc = values.bind(1, id).step();
         if (rc == SQLITE_DONE) {
-            Query key = m_db->query("DELETE FROM keys WHERE id = ?");
+            Query key = m_db->query(Stmt::DeleteKeyRow);
             rc = key.bind(1, id).step();
         }
         if (rc != SQLITE_DONE)
@@ -729,7 +972,7 @@ long RegistryStore::deleteKey(HKEY parent, const QString& subKey)
     if (const long ended = endChange(result))
         return ended;
     if (runKey)
-        removeAutostartEntry(RunValueName);
+        removeAutostartEntry(autostartMirror().name);
     return ERROR_SUCCESS;
 }
 
@@ -741,21 +984,23 @@ long RegistryStore::deleteValue(HKEY key, const QString& name)
     if (!m_db->readable())
         return orDeleted(id, ERROR_FILE_NOT_FOUND);
     {
-        Query q = m_db->query("SELECT 1 FROM vals WHERE key = ? AND folded = ?");
+        Query q = m_db->query(Stmt::ReadValue);
         if (!q.bind(1, id).bind(2, fold(name)).row())
             return orDeleted(id, ERROR_FILE_NOT_FOUND);
     }
     if (const int rc = m_db->begin())
         return changeFailed(rc);
-    Query del = m_db->query("DELETE FROM vals WHERE key = ? AND folded = ?");
-    const int rc = del.bind(1, id).bind(2, fold(name)).step();
-    const bool gone = rc == SQLITE_DONE && m_db->changes() > 0;
-    if (rc != SQLITE_DONE || !gone) {
-        m_db->rollback();
-        return rc != SQLITE_DONE ? changeFailed(rc) : ERROR_FILE_NOT_FOUND;
+    long result = ERROR_SUCCESS;
+    {
+        Query del = m_db->query(Stmt::DeleteValue);
+        const int rc = del.bind(1, id).bind(2, fold(name)).step();
+        if (rc != SQLITE_DONE)
+            result = changeFailed(rc);
+        else if (m_db->changes() == 0)
+            result = ERROR_FILE_NOT_FOUND;
     }
-    if (const int c = m_db->commit())
-        return changeFailed(c);
+    if (const long ended = endChange(result))
+        return ended;
     mirrorRunValue(id, name);
     return ERROR_SUCCESS;
 }
@@ -767,7 +1012,7 @@ long RegistryStore::enumKey(HKEY key, uint32_t index, QString* name, uint32_t bu
         return rc;
     if (!m_db->readable())
         return orDeleted(id, ERROR_NO_MORE_ITEMS);
-    Query q = m_db->query("SELECT name FROM keys WHERE parent = ? ORDER BY folded LIMIT 1 OFFSET ?");
+    Query q = m_db->query(Stmt::NthSubKey);
     if (!q.bind(1, id).bind(2, int64_t(index)).row())
         return orDeleted(id, ERROR_NO_MORE_ITEMS);
     const QString found = q.text(0);
@@ -790,13 +1035,13 @@ long RegistryStore::queryInfoKey(HKEY key, KeyInfo* info)
     *info = KeyInfo{};
     if (!m_db->readable())
         return ERROR_SUCCESS;
-    Query keys = m_db->query("SELECT name FROM keys WHERE parent = ?");
+    Query keys = m_db->query(Stmt::SubKeyNames);
     keys.bind(1, id);
     while (keys.row()) {
         ++info->subKeys;
         info->maxSubKeyLen = std::max(info->maxSubKeyLen, uint32_t(keys.text(0).size()));
     }
-    Query values = m_db->query("SELECT name, length(data) FROM vals WHERE key = ?");
+    Query values = m_db->query(Stmt::ValueSizes);
     values.bind(1, id);
     while (values.row()) {
         ++info->values;
@@ -817,7 +1062,7 @@ long RegistryStore::enumValue(HKEY key, uint32_t index, QString* name, uint32_t*
     if (!m_db->readable())
         return orDeleted(id, ERROR_NO_MORE_ITEMS);
     // Values keep the order in which they were first stored.
-    Query q = m_db->query("SELECT name, type, data FROM vals WHERE key = ? ORDER BY id LIMIT 1 OFFSET ?");
+    Query q = m_db->query(Stmt::NthValue);
     if (!q.bind(1, id).bind(2, int64_t(index)).row())
         return orDeleted(id, ERROR_NO_MORE_ITEMS);
     const QString found = q.text(0);
@@ -840,7 +1085,7 @@ long RegistryStore::queryValue(HKEY key, const QString& name, uint32_t* type, vo
         return rc;
     if (!m_db->readable())
         return orDeleted(id, ERROR_FILE_NOT_FOUND);
-    Query q = m_db->query("SELECT type, data FROM vals WHERE key = ? AND folded = ?");
+    Query q = m_db->query(Stmt::ReadValue);
     if (!q.bind(1, id).bind(2, fold(name)).row())
         return orDeleted(id, ERROR_FILE_NOT_FOUND);
     if (type)
@@ -855,7 +1100,7 @@ long RegistryStore::readValue(HKEY key, const QString& name, uint32_t* type, QBy
         return rc;
     if (!m_db->readable())
         return orDeleted(id, ERROR_FILE_NOT_FOUND);
-    Query q = m_db->query("SELECT type, data FROM vals WHERE key = ? AND folded = ?");
+    Query q = m_db->query(Stmt::ReadValue);
     if (!q.bind(1, id).bind(2, fold(name)).row())
         return orDeleted(id, ERROR_FILE_NOT_FOUND);
     if (type)
@@ -876,7 +1121,7 @@ long RegistryStore::setValue(HKEY key, const QString& name, uint32_t type, const
     // Storing what is already there writes nothing, so a start that changes nothing costs no disk sync.
     bool same = false;
     if (m_db->readable()) {
-        Query q = m_db->query("SELECT type, data FROM vals WHERE key = ? AND folded = ?");
+        Query q = m_db->query(Stmt::ReadValue);
         same = q.bind(1, id).bind(2, folded).row() && uint32_t(q.integer(0)) == type && q.blob(1) == data;
     }
     if (!same) {
@@ -884,14 +1129,12 @@ long RegistryStore::setValue(HKEY key, const QString& name, uint32_t type, const
             return changeFailed(rc);
         long result = ERROR_SUCCESS;
         {
-            Query exists = m_db->query("SELECT 1 FROM keys WHERE id = ?");
+            Query exists = m_db->query(Stmt::KeyExists);
             if (!exists.bind(1, id).row())
                 result = ERROR_KEY_DELETED;
         }
         if (result == ERROR_SUCCESS) {
-            // An existing value keeps the case of its name and its place in the order.
-            Query upsert = m_db->query("INSERT INTO vals(key, name, folded, type, data) VALUES (?, ?, ?, ?, ?) "
-                                       "ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data");
+            Query upsert = m_db->query(Stmt::UpsertValue);
             const int rc = upsert.bind(1, id).bind(2, name).bind(3, folded).bind(4, int64_t(type)).bindBlob(5, data).step();
             if (rc != SQLITE_DONE)
                 result = changeFailed(rc);
@@ -903,15 +1146,27 @@ long RegistryStore::setValue(HKEY key, const QString& name, uint32_t type, const
     return ERROR_SUCCESS;
 }
 
+void RegistryStore::mirrorAsAutostart(HKEY hive, const QString& keyPath, const QString& valueName)
+{
+    QStringList parts;
+    if (!isHive(hive) || !splitPath(keyPath, &parts) || valueName.isEmpty())
+        return;
+    for (QString& part : parts)
+        part = fold(part);
+    autostartMirror() = AutostartMirror{hiveId(hive), parts, valueName};
+}
+
 bool RegistryStore::isRunKey(int64_t id)
 {
-    // The Run key stands five keys below the machine's hive; the walk up goes no further than that,
-    // whatever a stored file holds.
+    const AutostartMirror& mirror = autostartMirror();
+    if (mirror.name.isEmpty())
+        return false;
+    // The walk up goes no further than the key's depth, whatever a stored file holds.
     QStringList path;
-    for (int step = 0; step <= runKeyPath().size(); ++step) {
+    for (qsizetype step = 0; step <= mirror.path.size(); ++step) {
         if (isHiveId(id))
-            return id == hiveId(HKEY_LOCAL_MACHINE) && path == runKeyPath();
-        Query q = m_db->query("SELECT parent, folded FROM keys WHERE id = ?");
+            return id == mirror.hive && path == mirror.path;
+        Query q = m_db->query(Stmt::KeyParent);
         if (!q.bind(1, id).row())
             return false;
         path.prepend(q.text(1));
@@ -922,22 +1177,23 @@ bool RegistryStore::isRunKey(int64_t id)
 
 void RegistryStore::mirrorRunValue(int64_t key, const QString& valueName)
 {
-    if (valueName.compare(RunValueName, Qt::CaseInsensitive) != 0 || !m_db->readable())
+    const QString& name = autostartMirror().name;
+    if (name.isEmpty() || valueName.compare(name, Qt::CaseInsensitive) != 0 || !m_db->readable())
         return;
     if (!isRunKey(key))
         return;
-    Query q = m_db->query("SELECT type, data FROM vals WHERE key = ? AND folded = ?");
-    if (q.bind(1, key).bind(2, fold(RunValueName)).row()) {
+    Query q = m_db->query(Stmt::ReadValue);
+    if (q.bind(1, key).bind(2, fold(name)).row()) {
         const uint32_t type = uint32_t(q.integer(0));
         QString program = decodeString(q.blob(1));
         if (type == REG_EXPAND_SZ)
             program = expandEnvironmentStrings(program);
         if ((type == REG_SZ || type == REG_EXPAND_SZ) && !program.isEmpty()) {
-            writeAutostartEntry(RunValueName, program);
+            writeAutostartEntry(name, program);
             return;
         }
     }
-    removeAutostartEntry(RunValueName);
+    removeAutostartEntry(name);
 }
 
 } // namespace platform::reg

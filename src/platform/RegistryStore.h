@@ -119,6 +119,15 @@ public:
     long readValue(HKEY key, const QString& name, uint32_t* type, QByteArray* data);
     long setValue(HKEY key, const QString& name, uint32_t type, const QByteArray& data);
 
+    // The copy a database that failed its check was moved to, when one was moved since the last
+    // call (by any store of the process); empty otherwise. The program tells the user once.
+    static QString takeSetAsideCopy();
+
+    // The value the session's autostart entry ($XDG_CONFIG_HOME/autostart/<value name>.desktop)
+    // follows, in every store of the process: a string value named `valueName` (without regard to
+    // case) in the key at `keyPath` below `hive`. Until it is named, no value is mirrored.
+    static void mirrorAsAutostart(HKEY hive, const QString& keyPath, const QString& valueName);
+
     ~RegistryStore();
 
     // Holds one read of the database across the calls made while it lives, so that they see one

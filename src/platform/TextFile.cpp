@@ -1,5 +1,7 @@
 #include "platform/TextFile.h"
 
+#include "platform/AppPaths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +9,8 @@
 #include <QStringEncoder>
 
 #include <cerrno>
+#include <climits>
+#include <ctime>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -146,24 +150,124 @@ bool writeText1256(const QString& path, const QString& text, QString* error)
     return writeFileChecked(path, encode1256(crlf), error);
 }
 
+namespace {
+
+// A save's temporary file: a short fixed name with a random end, so that it fits beside a file of
+// any name the folder can hold, and is known as the program's own when a killed save left it.
+constexpr char TempPrefix[] = ".talvira-";
+constexpr int TempRandomChars = 6;
+constexpr int StaleTempSeconds = 60;
+
+// The file a saved name stands for: symbolic links followed to the end of their chain (a link
+// whose file does not exist yet names the file to make).
+int resolveLinks(const QByteArray& name, QByteArray* target)
+{
+    QByteArray current = name;
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat st {};
+        if (::lstat(current.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            *target = current;
+            return 0;
+        }
+        QByteArray link(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(current.constData(), link.data(), size_t(link.size()));
+        if (n < 0)
+            return errno;
+        if (n >= link.size())
+            return ENAMETOOLONG;
+        link.truncate(n);
+        if (!link.startsWith('/')) {
+            const qsizetype slash = current.lastIndexOf('/');
+            link.prepend(slash < 0 ? QByteArray() : current.left(slash + 1));
+        }
+        current = link;
+    }
+    return ELOOP;
+}
+
+// Temporary files of saves that were killed halfway, in the folder of this save.
+void removeStaleTemporaryFiles(const QByteArray& folder)
+{
+    QDir dir(QFile::decodeName(folder));
+    const QStringList names = dir.entryList({QLatin1String(TempPrefix) + QStringLiteral("*")}, QDir::Files | QDir::Hidden | QDir::System);
+    const time_t now = ::time(nullptr);
+    for (const QString& name : names) {
+        if (name.size() != qsizetype(sizeof TempPrefix - 1 + TempRandomChars))
+            continue;
+        const QByteArray path = folder + '/' + QFile::encodeName(name);
+        struct stat st {};
+        if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
+            && now - st.st_mtime > StaleTempSeconds)
+            ::unlink(path.constData());
+    }
+}
+
+QString reasonText(int code)
+{
+    switch (code) {
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("لا توجد مساحة كافية على القرص.");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("لا يسمح لك بالكتابة في هذا الملف أو في مجلده.");
+    case EROFS:
+        return QStringLiteral("القرص للقراءة فقط.");
+    case EFBIG:
+        return QStringLiteral("حجم الملف أكبر مما يسمح به النظام.");
+    case ENAMETOOLONG:
+        return QStringLiteral("اسم الملف أطول مما يسمح به النظام.");
+    case EISDIR:
+        return QStringLiteral("يوجد مجلد بهذا الاسم.");
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("المجلد غير موجود.");
+    case ELOOP:
+        return QStringLiteral("الاسم يشير إلى سلسلة روابط لا تنتهي.");
+    default:
+        return QStringLiteral("تعذرت الكتابة على القرص.");
+    }
+}
+
+} // namespace
+
+QString saveFailedText(const QString& path, int code)
+{
+    return QStringLiteral("تعذر حفظ الملف") + QStringLiteral("\r\n") + isolatedPath(path) + QStringLiteral("\r\n")
+        + reasonText(code) + QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(code)) + u')';
+}
+
 bool writeFileChecked(const QString& path, const QByteArray& bytes, QString* error)
 {
-    const auto fail = [error](int code) {
+    const auto fail = [&](int code) {
         if (error)
-            *error = QString::fromLocal8Bit(std::strerror(code));
+            *error = saveFailedText(path, code);
         return false;
     };
-    // A link is followed, so the file it names is the one replaced.
-    QString target = path;
-    const QFileInfo info(path);
-    if (info.isSymLink() && !info.symLinkTarget().isEmpty())
-        target = info.symLinkTarget();
-    const QFileInfo targetInfo(target);
-    if (targetInfo.isDir())
-        return fail(EISDIR);
-    const QByteArray targetName = QFile::encodeName(target);
-    QByteArray temp =
-        QFile::encodeName(targetInfo.absolutePath() + QStringLiteral("/.") + targetInfo.fileName() + QStringLiteral(".XXXXXX"));
+    // A link, or a chain of them, is followed, so the file it names is the one replaced.
+    QByteArray target;
+    if (const int rc = resolveLinks(QFile::encodeName(path), &target))
+        return fail(rc);
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
+    // The file keeps the permissions it had; a new one gets those of any newly created file. A file
+    // the user may not write, or that is marked read-only for everyone, is left as it is: replacing
+    // it by a rename would pass over its protection.
+    struct stat st {};
+    mode_t mode = 0;
+    if (::stat(target.constData(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return fail(EISDIR);
+        if ((st.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)
+            return fail(EACCES);
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    removeStaleTemporaryFiles(folder);
+    QByteArray temp = folder + '/' + TempPrefix + QByteArray(TempRandomChars, 'X');
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
         return fail(errno);
@@ -173,16 +277,6 @@ bool writeFileChecked(const QString& path, const QByteArray& bytes, QString* err
         ::unlink(temp.constData());
         return fail(code);
     };
-    // The file keeps the permissions it had; a new one gets those of any newly created file.
-    struct stat st {};
-    mode_t mode = 0;
-    if (::stat(targetName.constData(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
     if (::fchmod(fd, mode) != 0)
         return abandon(errno);
     for (qsizetype done = 0; done < bytes.size();) {
@@ -200,7 +294,7 @@ bool writeFileChecked(const QString& path, const QByteArray& bytes, QString* err
     fd = -1;
     if (closed != 0)
         return abandon(errno);
-    if (::rename(temp.constData(), targetName.constData()) != 0)
+    if (::rename(temp.constData(), target.constData()) != 0)
         return abandon(errno);
     return true;
 }

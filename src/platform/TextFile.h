@@ -26,9 +26,15 @@ QStringList splitLines(const QString& text);
 bool readLines1256(const QString& path, QStringList& lines);
 
 // Replaces the file with the bytes, or leaves it as it was: the bytes go to a temporary file beside
-// it, which is flushed to the disk and checked before it takes the file's name. On failure no
-// temporary file is left, and `error` (when given) holds the system's description of the fault.
+// it, which is flushed to the disk and checked before it takes the file's name. Symbolic links are
+// followed to the file they end at; a file the user may not write is refused. On failure no
+// temporary file is left, and `error` (when given) holds the message for the user. Temporary files
+// that an earlier save killed halfway left in that folder, older than a minute, are removed.
 bool writeFileChecked(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+// The message for a save of `path` that failed with the system's error `code`: the file's name,
+// the reason in Arabic and the system's own text.
+QString saveFailedText(const QString& path, int code);
 
 // Writes the text as Windows-1256, every line end as CR LF, replacing the file as writeFileChecked
 // does; false on failure.

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QCoreApplication>
 #include <QProcess>
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
+#include <functional>
 
 #include "TestSupport.h"
 #include "platform/RegistryStore.h"
@@ -41,19 +43,7 @@ public:
     // Starts the program (headless, or on the X display given) and waits until its start-up has run.
     bool start(const QString& display = QString())
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), m_home);
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), configFolder());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), display.isEmpty() ? QStringLiteral("offscreen") : QStringLiteral("xcb"));
-        if (!display.isEmpty())
-            env.insert(QStringLiteral("DISPLAY"), display);
-        // The program says when it has painted its strip: its event loop runs then.
-        env.insert(QStringLiteral("TALVIRA_REPORT_FIRST_PAINT"), QStringLiteral("1"));
-        m_process.setProcessEnvironment(env);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        testsupport::endWithThisProcess(m_process);
-        m_process.start(testsupport::binDir() + QStringLiteral("/talvira"), {});
-        if (!m_process.waitForStarted(10000))
+        if (!launch(display))
             return false;
         // Start-up step 6 writes the layout; the first paint comes from the event loop after the
         // start-up has ended.
@@ -66,6 +56,49 @@ public:
             output += m_process.readAllStandardOutput();
         }
         return m_process.state() == QProcess::Running;
+    }
+
+    // Starts the program without waiting for anything.
+    bool launch(const QString& display = QString())
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), m_home);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), configFolder());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), display.isEmpty() ? QStringLiteral("offscreen") : QStringLiteral("xcb"));
+        if (!display.isEmpty())
+            env.insert(QStringLiteral("DISPLAY"), display);
+        // The program says when it has painted its strip: its event loop runs then.
+        env.insert(QStringLiteral("TALVIRA_REPORT_FIRST_PAINT"), QStringLiteral("1"));
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        testsupport::endWithThisProcess(m_process);
+        m_process.start(testsupport::binDir() + QStringLiteral("/talvira"), {});
+        return m_process.waitForStarted(10000);
+    }
+
+    // Waits until the condition holds while the program runs.
+    bool waitFor(const std::function<bool()>& condition)
+    {
+        const QDeadlineTimer deadline(20000);
+        while (!condition()) {
+            if (deadline.hasExpired() || m_process.state() != QProcess::Running)
+                return false;
+            QThread::msleep(5);
+        }
+        return true;
+    }
+
+    // True once the program has taken SIGTERM over from its default.
+    bool catchesTerm() const
+    {
+        QFile status(QStringLiteral("/proc/%1/status").arg(m_process.processId()));
+        if (!status.open(QIODevice::ReadOnly))
+            return false;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("SigCgt:"))
+                return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
+        }
+        return false;
     }
 
     // Waits for the program to end by itself; its exit status, or -1.
@@ -121,6 +154,45 @@ TEST_P(SessionEnd, TheProgramSavesTheDayOffsetAndTheCityAndEndsWithStatusZero)
 INSTANTIATE_TEST_SUITE_P(Signals, SessionEnd,
     ::testing::Values(SignalCase{"SIGTERM", SIGTERM}, SignalCase{"SIGINT", SIGINT}, SignalCase{"SIGHUP", SIGHUP}),
     [](const ::testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });
+
+// A quit signal early in the start-up ends the program as the strip's close does, once there is a
+// strip: status 0 and the city saved.
+struct MomentCase {
+    const char* name;
+    bool damagedSettings; // the start-up shows its notice of a settings file set aside
+};
+
+class EarlySignal : public ::testing::TestWithParam<MomentCase> {};
+
+TEST_P(EarlySignal, EndsWithStatusZeroAndSavesTheCity)
+{
+    if (!QFileInfo::exists(testsupport::binDir() + QStringLiteral("/talvira")))
+        GTEST_SKIP() << "the program is not built";
+    QTemporaryDir home;
+    RunningProgram program(home.path());
+    const QString folder = program.configFolder() + QStringLiteral("/talvira");
+    if (GetParam().damagedSettings) {
+        QDir().mkpath(folder);
+        testsupport::writeBytes(folder + QStringLiteral("/registry.db"), QByteArray(9000, 'x'));
+    }
+    ASSERT_TRUE(program.launch());
+    if (GetParam().damagedSettings) {
+        // The file is set aside just before the notice opens; the signal answers the notice.
+        ASSERT_TRUE(program.waitFor([&] {
+            return !QDir(folder).entryList({QStringLiteral("registry.db.corrupt-*")}, QDir::Files).isEmpty();
+        }));
+    } else {
+        // As early as the program can hear it: before the application or the strip exists.
+        ASSERT_TRUE(program.waitFor([&] { return program.catchesTerm(); }));
+        EXPECT_EQ(program.setting(QStringLiteral("DateShow")), QString()) << "the signal was heard only after the start-up";
+    }
+    EXPECT_TRUE(program.endWith(SIGTERM));
+    EXPECT_EQ(program.setting(QStringLiteral("MyCountry")), QStringLiteral("BAHRAIN-Manama"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, EarlySignal,
+    ::testing::Values(MomentCase{"BeforeTheStripExists", false}, MomentCase{"WhileTheSettingsNoticeIsShown", true}),
+    [](const ::testing::TestParamInfo<MomentCase>& info) { return std::string(info.param.name); });
 
 TEST(StartUp, AStartWithNothingChangedWritesNothing)
 {

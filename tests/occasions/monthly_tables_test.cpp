@@ -309,7 +309,9 @@ TEST_F(MonthlyTables, AFailedSaveIsShownAndOpensNothing)
     ASSERT_TRUE(QDir().mkpath(path));
     w->Command4->click();
     ASSERT_EQ(boxes.size(), 1);
-    EXPECT_FALSE(boxes[0].text.isEmpty());
+    // The box names the file and tells why in Arabic.
+    EXPECT_TRUE(boxes[0].text.contains(platform::isolatedPath(path))) << boxes[0].text.toStdString();
+    EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("يوجد مجلد بهذا الاسم"))) << boxes[0].text.toStdString();
     EXPECT_EQ(boxes[0].style, platform::vbOKOnly);
     EXPECT_EQ(boxes[0].title, platform::ProgramTitle);
     EXPECT_TRUE(opened.isEmpty());

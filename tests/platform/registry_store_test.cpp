@@ -18,6 +18,16 @@ using namespace platform::reg;
 
 namespace {
 
+// The copies of the database that were set aside (their logs beside them not counted).
+QStringList setAside(const QString& folder)
+{
+    QStringList copies;
+    for (const QString& name : QDir(folder).entryList({"registry.db.corrupt-*"}, QDir::AllEntries | QDir::Hidden, QDir::Name))
+        if (!name.endsWith("-wal") && !name.endsWith("-shm"))
+            copies << name;
+    return copies;
+}
+
 RegistryStore& store() { return RegistryStore::instance(); }
 
 class RegistryStoreTest : public ::testing::Test {
@@ -26,7 +36,10 @@ protected:
     {
         QDir(platform::xdgConfigHome() + "/talvira").removeRecursively();
         QDir(platform::autostartFolder()).removeRecursively();
+        // The program's value, as the program names it to the store.
+        RegistryStore::mirrorAsAutostart(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Run", "Talvira");
         store().reload();
+        (void)RegistryStore::takeSetAsideCopy();
     }
     void TearDown() override
     {
@@ -385,8 +398,7 @@ TEST_F(RegistryStoreTest, UnreadableDatabaseIsSetAsideAndTheStoreStartsEmpty)
         HKEY h = 0;
         EXPECT_EQ(store().openKey(HKEY_CURRENT_USER, "Software\\Vornek Soft\\Talvira", KEY_QUERY_VALUE, &h),
             ERROR_FILE_NOT_FOUND);
-        const QStringList aside = QDir(store().folder()).entryList({"registry.db.corrupt-*"},
-            QDir::AllEntries | QDir::NoDotAndDotDot);
+        const QStringList aside = setAside(store().folder());
         ASSERT_EQ(aside.size(), c.setAside ? 1 : 0);
         if (c.setAside && !c.folder) {
             EXPECT_EQ(testsupport::readBytes(store().folder() + "/" + aside.first()), c.content);
@@ -400,8 +412,7 @@ TEST_F(RegistryStoreTest, UnreadableDatabaseIsSetAsideAndTheStoreStartsEmpty)
         HKEY reopened = 0;
         ASSERT_EQ(open(HKEY_CURRENT_USER, "Software\\Vornek Soft\\Talvira", &reopened), ERROR_SUCCESS);
         EXPECT_EQ(decodeString(read(reopened, "Side")), "L");
-        EXPECT_EQ(QDir(store().folder()).entryList({"*.corrupt-*"}, QDir::AllEntries | QDir::NoDotAndDotDot).size(),
-            c.setAside ? 1 : 0);
+        EXPECT_EQ(setAside(store().folder()).size(), c.setAside ? 1 : 0);
     }
 }
 
@@ -413,7 +424,7 @@ TEST_F(RegistryStoreTest, WritesLeaveOnlyTheDatabaseAndItsLog)
     create(HKEY_LOCAL_MACHINE, "Software");
     m_handles.clear();
     store().reload();
-    const QStringList allowed = {"registry.db", "registry.db-shm", "registry.db-wal"};
+    const QStringList allowed = {"registry.db", "registry.db-shm", "registry.db-wal", "registry.db.lock"};
     EXPECT_TRUE(folderEntries().contains("registry.db"));
     for (const QString& entry : folderEntries())
         EXPECT_TRUE(allowed.contains(entry)) << entry.toStdString();
@@ -631,7 +642,8 @@ TEST_F(RegistryStoreTest, AChangeOnAFullDiskIsReportedAndEverythingStaysAsItWas)
     EXPECT_EQ(open(HKEY_CURRENT_USER, "Keep\\Child", &h), ERROR_SUCCESS);
     // The saved file keeps its bytes and no temporary file is left beside it.
     EXPECT_EQ(testsupport::readBytes(saved), savedBytes);
-    EXPECT_EQ(QDir(testsupport::homeDir()).entryList({"*saved.txt*"}, QDir::Files | QDir::Hidden), QStringList{"saved.txt"});
+    EXPECT_EQ(QDir(testsupport::homeDir()).entryList({"*saved.txt*", ".talvira-*"}, QDir::Files | QDir::Hidden),
+        QStringList{"saved.txt"});
     QFile::remove(saved);
 }
 
@@ -755,6 +767,233 @@ TEST_F(RegistryStoreTest, TheProgramsRunValueIsMirroredAsAnAutostartEntry)
     const HKEY again = create(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Run");
     ASSERT_EQ(store().setValue(again, "Talvira", REG_DWORD, QByteArray(4, '\1')), ERROR_SUCCESS);
     EXPECT_FALSE(QFileInfo::exists(entry));
+}
+
+// A database of the program's with one value, folded whole into its file; its bytes.
+QByteArray intactDatabase(const QString& folder, const QString& form)
+{
+    QDir(folder).removeRecursively();
+    {
+        RegistryStore maker(folder);
+        HKEY key = 0;
+        EXPECT_EQ(maker.createKey(HKEY_CURRENT_USER, "Software\\Vornek Soft\\Talvira", KEY_ALL_SPECIFIC, &key), ERROR_SUCCESS);
+        EXPECT_EQ(maker.setValue(key, "Form", REG_SZ, encodeString(form)), ERROR_SUCCESS);
+    }
+    return testsupport::readBytes(folder + "/registry.db");
+}
+
+// Runs SQL on the database file directly, as another program or a hand would.
+void runSql(const QString& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "") << "\n" << sql;
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+// The Form setting as a store on the folder reads it, or "(none)".
+QString formIn(RegistryStore& store)
+{
+    HKEY key = 0;
+    if (store.openKey(HKEY_CURRENT_USER, "Software\\Vornek Soft\\Talvira", KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return "(none)";
+    QByteArray data;
+    const long rc = store.readValue(key, "Form", nullptr, &data);
+    store.closeKey(key);
+    return rc == ERROR_SUCCESS ? decodeString(data) : "(none)";
+}
+
+
+
+// Copies starting together on a damaged file each set it aside at most once, and never the fresh
+// database another copy has made and written to in its place.
+TEST_F(RegistryStoreTest, CopiesStartingTogetherOnADamagedFileLoseNoWrite)
+{
+    constexpr int Copies = 2;
+    constexpr int Writes = 6;
+    for (int round = 0; round < 30; ++round) {
+        const QString folder = testsupport::homeDir() + "/aside-race";
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        QByteArray noise(9000, '\0');
+        for (int i = 0; i < noise.size(); ++i)
+            noise[i] = char((i * 7919 + round * 104729) >> 3);
+        testsupport::writeBytes(folder + "/registry.db", noise);
+
+        int go[2];
+        ASSERT_EQ(::pipe(go), 0);
+        pid_t pids[Copies];
+        for (int copy = 0; copy < Copies; ++copy) {
+            pids[copy] = ::fork();
+            if (pids[copy] == 0) {
+                ::close(go[1]);
+                char byte = 0;
+                (void)!::read(go[0], &byte, 1);
+                // The exit status has a bit for every write that returned success.
+                int written = 0;
+                RegistryStore copyStore(folder);
+                HKEY key = 0;
+                for (int i = 0; i < Writes; ++i) {
+                    if (copyStore.createKey(HKEY_CURRENT_USER, "Software\\Vornek Soft\\Talvira", KEY_ALL_SPECIFIC, &key)
+                            == ERROR_SUCCESS
+                        && copyStore.setValue(key, QString("w%1-%2").arg(copy).arg(i), REG_SZ, encodeString("x"))
+                            == ERROR_SUCCESS)
+                        written |= 1 << i;
+                }
+                ::_exit(written);
+            }
+            ASSERT_GT(pids[copy], 0);
+        }
+        ::close(go[0]);
+        (void)!::write(go[1], "xx", Copies);
+        ::close(go[1]);
+
+        int written[Copies] = {};
+        for (int copy = 0; copy < Copies; ++copy) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(pids[copy], &status, 0), pids[copy]);
+            ASSERT_TRUE(WIFEXITED(status));
+            written[copy] = WEXITSTATUS(status);
+        }
+        EXPECT_EQ(written[0] & written[1], (1 << Writes) - 1) << "round " << round << ": a copy could not write";
+        RegistryStore after(folder);
+        HKEY key = 0;
+        ASSERT_EQ(after.openKey(HKEY_CURRENT_USER, "Software\\Vornek Soft\\Talvira", KEY_QUERY_VALUE, &key), ERROR_SUCCESS);
+        for (int copy = 0; copy < Copies; ++copy) {
+            for (int i = 0; i < Writes; ++i) {
+                if (written[copy] & (1 << i)) {
+                    uint32_t size = 0;
+                    EXPECT_EQ(after.queryValue(key, QString("w%1-%2").arg(copy).arg(i), nullptr, nullptr, &size), ERROR_SUCCESS)
+                        << "round " << round << ": copy " << copy << ", write " << i << " returned success and is gone";
+                }
+            }
+        }
+        // Only the damaged file went aside, whole.
+        const QStringList aside = setAside(folder);
+        ASSERT_EQ(aside.size(), 1) << "round " << round << ": " << aside.join(' ').toStdString();
+        EXPECT_EQ(testsupport::readBytes(folder + "/" + aside.first()), noise);
+    }
+}
+
+// The log of another database beside an intact one: checking the pair must not fold that log into
+// the user's file; both are kept as they were.
+TEST_F(RegistryStoreTest, AForeignLogBesideTheDatabaseLeavesTheUsersFileIntact)
+{
+    const QString folder = store().folder();
+    m_handles.clear();
+    const QByteArray intact = intactDatabase(folder, "480");
+
+    // A log of another database, with a commit that was never folded into its file.
+    const QString otherPath = testsupport::homeDir() + "/other-wal.db";
+    QFile::remove(otherPath);
+    QFile::remove(otherPath + "-wal");
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(otherPath).constData(), &other), SQLITE_OK);
+    sqlite3_exec(other,
+        "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; CREATE TABLE notes(text TEXT);"
+        "INSERT INTO notes VALUES('not the settings')",
+        nullptr, nullptr, nullptr);
+    const QByteArray foreignLog = testsupport::readBytes(otherPath + "-wal");
+    sqlite3_close(other);
+    ASSERT_GT(foreignLog.size(), 4096);
+    testsupport::writeBytes(folder + "/registry.db-wal", foreignLog);
+
+    store().reload();
+    const QString form = formIn(store());
+    const QStringList aside = setAside(folder);
+    if (aside.isEmpty()) {
+        EXPECT_EQ(form, "480") << "the database was kept, so its values must read";
+    } else {
+        // Set aside: the user's file as it was, its log beside it.
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(testsupport::readBytes(folder + "/" + aside.first()), intact);
+        EXPECT_EQ(testsupport::readBytes(folder + "/" + aside.first() + "-wal"), foreignLog);
+        EXPECT_EQ(form, "(none)");
+    }
+}
+
+// Anything in the file beyond the program's own tables and indexes makes it no database of the
+// program's: it is set aside untouched, nothing it holds runs, and the defaults load.
+TEST_F(RegistryStoreTest, PlantedObjectsAreSetAsideAndNeverRun)
+{
+    const QString folder = store().folder();
+    const QString path = store().databasePath();
+    m_handles.clear();
+    struct Case {
+        const char* what;
+        const char* sql;
+    };
+    const Case cases[] = {
+        {"a trigger",
+            "CREATE TRIGGER planted AFTER INSERT ON vals BEGIN "
+            "INSERT INTO keys(parent, name, folded, depth) VALUES (2, 'Planted', 'planted', 1); END;"
+            "CREATE TRIGGER planted2 AFTER UPDATE ON vals BEGIN "
+            "INSERT INTO keys(parent, name, folded, depth) VALUES (2, 'Planted', 'planted', 1); END;"},
+        {"a view in place of the values",
+            "ALTER TABLE vals RENAME TO real_vals;"
+            "CREATE VIEW vals AS SELECT id, key, name, folded, type, CAST('999' || x'00' AS BLOB) AS data FROM real_vals;"},
+        {"values without their constraint",
+            "CREATE TABLE loose(id INTEGER PRIMARY KEY AUTOINCREMENT, key INTEGER NOT NULL, name TEXT NOT NULL,"
+            " folded TEXT NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL);"
+            "INSERT INTO loose SELECT * FROM vals; DROP TABLE vals; ALTER TABLE loose RENAME TO vals;"
+            "CREATE INDEX vals_by_key ON vals(key);"},
+        {"an extra table", "CREATE TABLE planted(x); INSERT INTO planted VALUES (1);"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        store().reload();
+        intactDatabase(folder, "480");
+        runSql(path, c.sql);
+        const QByteArray planted = testsupport::readBytes(path);
+        (void)RegistryStore::takeSetAsideCopy();
+
+        store().reload();
+        EXPECT_EQ(formIn(store()), "(none)");
+        const QStringList aside = setAside(folder);
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(testsupport::readBytes(folder + "/" + aside.first()), planted);
+        EXPECT_EQ(RegistryStore::takeSetAsideCopy(), folder + "/" + aside.first());
+
+        // The defaults' first writes land in a fresh database, and nothing planted ran.
+        HKEY key = 0;
+        ASSERT_EQ(store().createKey(HKEY_CURRENT_USER, "Software\\Vornek Soft\\Talvira", KEY_ALL_SPECIFIC, &key), ERROR_SUCCESS);
+        ASSERT_EQ(store().setValue(key, "Form", REG_SZ, encodeString("250")), ERROR_SUCCESS);
+        ASSERT_EQ(store().setValue(key, "Form", REG_SZ, encodeString("260")), ERROR_SUCCESS);
+        store().closeKey(key);
+        EXPECT_EQ(formIn(store()), "260");
+        EXPECT_EQ(store().openKey(HKEY_CURRENT_USER, "Planted", KEY_QUERY_VALUE, &key), ERROR_FILE_NOT_FOUND);
+        EXPECT_EQ(testsupport::readBytes(folder + "/" + aside.first()), planted);
+    }
+}
+
+// A database written by a later build of the program: read, never set aside or written.
+TEST_F(RegistryStoreTest, ANewerLayoutIsReadAndNeverChanged)
+{
+    const QString folder = store().folder();
+    const QString path = store().databasePath();
+    m_handles.clear();
+    intactDatabase(folder, "480");
+    runSql(path, "PRAGMA user_version = 2");
+    const QByteArray newer = testsupport::readBytes(path);
+    ASSERT_FALSE(newer.isEmpty());
+
+    store().reload();
+    EXPECT_EQ(formIn(store()), "480");
+    HKEY key = 0;
+    ASSERT_EQ(store().openKey(HKEY_CURRENT_USER, "Software\\Vornek Soft\\Talvira", KEY_ALL_SPECIFIC, &key), ERROR_SUCCESS);
+    EXPECT_NE(store().setValue(key, "Form", REG_SZ, encodeString("250")), ERROR_SUCCESS);
+    EXPECT_NE(store().deleteValue(key, "Form"), ERROR_SUCCESS);
+    HKEY made = 0;
+    EXPECT_NE(store().createKey(HKEY_CURRENT_USER, "New", KEY_ALL_SPECIFIC, &made), ERROR_SUCCESS);
+    store().closeKey(key);
+    EXPECT_EQ(formIn(store()), "480");
+    store().reload();
+
+    EXPECT_EQ(testsupport::readBytes(path), newer);
+    EXPECT_TRUE(setAside(folder).isEmpty());
+    EXPECT_EQ(RegistryStore::takeSetAsideCopy(), QString());
 }
 
 } // namespace
