@@ -30,6 +30,8 @@ namespace {
 
 QTemporaryDir* g_folder = nullptr;
 
+const QString kCityWithoutZone = QStringLiteral("ATLANTIS-Casablanca");
+
 // A prayer-time file of the real size: 301 cities x 366 days.
 void writeFullCountryFile(const QString& path)
 {
@@ -43,6 +45,14 @@ void writeFullCountryFile(const QString& path)
             out += d.toString(QStringLiteral("dd/MM")).toLatin1();
             out += "\r\n";
         }
+    }
+    // The lines of one city once more under a name the city table does not hold: loaded without a zone,
+    // they are shown as they stand, with no correction to the year's clock.
+    for (QDate d(2028, 1, 1); d.year() == 2028; d = d.addDays(1)) {
+        out += kCityWithoutZone.toLatin1();
+        out += ".05:12  06:25  11:41  05:12 ";
+        out += d.toString(QStringLiteral("dd/MM")).toLatin1();
+        out += "\r\n";
     }
     QFile f(path);
     if (f.open(QIODevice::WriteOnly))
@@ -83,6 +93,35 @@ void BM_LoadOneCityOfTheFullFile(benchmark::State& state)
     state.counters["rows"] = strip.List1->ListCount();
 }
 BENCHMARK(BM_LoadOneCityOfTheFullFile)->Unit(benchmark::kMillisecond);
+
+// Loading a city whose clock changes in the year, its times moved onto the year's clock, against the
+// same load of the same lines without a zone (nothing moved), in turn in one run. Counters: the mean of
+// each in ms, their ratio (goal: within 1.5), and the first load of the process (city table and zone
+// file read for the first time).
+void BM_LoadCityOnTheYearsClock(benchmark::State& state)
+{
+    frmDate strip;
+    strip.Form_Load();
+    strip.txtCountry->blockSignals(true);
+    auto load = [&strip](const QString& city) {
+        strip.txtCountry->setText(city);
+        QElapsedTimer timer;
+        timer.start();
+        strip.LoadCountryTimes();
+        return timer.nsecsElapsed();
+    };
+    const QString corrected = QStringLiteral("MOROCCO-Casablanca");
+    state.counters["first_load_ms"] = load(corrected) / 1e6;
+    qint64 with = 0, without = 0;
+    for (auto _ : state) {
+        with += load(corrected);
+        without += load(kCityWithoutZone);
+    }
+    state.counters["with_ms"] = with / 1e6 / double(state.iterations());
+    state.counters["without_ms"] = without / 1e6 / double(state.iterations());
+    state.counters["ratio"] = double(with) / double(without);
+}
+BENCHMARK(BM_LoadCityOnTheYearsClock)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 void BM_OpenQuranReader(benchmark::State& state)
 {

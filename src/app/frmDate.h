@@ -191,4 +191,6 @@ private:
     // applied, or when the stored side is no known one (the strip then stays where it was placed).
     std::optional<int> m_leftTw;
     KeepAbove* m_keepAbove = nullptr;
+    // The year whose clock the rows of listWaqt are on.
+    int m_waqtYear = 0;
 };

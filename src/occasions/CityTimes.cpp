@@ -9,8 +9,10 @@
 #include <cstring>
 
 #include "app/RegEdit.h"
+#include "occasions/CityClock.h"
 #include "occasions/CountryList.h"
 #include "platform/AppPaths.h"
+#include "platform/DateFunctions.h"
 #include "platform/TextFile.h"
 
 namespace {
@@ -152,7 +154,9 @@ void frmDate::cmdWaqt_Click()
     records.reserve(List1->ListCount());
     for (int i = 0; i < List1->ListCount(); ++i)
         records.append(ExtractExtension(List1->List(i)));
-    listWaqt->AddItems(records);
+    // The file's lines serve every year on one clock; the rows show this year's clock of each date.
+    m_waqtYear = platform::DateFunctions::today().year();
+    listWaqt->AddItems(occasions::CityClock(occasions::cityZone(txtCountry->Text()), m_waqtYear).moved(records));
 }
 
 void frmDate::LoadCountryList()
@@ -193,6 +197,9 @@ void frmDate::lblDateE2_Change() { Timer3->setEnabled(true); }
 
 void frmDate::Timer3_Timer()
 {
+    // A new year brings its own clock changes.
+    if (platform::DateFunctions::today().year() != m_waqtYear)
+        cmdWaqt_Click();
     listWaqt->setListIndex(-1);
     listWaqt->clearSelection();
     QString key = lblDateE2->Caption();

@@ -3,7 +3,6 @@
 #include "books/modTips.h"
 #include "toolkit/FindInList.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <algorithm>
 #include <cstdio>
@@ -84,23 +83,25 @@ TEST_F(BookWindows, ShippedBookFillsEveryCategory)
     EXPECT_EQ(s->windowTitle(), QString::number(s->List1->count()));
 }
 
-TEST_F(BookWindows, OpeningTheSupplicationBookIsQuick)
+// How long the opening takes is measured by make bench; here the shipped book is opened again and
+// again, as a user closing and reopening it would, and each opening shows the same entries.
+TEST_F(BookWindows, ReopeningTheSupplicationBookShowsTheSameEntries)
 {
     testsupport::writeBytes(bookPath(), testsupport::readBytes(shippedBook()));
-    std::vector<qint64> times;
+    QStringList first;
     for (int i = 0; i < 5; ++i) {
-        QElapsedTimer t;
-        t.start();
-        frmMafatih::instance();
+        frmMafatih* book = frmMafatih::instance();
         QCoreApplication::processEvents();
-        times.push_back(t.elapsed());
+        ASSERT_NE(frmShow::loaded(), nullptr) << "opening " << i;
+        QStringList rows;
+        for (int r = 0; r < book->List1->count(); ++r)
+            rows << book->List1->item(r)->text();
+        ASSERT_FALSE(rows.isEmpty()) << "opening " << i;
+        if (i == 0)
+            first = rows;
+        else
+            EXPECT_EQ(rows, first) << "opening " << i;
         frmShow::loaded()->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    std::printf("opening the supplication book (ms):");
-    for (qint64 ms : times)
-        std::printf(" %lld", static_cast<long long>(ms));
-    std::printf("\n");
-    std::sort(times.begin(), times.end());
-    EXPECT_LT(times[times.size() / 2], 200);
 }

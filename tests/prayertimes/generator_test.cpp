@@ -45,15 +45,15 @@ struct KnownLine {
 TEST_F(Generator24, GivesTheKnownGoodLines)
 {
     const KnownLine known[] = {
-        {"BAHRAIN-Manama.05:12  06:25  11:41  17:12 01/01"},
+        {"BAHRAIN-Manama.05:12  06:25  11:41  17:13 01/01"},
         {"BAHRAIN-Manama.04:54  06:01  11:50  17:53 29/02"},
-        {"IRAN-Tehran.05:53  07:13  12:08  17:19 01/01"},
-        {"UNITED KINGDOM-London.02:03  05:01  13:07  21:37 15/07"},
+        {"IRAN-Tehran.05:53  07:14  12:08  17:19 01/01"},
+        {"UNITED KINGDOM-London.02:01  05:01  13:06  21:38 15/07"},
         // across the date line: the sun of the city's own date, not of the UT date of that number
         {"SAMOA-Apia.04:52  06:02  12:30  19:12 01/01"},
-        {"TOKELAU-Nukunono.05:03  06:10  12:30  19:04 01/01"},
-        {"TONGA-Tongatapu.04:48  06:01  12:44  19:41 01/01"},
-        {"WALLIS FUTUNA-Matautu.04:11  05:20  11:48  18:29 01/01"},
+        {"TOKELAU-Nukunono.05:03  06:11  12:31  19:04 01/01"},
+        {"TONGA-Tongatapu.04:48  06:02  12:44  19:41 01/01"},
+        {"WALLIS FUTUNA-Matautu.04:11  05:21  11:48  18:29 01/01"},
     };
     for (const KnownLine& k : known)
         EXPECT_TRUE(s_lines->contains(QByteArray(k.line))) << k.line;
@@ -183,20 +183,24 @@ TEST(Generator, OtherAnglesMoveOnlyDawnAndTheSunsetPrayer)
     }
 }
 
-TEST(Generator, ZoneYearsDecideTheClock)
+TEST(Generator, EachLineIsOnTheClockOfItsDayIn2028)
 {
-    // Iran kept summer time until 2022; by the default years its clock stays on +03:30.
+    // Paris keeps summer time from 26/03/2028 to 28/10/2028: noon, near 12:50 UTC+1 all through these
+    // weeks, is shown an hour later on the days of summer time of that year, whatever other years do.
     Fixture f;
-    f.writeCities("IRAN-Tehran,35.6719,51.4243,Asia/Tehran,city-timezones,\n");
-    auto julyNoon = [](const QList<QByteArray>& lines) {
+    f.writeCities("FRANCE-Paris,48.8566,2.3522,Europe/Paris,city-timezones,\n");
+    const QList<QByteArray> lines = f.run({"--clock", "24"});
+    const struct {
+        const char* key;
+        int noonHour;
+    } cases[] = {{"25/03", 12}, {"26/03", 13}, {"28/10", 13}, {"29/10", 12}};
+    for (const auto& c : cases) {
+        int noon = -1;
         for (const QByteArray& l : lines)
-            if (l.endsWith("15/07"))
-                return minutesAt(l.mid(12), 2);
-        return -1;
-    };
-    const int now = julyNoon(f.run({"--clock", "24"}));
-    const int then = julyNoon(f.run({"--clock", "24", "--zone-years", "2010-2020"}));
-    EXPECT_EQ(then - now, 60);
+            if (l.endsWith(c.key))
+                noon = minutesAt(l.mid(13), 2);
+        EXPECT_EQ(noon / 60, c.noonHour) << c.key;
+    }
 }
 
 TEST(Generator, TwelveHourClockFoldsTheAfternoon)
@@ -205,7 +209,7 @@ TEST(Generator, TwelveHourClockFoldsTheAfternoon)
     f.writeCities("BAHRAIN-Manama,26.2361,50.5831,Asia/Bahrain,city-timezones,\n");
     const QList<QByteArray> twelve = f.run({});
     ASSERT_EQ(twelve.size(), 366);
-    EXPECT_EQ(twelve.first(), QByteArray("BAHRAIN-Manama.05:12  06:25  11:41  05:12 01/01"));
+    EXPECT_EQ(twelve.first(), QByteArray("BAHRAIN-Manama.05:12  06:25  11:41  05:13 01/01"));
 }
 
 struct BadCase {

@@ -101,7 +101,7 @@ TEST_F(PrayerFile, EachNameSelectsExactlyItsOwnLines)
 
 TEST_F(PrayerFile, HoldsTheKnownTimesOfManamaOnTheTwelveHourClock)
 {
-    EXPECT_TRUE(s_lines->contains("BAHRAIN-Manama.05:12  06:25  11:41  05:12 01/01"));
+    EXPECT_TRUE(s_lines->contains("BAHRAIN-Manama.05:12  06:25  11:41  05:13 01/01"));
     EXPECT_TRUE(s_lines->contains("BAHRAIN-Manama.04:54  06:01  11:50  05:53 29/02"));
 }
 

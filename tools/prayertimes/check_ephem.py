@@ -4,16 +4,21 @@
 The reference is PyEphem (Debian's python3-ephem) for the sun and Python's zoneinfo
 over the system's tz database for the clocks, under the same rules as the generator:
 the sun's centre at the dawn and sunset-prayer depressions and at 50' below the horizon
-for sunrise, noon at the transit, no refraction beyond those 50'; the astronomy of 2028;
-each day's UTC offset as the one in force at the place's mean noon in most of the zone
-years (a tie goes to the earliest year); where the sun does not rise or set, the whole
-day at 48.5 degrees of the same hemisphere; dawn never earlier and the sunset prayer
-never later than the middle of the night; sunrise cut down to its minute, the other
-times rounded to the nearest.
+for sunrise, noon at the transit, no refraction beyond those 50'; each line on the UTC
+offset its zone shows at 12:00 on that day and month of 2028 (the rule the program
+corrects from, src/occasions/PrayerFileClock.h); where the sun does not rise or set,
+the whole day at 48.5 degrees of the same hemisphere; dawn never earlier and the sunset
+prayer never later than the middle of the night; sunrise cut down to its minute, the
+other times rounded to the nearest.
+
+A line serves the four years of the leap cycle 2025-2028: the reference is computed
+for each of them (29 February for 2028 alone). The file must hold the mean of the
+four years' times, each within one minute; the difference from each single year is
+reported by latitude band, as the precision a user meets.
 
 It also checks that the file holds the cities of the table in order, 366 lines each
-in calendar order. Exit status 0 when every time is within one minute of the
-reference and the layout is right, 1 otherwise.
+in calendar order. Exit status 0 when every time is within one minute of the mean
+and the layout is right, 1 otherwise.
 """
 
 import argparse
@@ -27,15 +32,18 @@ import zoneinfo
 
 import ephem
 
-YEAR = 2028
+# As in src/occasions/PrayerFileClock.h.
+CLOCK_YEAR = 2028
+CLOCK_HOUR = 12
+CYCLE = (2025, 2026, 2027, 2028)
 FALLBACK_LATITUDE = 48.5
 SUNRISE_ALTITUDE = -50.0 / 60.0
 UTC = datetime.timezone.utc
 
 
 def calendar_days():
-    day = datetime.date(YEAR, 1, 1)
-    while day.year == YEAR:
+    day = datetime.date(CLOCK_YEAR, 1, 1)
+    while day.year == CLOCK_YEAR:
         yield day.month, day.day
         day += datetime.timedelta(days=1)
 
@@ -44,25 +52,11 @@ def is_leap(y):
     return y % 4 == 0 and (y % 100 != 0 or y % 400 == 0)
 
 
-def daily_offsets(zone, lon, first, last):
-    """Seconds east of UTC for each calendar day, by majority over the years."""
+def file_offsets(zone):
+    """Seconds east of UTC of each calendar day's line: the zone's clock at noon in 2028."""
     tz = zoneinfo.ZoneInfo(zone)
-    offsets = []
-    for month, day in calendar_days():
-        votes = {}
-        for y in range(first, last + 1):
-            if month == 2 and day == 29 and not is_leap(y):
-                continue
-            at = datetime.datetime(y, month, day, 12, tzinfo=UTC) - datetime.timedelta(seconds=round(lon * 240))
-            off = int(at.astimezone(tz).utcoffset().total_seconds())
-            years, earliest = votes.get(off, (0, y))
-            votes[off] = (years + 1, earliest)
-        if not votes:
-            offsets.append(offsets[-1])
-            continue
-        best = max(votes.items(), key=lambda kv: (kv[1][0], -kv[1][1]))
-        offsets.append(best[0])
-    return offsets
+    return [int(datetime.datetime(CLOCK_YEAR, month, day, CLOCK_HOUR, tzinfo=tz).utcoffset().total_seconds())
+            for month, day in calendar_days()]
 
 
 def altitude(obs, sun, t):
@@ -112,12 +106,12 @@ def crossing(obs, sun, transit, altitude_deg, rising):
     return c
 
 
-def local_midnight(month, day, offset):
+def local_midnight(year, month, day, offset):
     """The city's midnight that begins the local date, in ephem days (UT)."""
-    return float(ephem.Date(datetime.datetime(YEAR, month, day) - datetime.timedelta(seconds=offset)))
+    return float(ephem.Date(datetime.datetime(year, month, day) - datetime.timedelta(seconds=offset)))
 
 
-def reference_day(lat, lon, month, day, offset, dawn_angle, maghrib_angle):
+def reference_day(lat, lon, year, month, day, offset, dawn_angle, maghrib_angle):
     """Dawn, sunrise, noon and sunset prayer in ephem days (UT), of the solar day whose
     transit falls between the city's local midnight of that date and the next: across
     the date line the clock's date is not the UT date of the same number."""
@@ -126,7 +120,7 @@ def reference_day(lat, lon, month, day, offset, dawn_angle, maghrib_angle):
     obs.lon = math.radians(lon)
     obs.elevation = 0
     obs.pressure = 0
-    start = local_midnight(month, day, offset)
+    start = local_midnight(year, month, day, offset)
 
     def at_latitude(phi):
         obs.lat = math.radians(phi)
@@ -161,11 +155,32 @@ def reference_day(lat, lon, month, day, offset, dawn_angle, maghrib_angle):
     return dawn, sunrise, noon, maghrib
 
 
-def clock_minutes(t, month, day, offset, cut):
-    """Minutes after local midnight, as the file shows them (before the 12-hour fold)."""
-    midnight = float(ephem.Date(datetime.datetime(YEAR, month, day)))
-    minutes = (t - midnight) * 1440.0 + offset / 60.0
+def day_minutes(t, year, month, day, offset):
+    """Minutes after local midnight, unrounded."""
+    midnight = float(ephem.Date(datetime.datetime(year, month, day)))
+    return (t - midnight) * 1440.0 + offset / 60.0
+
+
+def shown_minutes(minutes, cut):
+    """As the file shows them (before the 12-hour fold)."""
     return int(math.floor(minutes + (0.0 if cut else 0.5))) % 1440
+
+
+def cycle_mean(values):
+    """Mean of minutes of the day; the middle of the night may fall either side of midnight."""
+    first = values[0]
+    return sum(v - 1440.0 * round((v - first) / 1440.0) for v in values) / len(values)
+
+
+# Latitude bands of the report (absolute latitude, lower bound included).
+BANDS = ((0, 30), (30, 40), (40, 45), (45, 50), (50, 55), (55, 60), (60, 91))
+
+
+def band_of(lat):
+    for low, high in BANDS:
+        if low <= abs(lat) < high:
+            return (low, high)
+    return BANDS[-1]
 
 
 # The places whose clock keeps the date of the other side of the date line: the UT
@@ -180,10 +195,11 @@ MAX_SHARE_ONE_MINUTE_OFF = 0.02
 def check_city(job):
     name, lat, lon, zone, lines, opts = job
     period = 720 if opts["clock"] == 12 else 1440
-    offsets = daily_offsets(zone, lon, opts["first"], opts["last"])
+    offsets = file_offsets(zone)
     problems = []
-    diffs = []
+    diffs = []          # against the mean of the cycle
     worst = (0, "")
+    by_year = {}        # year -> worst difference from that year's own times, with where
     for i, (month, day) in enumerate(calendar_days()):
         key = "%02d/%02d" % (day, month)
         if i >= len(lines):
@@ -200,9 +216,13 @@ def check_city(job):
         except ValueError:
             problems.append("%s: bad times in %r" % (name, line))
             continue
-        ref = reference_day(lat, lon, month, day, offsets[i], opts["dawn"], opts["maghrib"])
+        years = [y for y in CYCLE if not (month == 2 and day == 29 and not is_leap(y))]
+        per_year = []
+        for y in years:
+            ref = reference_day(lat, lon, y, month, day, offsets[i], opts["dawn"], opts["maghrib"])
+            per_year.append([day_minutes(ref[k], y, month, day, offsets[i]) for k in range(4)])
         for k in range(4):
-            want = clock_minutes(ref[k], month, day, offsets[i], cut=(k == 1)) % period
+            want = shown_minutes(cycle_mean([m[k] for m in per_year]), cut=(k == 1)) % period
             got = shown[k] % period
             d = abs(want - got)
             d = min(d, period - d)
@@ -211,12 +231,19 @@ def check_city(job):
                 worst = (d, "%s %s %s: file %s, reference %02d:%02d" % (
                     name, key, ("dawn", "sunrise", "noon", "sunset prayer")[k],
                     record[k * 7:k * 7 + 5], want // 60, want % 60))
+            for y, m in zip(years, per_year):
+                own = shown_minutes(m[k], cut=(k == 1)) % period
+                e = abs(own - got)
+                e = min(e, period - e)
+                which = (y, k == 0)
+                if e > by_year.get(which, (-1, ""))[0]:
+                    by_year[which] = (e, "%s %s/%d %s" % (name, key, y, ("dawn", "sunrise", "noon", "sunset prayer")[k]))
     if len(lines) > 366:
         problems.append("%s: %d lines, expected 366" % (name, len(lines)))
     one = sum(1 for d in diffs if d == 1)
     if diffs and one > MAX_SHARE_ONE_MINUTE_OFF * len(diffs):
         problems.append("%s: %d of %d times a minute off: the sun of another day?" % (name, one, len(diffs)))
-    return diffs, worst, problems, name
+    return diffs, worst, problems, name, band_of(lat), by_year
 
 
 def main():
@@ -227,12 +254,9 @@ def main():
     parser.add_argument("--dawn-angle", type=float, default=16.0)
     parser.add_argument("--maghrib-angle", type=float, default=4.0)
     parser.add_argument("--clock", type=int, choices=(12, 24), default=12)
-    parser.add_argument("--zone-years", default="2025-2052")
     parser.add_argument("--jobs", type=int, default=min(4, os.cpu_count() or 1))
     args = parser.parse_args()
-    first, last = (int(x) for x in args.zone_years.split("-"))
-    opts = {"clock": args.clock, "first": first, "last": last,
-            "dawn": args.dawn_angle, "maghrib": args.maghrib_angle}
+    opts = {"clock": args.clock, "dawn": args.dawn_angle, "maghrib": args.maghrib_angle}
 
     with open(args.cities, newline="", encoding="ascii") as f:
         cities = [(r["name"], float(r["lat"]), float(r["lon"]), r["zone"]) for r in csv.DictReader(f)]
@@ -275,6 +299,23 @@ def main():
     print("times more than 1 minute off: %d" % over)
     if worst[0]:
         print("largest: " + worst[1])
+    # The precision a user meets in each year of the cycle, by latitude band; dawn apart, since near
+    # the weeks where the sun stops reaching its depression it moves by many minutes a day.
+    for dawn, title in ((False, "sunrise, noon and sunset prayer"), (True, "dawn")):
+        print("worst difference of %s from the year's own times, by latitude band (minutes):" % title)
+        print("  band      cities  " + "  ".join("%-5d" % y for y in CYCLE) + "  where")
+        for band in BANDS:
+            rows = [r for r in results if r[4] == band]
+            if not rows:
+                continue
+            cells = []
+            where = (-1, "")
+            for y in CYCLE:
+                w = max((r[5].get((y, dawn), (0, "")) for r in rows), key=lambda e: e[0])
+                cells.append("%-5d" % w[0])
+                if w[0] > where[0]:
+                    where = w
+            print("  %2d-%-2d deg %6d  %s  %s" % (band[0], min(band[1], 90), len(rows), "  ".join(cells), where[1]))
     for p in problems[:20]:
         print("problem: " + p)
     if len(problems) > 20:

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "cities.h"
+#include "occasions/PrayerFileClock.h"
 #include "prayer.h"
 #include "solar.h"
 #include "zones.h"
@@ -24,17 +25,11 @@ using namespace prayertimes;
 
 namespace {
 
-// The file serves every year; a leap year gives 29 February, and leap years differ
-// from each other by less than a minute.
-constexpr int kAstronomyYear = 2028;
-
 struct Options {
     std::string cities;
     std::string output;
     Angles angles;
     int clock = 12;
-    int firstYear = 2025;
-    int lastYear = 2052;
 };
 
 const char* const kUsage =
@@ -43,8 +38,7 @@ const char* const kUsage =
     "  --output FILE          the file to write (replaced only when all went well)\n"
     "  --dawn-angle DEG       sun below the horizon at dawn (default 16)\n"
     "  --maghrib-angle DEG    sun below the horizon at the sunset prayer (default 4)\n"
-    "  --clock 12|24          hours on a 12-hour clock without AM/PM, or 24 (default 12)\n"
-    "  --zone-years A-B       years whose clocks decide each day's UTC offset (default 2025-2052)\n";
+    "  --clock 12|24          hours on a 12-hour clock without AM/PM, or 24 (default 12)\n";
 
 struct UsageError {
     std::string what;
@@ -84,13 +78,6 @@ Options parseOptions(int argc, char** argv)
             if (value != "12" && value != "24")
                 throw UsageError{"--clock takes 12 or 24, not \"" + value + "\""};
             o.clock = value == "12" ? 12 : 24;
-        } else if (arg == "--zone-years") {
-            int a = 0, b = 0, used = 0;
-            if (std::sscanf(value.c_str(), "%d-%d%n", &a, &b, &used) != 2 || used != static_cast<int>(value.size())
-                || a < 1970 || b > 2200 || a > b)
-                throw UsageError{"--zone-years takes FIRST-LAST between 1970 and 2200, not \"" + value + "\""};
-            o.firstYear = a;
-            o.lastYear = b;
         } else {
             throw UsageError{"unknown option " + arg};
         }
@@ -100,26 +87,59 @@ Options parseOptions(int argc, char** argv)
     return o;
 }
 
+bool isLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+// A time of the day in days after 0h UT of its date, brought within half a day of `near`: the
+// middle of the night can fall on either side of midnight from one year to the next.
+double nearTo(double dayFraction, double near) { return dayFraction - std::round(dayFraction - near); }
+
+// The times of one day and month as the mean of the years of the leap cycle that have that day,
+// each year's sun taken at the city's midnight on the line's clock (`offset`); given as instants of
+// that day and month in the year of the file's clock.
+DayTimes cycleMean(const SunTable& sun, const City& city, MonthDay md, int offset, const Angles& angles)
+{
+    double sums[4] = {};
+    double first[4] = {};
+    int years = 0;
+    bool fallback = false;
+    for (int y = prayerclock::CycleFirstYear; y < prayerclock::CycleFirstYear + prayerclock::CycleYears; ++y) {
+        if (md.month == 2 && md.day == 29 && !isLeap(y))
+            continue;
+        const double dayJd = julianDay(y, md.month, md.day);
+        const DayTimes t = computeDay(sun, city.latitude, city.longitude, dayJd - offset / 86400.0, angles);
+        const double at[4] = {t.dawn - dayJd, t.sunrise - dayJd, t.noon - dayJd, t.maghrib - dayJd};
+        for (int k = 0; k < 4; ++k) {
+            if (years == 0)
+                first[k] = at[k];
+            sums[k] += nearTo(at[k], first[k]);
+        }
+        fallback = fallback || t.fallbackLatitude;
+        ++years;
+    }
+    const double dayJd = julianDay(prayerclock::FileClockYear, md.month, md.day);
+    return DayTimes{dayJd + sums[0] / years, dayJd + sums[1] / years, dayJd + sums[2] / years,
+                    dayJd + sums[3] / years, fallback};
+}
+
 std::string buildFile(const std::vector<City>& cities, const Options& o)
 {
-    const double firstJd = julianDay(kAstronomyYear, 1, 1) - 3.0;
-    const double lastJd = julianDay(kAstronomyYear + 1, 1, 1) + 3.0;
+    const int lastYear = prayerclock::CycleFirstYear + prayerclock::CycleYears - 1;
+    const double firstJd = julianDay(prayerclock::CycleFirstYear, 1, 1) - 3.0;
+    const double lastJd = julianDay(lastYear + 1, 1, 1) + 3.0;
     const SunTable sun(firstJd, lastJd);
 
     std::string text;
     text.reserve(cities.size() * calendarDays().size() * 56);
     for (const City& city : cities) {
-        const std::vector<int> offsets = dailyOffsets(city.zone, city.longitude, o.firstYear, o.lastYear);
+        const std::vector<int> offsets = fileOffsets(city.zone);
         for (std::size_t i = 0; i < calendarDays().size(); ++i) {
             const MonthDay md = calendarDays()[i];
-            const double dayJd = julianDay(kAstronomyYear, md.month, md.day);
-            const double localMidnight = dayJd - offsets[i] / 86400.0;
-            const DayTimes t = computeDay(sun, city.latitude, city.longitude, localMidnight, o.angles);
+            const DayTimes t = cycleMean(sun, city, md, offsets[i], o.angles);
             char key[8];
             std::snprintf(key, sizeof key, "%02d/%02d", md.day, md.month);
             text += city.name;
             text += '.';
-            text += formatTimes(t, dayJd, offsets[i], o.clock);
+            text += formatTimes(t, julianDay(prayerclock::FileClockYear, md.month, md.day), offsets[i], o.clock);
             text += key;
             text += "\r\n";
         }

@@ -1,11 +1,11 @@
 #include "zones.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
-#include <map>
+
+#include "occasions/PrayerFileClock.h"
 
 namespace prayertimes {
 
@@ -29,8 +29,6 @@ std::string zoneDirectory()
     const char* dir = std::getenv("TZDIR");
     return dir && *dir ? dir : "/usr/share/zoneinfo";
 }
-
-bool isLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
 } // namespace
 
@@ -59,46 +57,25 @@ std::string zoneProblem(const std::string& zone)
     return {};
 }
 
-std::vector<int> dailyOffsets(const std::string& zone, double longitude, int firstYear, int lastYear)
+std::vector<int> fileOffsets(const std::string& zone)
 {
     // The colon makes glibc read the zone file and never parse the name as a rule.
     setenv("TZ", (":" + zone).c_str(), 1);
     tzset();
 
-    const long noonShift = static_cast<long>(std::lround(longitude * 240.0)); // 4 minutes a degree
     std::vector<int> offsets;
     offsets.reserve(calendarDays().size());
     for (const MonthDay& md : calendarDays()) {
-        std::map<long, std::pair<int, int>> votes; // offset -> (years, earliest year)
-        for (int y = firstYear; y <= lastYear; ++y) {
-            if (md.month == 2 && md.day == 29 && !isLeap(y))
-                continue;
-            std::tm utc{};
-            utc.tm_year = y - 1900;
-            utc.tm_mon = md.month - 1;
-            utc.tm_mday = md.day;
-            utc.tm_hour = 12;
-            const std::time_t at = timegm(&utc) - noonShift;
-            std::tm local{};
-            localtime_r(&at, &local);
-            auto [it, fresh] = votes.try_emplace(local.tm_gmtoff, 0, y);
-            it->second.first += 1;
-        }
-        if (votes.empty()) {
-            // A range without a leap year: 29 February keeps the clock of 28 February.
-            offsets.push_back(offsets.back());
-            continue;
-        }
-        long best = 0;
-        int bestYears = -1, bestFirst = 0;
-        for (const auto& [offset, v] : votes) {
-            if (v.first > bestYears || (v.first == bestYears && v.second < bestFirst)) {
-                best = offset;
-                bestYears = v.first;
-                bestFirst = v.second;
-            }
-        }
-        offsets.push_back(static_cast<int>(best));
+        std::tm local{};
+        local.tm_year = prayerclock::FileClockYear - 1900;
+        local.tm_mon = md.month - 1;
+        local.tm_mday = md.day;
+        local.tm_hour = prayerclock::FileClockHour;
+        local.tm_isdst = -1; // the zone decides
+        const std::time_t at = std::mktime(&local);
+        std::tm shown{};
+        localtime_r(&at, &shown);
+        offsets.push_back(static_cast<int>(shown.tm_gmtoff));
     }
     unsetenv("TZ");
     tzset();

@@ -16,10 +16,10 @@ const std::vector<MonthDay>& calendarDays();
 // Only plain zone names are taken, never a path or a POSIX rule.
 std::string zoneProblem(const std::string& zone);
 
-// For each of the 366 calendar days, the UTC offset in seconds that the zone's clocks
-// show at the place's mean noon in most of the years firstYear..lastYear in which the
-// day exists; a tie goes to the offset of the earliest year among the tied ones.
-// Uses the process's TZ variable (glibc has no other zone interface before C++20 zones).
-std::vector<int> dailyOffsets(const std::string& zone, double longitude, int firstYear, int lastYear);
+// For each of the 366 calendar days, the UTC offset in seconds that the file's line of that
+// day is written on: the offset the zone's clock shows at 12:00 on that day and month of the
+// year the file's clock is tied to (occasions/PrayerFileClock.h). Uses the process's TZ
+// variable (glibc has no other zone interface before C++20 zones).
+std::vector<int> fileOffsets(const std::string& zone);
 
 } // namespace prayertimes

@@ -1,0 +1,167 @@
+// The built prayer-time file read by the strip and the monthly tables on the dates around clock changes:
+// every time shown is the clock time of that date, checked against the generator's own sun computed for
+// that very date and year.
+#include "StripFixture.h"
+
+#include <QTimeZone>
+
+#include <cmath>
+#include <array>
+#include <optional>
+#include <stdexcept>
+
+#include "cities.h"
+#include "prayer.h"
+#include "solar.h"
+#include "occasions/frmAwqat.h"
+
+namespace {
+
+const QString kCitiesCsv = QStringLiteral(TALVIRA_TEST_DATA "/../../data/cities.csv");
+
+const prayertimes::City& cityOf(const QString& name)
+{
+    static const std::vector<prayertimes::City> cities = prayertimes::readCities(kCitiesCsv.toStdString());
+    for (const prayertimes::City& c : cities) {
+        if (c.name == name.toStdString())
+            return c;
+    }
+    throw std::runtime_error("no city " + name.toStdString());
+}
+
+const prayertimes::SunTable& sun()
+{
+    static const prayertimes::SunTable table(prayertimes::julianDay(2026, 1, 1) - 3, prayertimes::julianDay(2028, 1, 1) + 3);
+    return table;
+}
+
+// Minutes after midnight of the four times of the day on the clock of `offsetAt` (seconds east of UTC at
+// an instant given as a Julian day), or of `fixedOffset` seconds when given.
+std::array<double, 4> solarMinutes(const QString& city, const QDate& date, std::optional<int> fixedOffset = {})
+{
+    const prayertimes::City& c = cityOf(city);
+    const QTimeZone zone(c.zone.c_str());
+    const double dayJd = prayertimes::julianDay(date.year(), date.month(), date.day());
+    auto offsetAt = [&](double jd) {
+        if (fixedOffset)
+            return *fixedOffset;
+        const qint64 ms = std::llround((jd - 2440587.5) * 86400000.0);
+        return zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC));
+    };
+    const int dayOffset = offsetAt(dayJd + 0.5);
+    const prayertimes::DayTimes t
+        = prayertimes::computeDay(sun(), c.latitude, c.longitude, dayJd - dayOffset / 86400.0, prayertimes::Angles {});
+    const double at[4] = { t.dawn, t.sunrise, t.noon, t.maghrib };
+    std::array<double, 4> minutes {};
+    for (int k = 0; k < 4; ++k)
+        minutes[k] = (at[k] - dayJd) * 1440.0 + offsetAt(at[k]) / 60.0;
+    return minutes;
+}
+
+// How far a shown "hh:mm  hh:mm  hh:mm  hh:mm " is from the sun's times, in minutes, at worst; the text
+// is on the 12-hour clock without AM/PM, so the dial of 12 hours is compared.
+double worstDifference(const QString& shown, const std::array<double, 4>& minutes)
+{
+    double worst = 1e9;
+    if (shown.size() < 26)
+        return worst;
+    worst = 0;
+    for (int k = 0; k < 4; ++k) {
+        const int h = shown.mid(k * 7, 2).toInt();
+        const int m = shown.mid(k * 7 + 3, 2).toInt();
+        double d = std::fmod(std::abs(h * 60 + m - minutes[k]), 720.0);
+        d = std::min(d, 720.0 - d);
+        worst = std::max(worst, d);
+    }
+    return worst;
+}
+
+} // namespace
+
+TEST_F(StripTest, TimesShownAreOnTheClockOfTheDateAroundClockChanges)
+{
+    platform::setProgramFolder(QStringLiteral(TALVIRA_BIN_DIR));
+    // Each city's dates in order, so the strip also goes from 2026 into 2027 while it runs.
+    const struct {
+        const char* city;
+        int y, m, d;
+    } cases[] = {
+        { "MOROCCO-Casablanca", 2026, 2, 14 }, { "MOROCCO-Casablanca", 2026, 2, 15 },
+        { "MOROCCO-Casablanca", 2026, 3, 21 }, { "MOROCCO-Casablanca", 2026, 3, 22 },
+        { "MOROCCO-Casablanca", 2026, 9, 19 }, { "MOROCCO-Casablanca", 2026, 9, 20 },
+        { "MOROCCO-Casablanca", 2027, 2, 8 },  { "MOROCCO-Casablanca", 2027, 3, 14 },
+        { "FRANCE-Paris", 2026, 3, 28 },       { "FRANCE-Paris", 2026, 3, 29 },
+        { "FRANCE-Paris", 2026, 10, 24 },      { "FRANCE-Paris", 2026, 10, 25 },
+        { "FRANCE-Paris", 2026, 10, 27 },      { "FRANCE-Paris", 2027, 3, 27 },
+        { "FRANCE-Paris", 2027, 3, 28 },       { "FRANCE-Paris", 2027, 10, 30 },
+        { "FRANCE-Paris", 2027, 10, 31 },      { "USA-New York", 2026, 3, 7 },
+        { "USA-New York", 2026, 3, 8 },        { "USA-New York", 2026, 11, 1 },
+        { "USA-New York", 2026, 11, 2 },       { "USA-New York", 2027, 3, 13 },
+        { "USA-New York", 2027, 3, 14 },       { "USA-New York", 2027, 11, 6 },
+        { "USA-New York", 2027, 11, 7 },       { "EGYPT-Cairo", 2026, 4, 23 },
+        { "EGYPT-Cairo", 2026, 4, 24 },        { "EGYPT-Cairo", 2026, 10, 29 },
+        { "EGYPT-Cairo", 2026, 10, 30 },       { "EGYPT-Cairo", 2027, 4, 29 },
+        { "EGYPT-Cairo", 2027, 4, 30 },        { "EGYPT-Cairo", 2027, 10, 29 },
+        { "AUSTRALIA-Sydney", 2026, 4, 4 },    { "AUSTRALIA-Sydney", 2026, 4, 5 },
+        { "AUSTRALIA-Sydney", 2026, 10, 3 },   { "AUSTRALIA-Sydney", 2026, 10, 4 },
+        { "AUSTRALIA-Sydney", 2027, 4, 3 },    { "AUSTRALIA-Sydney", 2027, 4, 4 },
+        { "AUSTRALIA-Sydney", 2027, 10, 2 },   { "AUSTRALIA-Sydney", 2027, 10, 3 },
+        // No change near: the leap cycle's mean alone.
+        { "BAHRAIN-Manama", 2026, 6, 15 },     { "BAHRAIN-Manama", 2027, 9, 21 },
+    };
+    QString city;
+    for (const auto& c : cases) {
+        const QDate date(c.y, c.m, c.d);
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(c.city), date.toString(Qt::ISODate)).toStdString());
+        platform::Clock::setFixed(QDateTime(date, QTime(10, 0)));
+        if (city != QLatin1String(c.city)) {
+            city = QLatin1String(c.city);
+            write("MyCountry", city);
+            ASSERT_TRUE(start());
+            ASSERT_EQ(strip->List1->ListCount(), 366);
+        }
+        strip->Timer1_Timer();
+        strip->Timer3_Timer();
+        EXPECT_LE(worstDifference(strip->lblWaqt->Caption(), solarMinutes(city, date)), 2.0)
+            << strip->lblWaqt->Caption().toStdString();
+    }
+}
+
+TEST_F(StripTest, ANameWithoutAZoneShowsTheFileAsItStands)
+{
+    platform::setProgramFolder(QStringLiteral(TALVIRA_BIN_DIR));
+    platform::Clock::setFixed(QDateTime(QDate(2026, 3, 28), QTime(10, 0)));
+    // Part of a city's name, as a stored setting may hold: the city's lines, but no zone to correct by.
+    write("MyCountry", QStringLiteral("Paris"));
+    ASSERT_TRUE(start());
+    ASSERT_EQ(strip->List1->ListCount(), 366);
+    strip->Timer1_Timer();
+    strip->Timer3_Timer();
+    const QString line = strip->List1->List(QDate(2028, 3, 28).dayOfYear() - 1);
+    ASSERT_TRUE(line.startsWith(QStringLiteral("FRANCE-Paris.")) && line.endsWith(QStringLiteral("28/03")));
+    EXPECT_EQ(strip->lblWaqt->Caption(), line.mid(13, 27));
+}
+
+TEST_F(StripTest, MarchTableOfParisChangesClockOnTheTwentyNinth)
+{
+    platform::setProgramFolder(QStringLiteral(TALVIRA_BIN_DIR));
+    platform::Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(10, 0)));
+    write("MyCountry", QStringLiteral("FRANCE-Paris"));
+    ASSERT_TRUE(start());
+    frmAwqat::showWindow();
+    frmAwqat* w = frmAwqat::instance();
+    ASSERT_NE(w, nullptr);
+    w->Combo1->setCurrentIndex(3);
+    emit w->Combo1->activated(3);
+    const QStringList lines = w->Text1->Text().split(u'\n');
+    ASSERT_EQ(lines.size(), 2 + 31);
+    for (int day = 1; day <= 31; ++day) {
+        SCOPED_TRACE(day);
+        const QString row = lines[1 + day];
+        EXPECT_TRUE(row.contains(QStringLiteral("%1/03").arg(day, 2, 10, QLatin1Char('0'))));
+        const int offset = day < 29 ? 3600 : 7200;
+        EXPECT_LE(worstDifference(row, solarMinutes(QStringLiteral("FRANCE-Paris"), QDate(2026, 3, day), offset)), 2.0)
+            << row.toStdString();
+    }
+    delete w;
+}
