@@ -463,6 +463,11 @@ bool frmDate::Form_Load()
         failed = !LoadCountryTimes();
     }
     if (failed) {
+        // The clock and the reminders wait for the end of the start-up: a reload of a stored city
+        // at step 4 has already switched the clock on, and a tick under the failure box would open
+        // a reminder over it.
+        for (tk::Timer* timer : { Timer1, Timer2, Timer3 })
+            timer->setEnabled(false);
         platform::MsgBox(QStringLiteral(" الرجاء التأكد من وجود الملفات المرفقة مع البرنامج "), platform::vbOKOnly);
         m_ending = true;
         return false;
@@ -695,16 +700,20 @@ void frmDate::Timer1_Timer()
 {
     using platform::CalendarMode;
     using platform::DateFunctions;
+    // One reading of the date and of the offset for the whole tick: read label by label, a tick that
+    // runs across midnight would put two days side by side and run the reminders of neither.
+    const QDate today = DateFunctions::today();
+    const QDate shifted = today.addDays(-HelalOffset());
     DateFunctions::setCalendar(CalendarMode::Gregorian);
-    lblDateE->setCaption(DateFunctions::format(DateFunctions::today(), QStringLiteral(" dddd dd mm yyyy")));
-    lblDateE2->setCaption(DateFunctions::format(DateFunctions::today(), QStringLiteral("dd")) + u'/'
-                          + DateFunctions::format(DateFunctions::today(), QStringLiteral("mm")));
+    lblDateE->setCaption(DateFunctions::format(today, QStringLiteral(" dddd dd mm yyyy")));
+    lblDateE2->setCaption(DateFunctions::format(today, QStringLiteral("dd")) + u'/'
+                          + DateFunctions::format(today, QStringLiteral("mm")));
     DateFunctions::setCalendar(CalendarMode::Hijri);
-    Label1->setCaption(DateFunctions::format(DateFunctions::today(), QStringLiteral("ddd")));
-    Label5->setCaption(DateFunctions::format(DateFunctions::today().addDays(-HelalOffset()), QStringLiteral("dd")));
-    Label4->setCaption(DateFunctions::format(DateFunctions::today().addDays(-HelalOffset()), QStringLiteral("mm")));
-    Label8->setCaption(DateFunctions::format(DateFunctions::today().addDays(-HelalOffset()), QStringLiteral("mmm")));
-    Label7->setCaption(DateFunctions::format(DateFunctions::today().addDays(-HelalOffset()), QStringLiteral("yyyy")));
+    Label1->setCaption(DateFunctions::format(today, QStringLiteral("ddd")));
+    Label5->setCaption(DateFunctions::format(shifted, QStringLiteral("dd")));
+    Label4->setCaption(DateFunctions::format(shifted, QStringLiteral("mm")));
+    Label8->setCaption(DateFunctions::format(shifted, QStringLiteral("mmm")));
+    Label7->setCaption(DateFunctions::format(shifted, QStringLiteral("yyyy")));
     Label3->setCaption(Label5->Caption() + u' ' + Label4->Caption());
     const QString weekday = Label1->Caption();
     for (const PaddedWeekday& row : PaddedWeekdayTable) {

@@ -215,15 +215,13 @@ GregorianResult HijriToGregorian(double d, double m, double y)
     r.day = int(G - J - L);
     r.month = int(K < 14 ? K - 1 : K - 13);
     r.year = int(r.month > 2 ? H - 4716 : H - 4715);
-    // Weekday and month name both in the desktop's language, so the date line reads in one
-    // language: "Saturday 21 June 1958", or "السبت 21 يونيو 1958" on an Arabic desktop.
-    const QLocale names = platform::DateFunctions::systemLocale();
-    r.monthName = names.monthName(r.month, QLocale::LongFormat);
+    // The month's English name, as the month legend beside the result names it on every desktop.
+    r.monthName = GregorianMonthNames().value(r.month - 1);
 
     // The result's numbers read as a Gregorian date; a Julian leap day that Gregorian years lack
     // counts on to the first of March.
     const int weekday = ProlepticGregorianWeekday(r.year, r.month, r.day);
-    r.weekdayName = names.dayName(weekday, QLocale::LongFormat);
+    r.weekdayName = platform::DateFunctions::systemLocale().dayName(weekday, QLocale::LongFormat);
     return r;
 }
 

@@ -41,7 +41,7 @@ struct GregorianResult {
     QString weekdayName;   // in the system's language
     int day = 0;
     int month = 0;
-    QString monthName;     // in the system's language
+    QString monthName;     // English, from GregorianMonthNames
     int year = 0;
     ConversionWorksheet worksheet;
 };

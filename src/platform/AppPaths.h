@@ -21,6 +21,8 @@ QString pathOnDriveC(const QString& fileName);
 // A path as it stands inside a right-to-left message: held in a left-to-right isolate, so that its
 // folders, its Arabic names and its ".txt" keep their order whatever text stands around it. The
 // path's own direction controls, invisible anyway, are left out: one of them could end the isolate.
+// Every path a message box shows is put in through this: platform::MsgBox sets it on a
+// left-to-right line of its own, the one way it reads in order in the box's selectable text.
 QString isolatedPath(const QString& path);
 
 } // namespace platform

@@ -1,8 +1,10 @@
 #include "platform/MsgBox.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 
 namespace platform {
 
@@ -12,7 +14,75 @@ MsgBoxHandler& handler()
     static MsgBoxHandler h;
     return h;
 }
+
+const QChar kIsolateStart(0x2066);   // LEFT-TO-RIGHT ISOLATE, as isolatedPath puts it
+const QChar kIsolateEnd(0x2069);     // POP DIRECTIONAL ISOLATE
+
+QString paragraph(const QString& line, const char* dir)
+{
+    // Blanks kept as they stand: several messages begin or end with them.
+    return QStringLiteral("<p dir=\"%1\" align=\"right\" style=\"margin:0; white-space:pre-wrap\">%2</p>")
+        .arg(QLatin1String(dir), line.isEmpty() ? QStringLiteral("&nbsp;") : line.toHtmlEscaped());
+}
+
+void addLines(QString& html, const QString& text)
+{
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    for (const QString& line : lines.split(u'\n'))
+        html += paragraph(line, "rtl");
+}
+
+// A box is as wide as its text, and the window manager cuts a longer title to the bar that width
+// leaves ("المناس...سلامية"): the box is kept wide enough for its title beside the bar's icon and
+// three buttons, each about as wide as the bar is high.
+void roomForTitle(QMessageBox& box)
+{
+    QFont titleFont = QApplication::font();
+    titleFont.setBold(true);
+    const QFontMetrics fm(titleFont);
+    const int need = fm.horizontalAdvance(box.windowTitle()) + 4 * (fm.height() + 8);
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(need, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+}
+
 } // namespace
+
+QString messageBoxHtml(const QString& text)
+{
+    if (!text.contains(kIsolateStart))
+        return QString();
+    QString html;
+    qsizetype from = 0;
+    while (from <= text.size()) {
+        const qsizetype start = text.indexOf(kIsolateStart, from);
+        QString before = text.mid(from, start < 0 ? -1 : start - from);
+        // The line break or blank that leads up to a path, or follows it, is the path's own line break.
+        if (from > 0) {
+            if (before.startsWith(QStringLiteral("\r\n")))
+                before.remove(0, 2);
+            else if (before.startsWith(u'\n') || before.startsWith(u'\r'))
+                before.remove(0, 1);
+        }
+        if (start >= 0) {
+            if (before.endsWith(QStringLiteral("\r\n")))
+                before.chop(2);
+            else if (before.endsWith(u'\n') || before.endsWith(u'\r'))
+                before.chop(1);
+        }
+        if (!before.trimmed().isEmpty() || (from == 0 && start < 0))
+            addLines(html, before);
+        if (start < 0)
+            break;
+        qsizetype end = text.indexOf(kIsolateEnd, start + 1);
+        if (end < 0)
+            end = text.size();
+        html += paragraph(text.mid(start + 1, end - start - 1), "ltr");
+        from = end + 1;
+    }
+    return html;
+}
 
 void setMsgBoxHandler(MsgBoxHandler h) { handler() = std::move(h); }
 
@@ -24,8 +94,17 @@ int MsgBox(const QString& text, int style, const QString& title)
 
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(call.title);
-    box.setText(text);
     box.setLayoutDirection(Qt::RightToLeft);
+    // The box's text is selectable, and a selectable label does not honour the isolate around a path:
+    // each path goes on a left-to-right line of its own instead, where it reads in order.
+    const QString html = messageBoxHtml(text);
+    if (html.isEmpty()) {
+        box.setTextFormat(Qt::PlainText);
+        box.setText(text);
+    } else {
+        box.setTextFormat(Qt::RichText);
+        box.setText(html);
+    }
     const int buttons = style & 0x0F;
     const int icon = style & 0xF0;
     if (icon == 16) box.setIcon(QMessageBox::Critical);
@@ -53,6 +132,7 @@ int MsgBox(const QString& text, int style, const QString& title)
         box.addButton(QStringLiteral("موافق"), QMessageBox::AcceptRole);
         break;
     }
+    roomForTitle(box);
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
     if (clicked && clicked == yes) return vbYes;

@@ -24,10 +24,16 @@ struct MsgBoxCall {
 };
 
 // Shows the box modally and returns the button pressed. An empty title gives ProgramTitle.
+// A path in the text goes through isolatedPath (AppPaths.h): the box then shows it on a
+// left-to-right line of its own, the text before it above and the text after it below.
 int MsgBox(const QString& text, int style = vbOKOnly, const QString& title = QString());
 
 // Tests answer boxes without showing them. The handler gets the call (title already defaulted)
 // and returns the button; pass an empty function to show real boxes again.
+// The box's text as rich text when it holds a path (a left-to-right isolate), each path a
+// left-to-right paragraph of its own; empty when it holds none and the box shows plain text.
+QString messageBoxHtml(const QString& text);
+
 using MsgBoxHandler = std::function<int(const MsgBoxCall&)>;
 void setMsgBoxHandler(MsgBoxHandler handler);
 

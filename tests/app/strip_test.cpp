@@ -1,5 +1,6 @@
 #include "StripFixture.h"
 
+#include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -71,9 +72,38 @@ TEST_F(StripTest, StartUpFailuresShowTheOneMessageAndShowNoWindow)
         EXPECT_EQ(boxes[0].style, 0);
         EXPECT_EQ(boxes[0].title, platform::ProgramTitle);
         EXPECT_FALSE(strip->isVisible());
-        EXPECT_EQ(strip->Timer1->Enabled(), *c.city != 0);
+        EXPECT_FALSE(strip->Timer1->Enabled());
         EXPECT_EQ(QFile::exists(autostart), c.runEntry);
     }
+}
+
+TEST_F(StripTest, NothingTicksUnderTheFailureBoxOnAnOccasionDay)
+{
+    // The eve of Ashura read with the default offset of one day: a day with a reminder due.
+    const QDate ashura = QCalendar(QCalendar::System::IslamicCivil).dateFromParts(1448, 1, 10);
+    platform::Clock::setFixed(QDateTime(ashura.addDays(1), QTime(9, 0)));
+    // A stored city reloads at step 4 and switches the clock on; the file is missing, so step 7 fails.
+    write("MyCountry", QStringLiteral("USA-Miami"));
+    QStringList shownUnderTheBox;
+    bool timersOn = false;
+    platform::setMsgBoxHandler([&](const platform::MsgBoxCall& c) {
+        boxes.append(c);
+        // The user reads the box for a while.
+        testsupport::spin(1800);
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->isVisible())
+                shownUnderTheBox << w->objectName() + u' ' + w->windowTitle();
+        }
+        timersOn = strip->Timer1->Enabled() || strip->Timer2->Enabled() || strip->Timer3->Enabled();
+        return platform::vbOK;
+    });
+    EXPECT_FALSE(start());
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].text, kFailure);
+    EXPECT_TRUE(reminders.isEmpty()) << reminders.first().text.toStdString();
+    EXPECT_EQ(shownUnderTheBox, QStringList());
+    EXPECT_FALSE(timersOn);
+    EXPECT_EQ(strip->Label3->Caption(), QString()) << "the clock ticked";
 }
 
 TEST_F(StripTest, LayoutsMoveTheLinesAndCarryTheirHeightToTheNextFold)
@@ -258,6 +288,54 @@ TEST_F(StripTest, MidnightChangesEachKeyOnce)
     EXPECT_EQ(greg.count(), 1);
     EXPECT_EQ(strip->lblDateE2->Caption(), QStringLiteral("14/12"));
     EXPECT_TRUE(strip->Timer3->Enabled());
+}
+
+// Midnight passes while the tick is running (here while the Gregorian key's reaction runs): every
+// label of the tick still tells of the one day it began with, and the next tick tells of the next.
+TEST_F(StripTest, ATickAcrossMidnightShowsOneDay)
+{
+    writeCountryFile({ QStringLiteral("BAHRAIN-Manama") });
+    ASSERT_TRUE(start());
+    const QCalendar hijri(QCalendar::System::IslamicCivil);
+    struct Case {
+        const char* what;
+        QDate before;   // the day the tick begins on
+        const char* offset;
+    } cases[] = {
+        { "into the first of Rajab", hijri.dateFromParts(1448, 7, 1).addDays(-1), "0" },
+        { "into a new Gregorian year", QDate(2026, 12, 31), "1" },
+        { "into a new Hijri year", hijri.dateFromParts(1449, 1, 1), "1" },
+    };
+    const auto key = [&](const QDate& d) {
+        const QCalendar::YearMonthDay h = hijri.partsFromDate(d);
+        return QStringLiteral("%1 %2").arg(h.day, 2, 10, QChar(u'0')).arg(h.month, 2, 10, QChar(u'0'));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int offset = QString::fromLatin1(c.offset).toInt();
+        strip->Text1->setText(QString::fromLatin1(c.offset));
+        platform::Clock::setFixed(QDateTime(c.before.addDays(-1), QTime(12, 0)));
+        strip->Timer1_Timer();
+        platform::Clock::setFixed(QDateTime(c.before, QTime(23, 59, 59, 999)));
+        const QMetaObject::Connection midnight = QObject::connect(strip->lblDateE2, &tk::Label::Change, [&] {
+            platform::Clock::setFixed(QDateTime(c.before.addDays(1), QTime(0, 0, 0, 1)));
+        });
+        QSignalSpy hijriKeys(strip->Label3, &tk::Label::Change);
+        strip->Timer1_Timer();
+        QObject::disconnect(midnight);
+        const QString day = c.before.toString(QStringLiteral("dd/MM"));
+        EXPECT_EQ(strip->lblDateE2->Caption(), day);
+        EXPECT_TRUE(strip->lblDateE->Caption().endsWith(c.before.toString(QStringLiteral(" dd MM yyyy"))));
+        EXPECT_EQ(strip->Label3->Caption(), key(c.before.addDays(-offset)));
+        EXPECT_EQ(strip->Label7->Caption(), QString::number(hijri.partsFromDate(c.before.addDays(-offset)).year));
+        EXPECT_EQ(strip->Label1->Caption(), QLocale(QLocale::Arabic).dayName(c.before.dayOfWeek(), QLocale::ShortFormat));
+        EXPECT_EQ(hijriKeys.count(), 1);
+
+        strip->Timer1_Timer();
+        EXPECT_EQ(strip->lblDateE2->Caption(), c.before.addDays(1).toString(QStringLiteral("dd/MM")));
+        EXPECT_EQ(strip->Label3->Caption(), key(c.before.addDays(1 - offset)));
+        EXPECT_EQ(hijriKeys.count(), 2);
+    }
 }
 
 TEST_F(StripTest, ClearingAllDataAsksFirst)

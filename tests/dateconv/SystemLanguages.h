@@ -11,23 +11,22 @@ public:
     ~SystemLanguage() { platform::DateFunctions::setSystemLocale(QLocale::system()); }
 };
 
-// Desktop languages and how they name Saturday and June, the result of 4/12/1377.
+// Desktop languages and how they name Saturday, the weekday of 4/12/1377 (21 June 1958).
 struct DateLineLanguage {
     const char* what;
     QLocale system;
     const char* weekday;
-    const char* month;
 };
 
 inline const QList<DateLineLanguage>& dateLineLanguages()
 {
     static const QList<DateLineLanguage> cases = {
-        { "English", QLocale(QLocale::English, QLocale::UnitedStates), "Saturday", "June" },
-        { "bare C locale", QLocale::c(), "Saturday", "June" },
-        { "German", QLocale(QLocale::German, QLocale::Germany), "Samstag", "Juni" },
-        { "French", QLocale(QLocale::French, QLocale::France), "samedi", "juin" },
-        { "Arabic, Saudi Arabia", QLocale(QLocale::Arabic, QLocale::SaudiArabia), "السبت", "يونيو" },
-        { "Arabic, Iraq", QLocale(QLocale::Arabic, QLocale::Iraq), "السبت", "حزيران" },
+        { "English", QLocale(QLocale::English, QLocale::UnitedStates), "Saturday" },
+        { "bare C locale", QLocale::c(), "Saturday" },
+        { "German", QLocale(QLocale::German, QLocale::Germany), "Samstag" },
+        { "French", QLocale(QLocale::French, QLocale::France), "samedi" },
+        { "Arabic, Saudi Arabia", QLocale(QLocale::Arabic, QLocale::SaudiArabia), "السبت" },
+        { "Arabic, Iraq", QLocale(QLocale::Arabic, QLocale::Iraq), "السبت" },
     };
     return cases;
 }

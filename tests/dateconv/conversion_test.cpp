@@ -460,9 +460,10 @@ TEST(ToGregorian, EarlyMonthsShowTheirOwnMonthAndYearWhateverCameBefore)
     EXPECT_EQ(feb.year, 2008);
 }
 
-// The strip's names stay Arabic on any desktop; the Gregorian date line follows the desktop's
-// language in its weekday and its month alike, and its numbers do not depend on it.
-TEST(ToGregorian, WeekdayAndMonthInTheSystemLanguage)
+// The strip's names stay Arabic on any desktop; the Gregorian date line names its weekday in the
+// desktop's language and its month in English, as the month legend does; its numbers do not depend
+// on the language.
+TEST(ToGregorian, WeekdayInTheSystemLanguageMonthInEnglish)
 {
     const ConversionWorksheet reference = HijriToGregorian(4, 12, 1377).worksheet;
     for (const DateLineLanguage& c : dateLineLanguages()) {
@@ -470,7 +471,7 @@ TEST(ToGregorian, WeekdayAndMonthInTheSystemLanguage)
         SystemLanguage language(c.system);
         const GregorianResult r = HijriToGregorian(4, 12, 1377);
         EXPECT_EQ(r.weekdayName, QString::fromUtf8(c.weekday));
-        EXPECT_EQ(r.monthName, QString::fromUtf8(c.month));
+        EXPECT_EQ(r.monthName, QStringLiteral("June"));
         EXPECT_EQ(r.day, 21);
         EXPECT_EQ(r.month, 6);
         EXPECT_EQ(r.year, 1958);

@@ -308,9 +308,9 @@ TEST_F(ConversionWindows, EveryGregorianMonthAndWeekdayShowsWholeInForm2)
     }
 }
 
-// The date line of the Hijri-to-Gregorian window reads in one language, the desktop's: never an
-// Arabic weekday beside a month of another language.
-TEST_F(ConversionWindows, Form2DateLineIsInTheDesktopsLanguage)
+// The Hijri-to-Gregorian window names the weekday in the desktop's language and the month as the
+// legend beside it does, in English, on every desktop.
+TEST_F(ConversionWindows, Form2WeekdayInTheDesktopsLanguageMonthAsItsLegend)
 {
     for (const DateLineLanguage& c : dateLineLanguages()) {
         SCOPED_TRACE(c.what);
@@ -321,7 +321,8 @@ TEST_F(ConversionWindows, Form2DateLineIsInTheDesktopsLanguage)
         const Shown s = shown(f);
         EXPECT_EQ(s.weekday, QString::fromUtf8(c.weekday));
         EXPECT_EQ(s.day, "21");
-        EXPECT_EQ(s.month, QString::fromUtf8(c.month));
+        EXPECT_EQ(s.month, "June");
+        EXPECT_TRUE(f->Label16->Caption().split(u'\n').contains(QStringLiteral("6  - ") + s.month));
         EXPECT_EQ(s.year, "1958");
         EXPECT_EQ(f->worksheetValue(u'C'), "2436376");
         expectWholeResults(f);

@@ -1,8 +1,16 @@
 #include "platform/AppPaths.h"
 #include "platform/Desktop.h"
+#include "platform/MsgBox.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextLayout>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -68,6 +76,119 @@ TEST(PathInMessage, ReadsLeftToRightInsideAnArabicMessage)
     };
     EXPECT_FALSE(visualOrderHolds(path)) << "without the isolate the path comes apart";
     EXPECT_TRUE(visualOrderHolds(platform::isolatedPath(path)));
+}
+
+// What the real box shows, line by line: each paragraph of its label's text as laid out for drawing.
+struct ShownLine {
+    QString text;
+    Qt::LayoutDirection direction;
+    QList<qreal> left;   // left edge of each character
+};
+
+struct ShownBox {
+    Qt::TextFormat format = Qt::AutoText;
+    QString plainText;
+    QList<ShownLine> lines;
+};
+
+// Opens the real message box for `text`, reads its label while it is on screen and closes it with its button.
+ShownBox showRealBox(const QString& text)
+{
+    platform::setMsgBoxHandler({});
+    ShownBox shown;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            ADD_FAILURE() << "no message box on screen";
+            return;
+        }
+        box->grab();   // lays the text out as drawing it does
+        const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        shown.format = label->textFormat();
+        shown.plainText = label->text();
+        if (const auto* doc = label->findChild<QTextDocument*>()) {
+            for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+                ShownLine line { b.text(), b.textDirection(), {} };
+                QTextLayout* layout = b.layout();
+                for (int l = 0; l < layout->lineCount(); ++l) {
+                    const QTextLine tl = layout->lineAt(l);
+                    for (int i = tl.textStart(); i < tl.textStart() + tl.textLength(); ++i)
+                        line.left << qMin(tl.cursorToX(i), tl.cursorToX(i + 1));
+                }
+                shown.lines << line;
+            }
+        }
+        box->buttons().first()->click();
+    });
+    platform::MsgBox(text, platform::vbOKOnly);
+    return shown;
+}
+
+// A path reads in order when its first character stands leftmost and its last rightmost, and Latin
+// folders stand left of its file name. (Arabic folder and file names next to each other read from the
+// right, as any right-to-left text does.)
+void expectReadsInOrder(const ShownLine& line, const QString& path)
+{
+    ASSERT_EQ(line.text, path);
+    ASSERT_EQ(line.left.size(), path.size());
+    EXPECT_EQ(line.direction, Qt::LeftToRight);
+    const qreal first = line.left.first();
+    const qreal last = line.left.last();
+    for (qsizetype i = 1; i + 1 < path.size(); ++i) {
+        EXPECT_LT(first, line.left[i]) << "character " << i << " left of the path's start";
+        EXPECT_GT(last, line.left[i]) << "character " << i << " right of the path's end";
+    }
+    const qsizetype name = path.lastIndexOf(u'/') + 1;
+    if (path.at(name - 2).script() == QChar::Script_Latin) {
+        EXPECT_LT(line.left[name - 2], line.left[name + 1]) << "the folder stands right of the file name";
+    }
+}
+
+TEST(PathInMessage, ReadsInOrderInTheRealBox)
+{
+    const QString saved = QStringLiteral("/home/u/نتيجة البحث عن الله_مستقلة.txt");
+    const QString arabicFolders = QStringLiteral("/المستندات/أوقات شهر 6 - June.txt");
+    const QString lead = QStringLiteral(" حفظت النتيجة في   ");
+    struct Case {
+        const char* what;
+        QString text;
+        QStringList lines;   // what each line of the box holds, in order
+        QList<qsizetype> paths;   // the lines that are paths
+    } cases[] = {
+        { "the saved search result", lead + QStringLiteral("\r\n") + platform::isolatedPath(saved), { lead, saved }, { 1 } },
+        { "a path inside a sentence",
+          QStringLiteral("تعذر حفظ ") + platform::isolatedPath(saved) + QStringLiteral(" لأن القرص ممتلئ"),
+          { QStringLiteral("تعذر حفظ "), saved, QStringLiteral(" لأن القرص ممتلئ") }, { 1 } },
+        { "a path between two lines, whose folders are Arabic",
+          QStringLiteral("تعذر حفظ الملف\r\n") + platform::isolatedPath(arabicFolders) + QStringLiteral("\r\nالقرص ممتلئ"),
+          { QStringLiteral("تعذر حفظ الملف"), arabicFolders, QStringLiteral("القرص ممتلئ") }, { 1 } },
+        { "two paths and a blank line",
+          platform::isolatedPath(saved) + QStringLiteral("\r\n\r\nو ") + platform::isolatedPath(arabicFolders),
+          { saved, QString(), QStringLiteral("و "), arabicFolders }, { 0, 3 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ShownBox box = showRealBox(c.text);
+        ASSERT_EQ(box.lines.size(), c.lines.size());
+        for (qsizetype i = 0; i < c.lines.size(); ++i) {
+            SCOPED_TRACE(i);
+            if (c.paths.contains(i)) {
+                expectReadsInOrder(box.lines[i], c.lines[i]);
+            } else {
+                // An empty line shows as one blank.
+                EXPECT_EQ(box.lines[i].text, c.lines[i].isEmpty() ? QString(QChar(0xA0)) : c.lines[i]);
+                EXPECT_EQ(box.lines[i].direction, Qt::RightToLeft);
+            }
+        }
+    }
+}
+
+TEST(PathInMessage, AMessageWithoutAPathStaysPlainText)
+{
+    const QString text = QStringLiteral(" الرجاء التأكد من وجود الملفات المرفقة مع البرنامج ");
+    const ShownBox box = showRealBox(text);
+    EXPECT_EQ(box.format, Qt::PlainText);
+    EXPECT_EQ(box.plainText, text);
 }
 
 TEST(Clipboard, TakesLfLineEnds)
