@@ -104,7 +104,9 @@ frmFalak::frmFalak(QWidget* parent)
     Label3->setForeColor(QColor(255, 0, 0));
     Label3->setFont(platform::font(platform::MsSansSerif, 18, true));
     Label3->setAlignment(Qt::AlignCenter);
-    tk::place(Label3, 120, 120, 4750, 420);
+    // As tall as its font's whole height, so that the feet of the quality word are not cut; it grows
+    // upwards, clear of the boxes below it.
+    tk::place(Label3, 120, 90, 4750, 495);
     Label1 = lockedBox(Picture1);
     tk::place(Label1, 120, 600, 2055, 300);
     Label8 = new tk::Label(QStringLiteral("="), Picture1);
@@ -124,9 +126,11 @@ frmFalak::frmFalak(QWidget* parent)
     tk::place(Label6, 4980, 4005, 3360, 375);
     Label5 = legend(this, QStringLiteral(" نحس غالب: يمنع منه"));
     tk::place(Label5, 4980, 4395, 3360, 375);
-    // One size for the block, the largest at which the longest legend stays whole.
+    // One size for the block, the largest at which the longest legend stays whole, the feet of its
+    // letters included.
     const QFont legendFont = tk::fittedFont(Label7->font(),
-        {Label7->text(), Label4->text(), Label6->text(), Label5->text()}, Label7->contentsRect().width());
+        {Label7->text(), Label4->text(), Label6->text(), Label5->text()}, Label7->contentsRect().width(),
+        Label7->contentsRect().height());
     for (tk::Label* l : {Label7, Label4, Label6, Label5})
         l->setFont(legendFont);
 

@@ -19,11 +19,14 @@ void place(QWidget* w, int left, int top, int width, int height)
     w->setGeometry(platform::rectTw(left, top, width, height));
 }
 
-QFont fittedFont(QFont font, const QStringList& texts, int width)
+QFont fittedFont(QFont font, const QStringList& texts, int width, int height)
 {
     constexpr qreal Step = 0.25;
     constexpr qreal Smallest = 6;
     const auto fits = [&](const QFont& f) {
+        const QFontMetrics whole(f);
+        if (height > 0 && whole.ascent() + whole.descent() > height)
+            return false;
         const QFontMetricsF fm(f);
         for (const QString& t : texts)
             if (fm.horizontalAdvance(t) > width)

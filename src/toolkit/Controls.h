@@ -29,8 +29,9 @@ namespace tk {
 void place(QWidget* w, int left, int top, int width, int height);
 
 // The font stepped down by quarter points, from its own size, until each text fits `width` pixels on one
-// line: the stand-ins for the fonts the layouts were drawn with run wider than those did.
-QFont fittedFont(QFont font, const QStringList& texts, int width);
+// line, and, when `height` is given, its whole height (ascent and descent) fits `height` pixels: the
+// stand-ins for the fonts the layouts were drawn with run wider and taller than those did.
+QFont fittedFont(QFont font, const QStringList& texts, int width, int height = 0);
 
 // Shows a modeless window, or brings it back to the front when it is already open.
 void bringToFront(QWidget* window);

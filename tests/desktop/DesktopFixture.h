@@ -99,7 +99,7 @@ protected:
         if (!desk.startProgram())
             return {};
         testsupport::XWindow found;
-        desk.waitWhileRunning([&] { return bool(found = strip()); }, 15000);
+        desk.waitWhileRunning([&] { return bool(found = strip()); }, 30000);
         return found;
     }
 
@@ -147,7 +147,7 @@ protected:
     // Waits until the strip has the height `px` (a fold or unfold takes a round trip to the server).
     bool waitStripHeight(int px)
     {
-        return testsupport::XDesktop::waitUntil([&] { return strip().client.height() == px; }, 3000);
+        return desk.waitWhileRunning([&] { return strip().client.height() == px; }, 3000);
     }
 };
 

@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -22,6 +23,7 @@
 #include "app/MyMessage.h"
 #include "app/frmDate.h"
 #include "app/frmMSGBOX.h"
+#include "books/WindowSkin.h"
 #include "books/frmAbout.h"
 #include "books/frmMafatih.h"
 #include "books/frmSahifa.h"
@@ -51,6 +53,9 @@ QString where(const QWidget* w)
     return path.join(u'/');
 }
 
+// The strip's lines overlap at their feet by design and set their letters by the letters' own extent.
+bool stripLine(const QWidget* w) { return qobject_cast<const frmDate*>(w->parentWidget()) != nullptr; }
+
 bool shownIn(const QWidget* w, const QWidget* window) { return w->isVisibleTo(window) && w->width() > 0; }
 
 bool insideAList(const QWidget* w)
@@ -77,6 +82,16 @@ QStringList cutTexts(QWidget* window)
         if (need > have)
             cut << QStringLiteral("%1 \"%2\": needs %3 px, has %4").arg(where(w), text.simplified()).arg(need).arg(have);
     };
+    // The title the program gives a window, in the title bar of a window manager: beside it an icon and
+    // three buttons about as wide as the bar is high.
+    if (!window->windowFlags().testFlag(Qt::FramelessWindowHint) && !window->windowTitle().isEmpty()) {
+        QFont titleFont = QApplication::font();
+        titleFont.setBold(true);
+        const QFontMetrics tm(titleFont);
+        const int bar = tm.height() + 8;
+        report(window, QStringLiteral("title ") + window->windowTitle(), tm.horizontalAdvance(window->windowTitle()) + 4 * bar,
+               window->frameGeometry().width());
+    }
     QList<QWidget*> widgets = window->findChildren<QWidget*>();
     widgets.prepend(window);
     for (QWidget* w : widgets) {
@@ -93,7 +108,24 @@ QStringList cutTexts(QWidget* window)
             } else {
                 const int need = widest(fm, l->text());
                 report(l, l->text(), need, room.width());
+                // The whole height of the font, the feet of the deepest letters included.
+                const int lines = int(l->text().count(u'\n')) + 1;
+                const int high = fm.ascent() + fm.descent() + (lines - 1) * fm.lineSpacing();
+                if (!stripLine(l))
+                    report(l, l->text(), high, room.height());
                 drawn = QStyle::alignedRect(l->layoutDirection(), l->alignment(), QSize(need, room.height()), room);
+                // A label standing on a drawn rounded box keeps its letters clear of the box's border.
+                for (const auto* shape : l->parentWidget()->findChildren<books::Shape*>(Qt::FindDirectChildrenOnly)) {
+                    if (!shownIn(shape, window) || !shape->geometry().contains(l->geometry().center()))
+                        continue;
+                    const int radius = qMin(shape->width(), shape->height()) / 4;
+                    const QRect inside = shape->geometry().adjusted(radius, 1, -radius, -1);
+                    const QRect letters = drawn.translated(l->pos());
+                    if (!inside.contains(QRect(letters.left(), inside.top(), letters.width(), inside.height())))
+                        cut << QStringLiteral("%1 \"%2\": touches the border of its box (letters %3..%4, room %5..%6)")
+                                   .arg(where(l), l->text().simplified())
+                                   .arg(letters.left()).arg(letters.right()).arg(inside.left()).arg(inside.right());
+                }
             }
             // Nor may a control stacked above the label hide the ends of its text. (Lines that only overlap
             // at their feet, like those of the strip, set their letters clear of each other themselves.)
@@ -170,9 +202,24 @@ protected:
     }
 
     QStringList cut;
+
+    void everyWindowAndBox();
 };
 
-TEST_F(TextsFit, InEveryWindowAndBox)
+// The same at a screen scale of 2, where fonts and controls are rounded apart (its own ctest entry sets
+// QT_SCALE_FACTOR=2, tests/CMakeLists.txt).
+class TextsFitAtScaleTwo : public TextsFit {};
+
+TEST_F(TextsFit, InEveryWindowAndBox) { everyWindowAndBox(); }
+
+TEST_F(TextsFitAtScaleTwo, InEveryWindowAndBox)
+{
+    if (qApp->devicePixelRatio() != 2.0)
+        GTEST_SKIP() << "needs a screen scale of 2 (QT_SCALE_FACTOR=2, as its .AtScale2 entry sets)";
+    everyWindowAndBox();
+}
+
+void TextsFit::everyWindowAndBox()
 {
     // Measured with the faces that scripts/install-deps puts in, not with a fallback.
     ASSERT_EQ(QFontInfo(platform::font(platform::TraditionalArabic, 14.25, true)).family(), QStringLiteral("Amiri"));
@@ -199,6 +246,30 @@ TEST_F(TextsFit, InEveryWindowAndBox)
         look(&strip, QStringLiteral("strip, ") + QLatin1String(name));
     }
     strip.cmdOption_Click();
+
+    // The system boxes of the strip, with the titles they carry; each is answered as "no". On
+    // 18 December 2026 (7 Rajab with the day offset) no occasion falls.
+    platform::Clock::setFixed(QDateTime(QDate(2026, 12, 18), QTime(10, 0)));
+    strip.Timer1_Timer();
+    platform::setMsgBoxHandler({});
+    const std::pair<std::function<void()>, const char*> systemBoxes[] = {
+        { [&] { strip.Command2_Click(); }, "no occasions today" },
+        { [&] { int key = 'x'; strip.Text1_KeyPress(key); }, "day offset complaint" },
+        { [&] { strip.Command5_Click(); }, "clearing all data" },
+    };
+    for (const auto& [open, name] : systemBoxes) {
+        bool sawBox = false;
+        QTimer::singleShot(10, [&, name = name] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                sawBox = true;
+                look(box, QLatin1String(name));
+                box->reject();
+            }
+        });
+        open();
+        EXPECT_TRUE(sawBox) << name;
+    }
+    platform::setMsgBoxHandler([](const platform::MsgBoxCall&) { return int(platform::vbOK); });
 
     // The program's own message box, with the month list that the Month button shows.
     bool sawMessageBox = false;

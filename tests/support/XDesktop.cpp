@@ -139,8 +139,9 @@ XDesktop::Start XDesktop::start(QSize screen, const QList<XMonitor>& monitors, c
     m_server.start();
     if (!m_server.waitForStarted(5000))
         return fail(Start::Failed, QStringLiteral("Xvfb did not start"));
+    // The server names its display once it is ready; a loaded machine can take long to get there.
     QByteArray number;
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(30000);
     while (!number.contains('\n') && !deadline.hasExpired() && m_server.state() == QProcess::Running) {
         m_server.waitForReadyRead(50);
         number += m_server.readAllStandardOutput();
@@ -292,6 +293,7 @@ bool XDesktop::startProgram(const QStringList& args)
     m_program.setWorkingDirectory(homeDir());
     m_program.setProcessChannelMode(QProcess::MergedChannels);
     m_programOutput.clear();
+    m_programStarted = true;
     m_program.start(programBinary(), args);
     return m_program.waitForStarted(5000);
 }
@@ -320,7 +322,9 @@ std::string XDesktop::report()
 {
     QString out;
     if (programRunning())
-        out = QStringLiteral("the program runs");
+        out = QStringLiteral("the program runs") + programWindowsReport();
+    else if (!m_programStarted)
+        out = QStringLiteral("the program was not started");
     else if (m_program.error() == QProcess::FailedToStart)
         out = QStringLiteral("the program did not start: ") + m_program.errorString();
     else if (m_program.exitStatus() == QProcess::CrashExit)
@@ -364,6 +368,44 @@ void XDesktop::stopProcess(QProcess& p)
         p.kill();
         p.waitForFinished(2000);
     }
+}
+
+QString XDesktop::programWindowsReport()
+{
+    QString out;
+#ifdef TALVIRA_HAVE_X11
+    if (!m_x)
+        return out;
+    // Top-level windows as the server has them, whether the window manager took them or not:
+    // "none mapped" points at the program, "mapped but not managed" at the window manager.
+    Display* d = dpy(m_x);
+    XSync(d, False);
+    const unsigned long pid = static_cast<unsigned long>(m_program.processId());
+    int made = 0, mapped = 0;
+    std::function<void(Window, int)> walk = [&](Window parent, int depth) {
+        Window root = None, up = None, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(d, parent, &root, &up, &children, &count))
+            return;
+        for (unsigned int i = 0; i < count; ++i) {
+            const QList<unsigned long> owner = longsProperty(d, children[i], "_NET_WM_PID", XA_CARDINAL);
+            if (!owner.isEmpty() && owner.first() == pid) {
+                ++made;
+                XWindowAttributes attributes;
+                if (XGetWindowAttributes(d, children[i], &attributes) && attributes.map_state != IsUnmapped)
+                    ++mapped;
+            } else if (depth == 0) {
+                walk(children[i], 1); // inside a frame of the window manager
+            }
+        }
+        if (children)
+            XFree(children);
+    };
+    walk(DefaultRootWindow(d), 0);
+    out = QStringLiteral(" (top-level windows on the server: %1, mapped: %2, managed: %3)")
+              .arg(made).arg(mapped).arg(windows().size());
+#endif
+    return out;
 }
 
 QList<XWindow> XDesktop::windows()
@@ -434,7 +476,7 @@ XWindow XDesktop::waitForWindow(const QString& title, int ms)
 {
     XWindow found;
     const QString wanted = title.trimmed();
-    waitUntil([&] {
+    waitWhileRunning([&] {
         for (const XWindow& w : windows()) {
             const QString t = w.title.trimmed();
             if (t == wanted || (!wanted.isEmpty() && t.contains(wanted)) || (wanted.isEmpty() && t.isEmpty())) {

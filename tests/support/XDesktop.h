@@ -124,7 +124,7 @@ public:
     // The program's managed windows, lowest first.
     QList<XWindow> windows();
     // The first of the program's windows whose title, blanks trimmed, equals or contains `title`,
-    // waited for up to `ms` milliseconds; a null window when none came.
+    // waited for up to `ms` milliseconds; a null window when none came or the program ended.
     XWindow waitForWindow(const QString& title, int ms = 10000);
     // The window `id` read again (a null window when it is gone).
     XWindow window(unsigned long id);
@@ -156,6 +156,8 @@ public:
 private:
     Start fail(Start kind, const QString& why);
     Start startWindowManager(const QString& name);
+    // How many windows the program has made, mapped and had managed, for report().
+    QString programWindowsReport();
     // Gives a process started here the desktop's environment and ends it with the test process.
     void prepare(QProcess& p) const;
     // Runs an X tool on the desktop to its end; false when it did not end well, with what it said
@@ -178,6 +180,7 @@ private:
     QProcess m_panel;
     QProcess m_program;
     QByteArray m_programOutput;
+    bool m_programStarted = false;
     QMap<QString, QString> m_programEnv;
     void* m_x = nullptr; // Display*
 };
