@@ -1,5 +1,6 @@
 #include "toolkit/Placement.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -30,6 +31,26 @@ bool placedByUs(const QWidget* w)
         return false;
     default:
         return !w->windowFlags().testFlag(Qt::BypassWindowManagerHint);
+    }
+}
+
+// A window of fixed size that is taller than the free area (a small screen, a large scale) gives the
+// height it lacks up from a scrolling list that ends at its bottom edge, where the list keeps room for
+// a few rows: the list's rows scroll, where a window running off the screen hides its last rows and
+// its lower scroll arrow.
+void shortenFromBottomList(QWidget* window, int lacking)
+{
+    constexpr int kNearTheBottom = 8;
+    for (QAbstractScrollArea* list : window->findChildren<QAbstractScrollArea*>()) {
+        if (!list->isVisibleTo(window))
+            continue;
+        const QRect r(list->mapTo(window, QPoint()), list->size());
+        if (window->height() - 1 - r.bottom() > kNearTheBottom
+            || r.height() - lacking < 3 * list->fontMetrics().lineSpacing())
+            continue;
+        list->resize(list->width(), list->height() - lacking);
+        window->setFixedSize(window->width(), window->height() - lacking);
+        return;
     }
 }
 
@@ -158,12 +179,16 @@ void centreOnScreen(QWidget* window)
 void fitOnScreen(QWidget* window)
 {
     const QMargins margins = frameMarginsOf(window);
-    const QRect frame(window->pos(), window->size().grownBy(margins));
+    QRect frame(window->pos(), window->size().grownBy(margins));
     const QScreen* screen = QGuiApplication::screenAt(frame.center());
     if (!screen)
         screen = homeScreen();
     if (!screen)
         return;
+    if (const int lacking = frame.height() - screen->availableGeometry().height(); lacking > 0 && !resizable(window)) {
+        shortenFromBottomList(window, lacking);
+        frame.setSize(window->size().grownBy(margins));
+    }
     const QRect fitted = fitInto(frame, screen->availableGeometry(), resizable(window));
     const QSize inside = fitted.size().shrunkBy(margins).expandedTo(window->minimumSize());
     if (inside != window->size())

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QListWidget>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -62,6 +63,55 @@ TEST(Placement, AWindowTallerThanTheScreenIsMovedUpOrShrunkAsItShows)
     sizeable.show();
     EXPECT_EQ(sizeable.geometry(), QRect(area.left() + 10, area.top(), 200, area.height()));
 }
+
+// A window of fixed size a little taller than the screen gives the height it lacks up from the list at
+// its bottom, which scrolls; a window whose bottom holds no list, or one too short to give, keeps its
+// size and stands at the top.
+struct TallFixedCase {
+    const char* name;
+    int lacking;      // how much taller than the free area the window is
+    bool listAtBottom;
+    bool shortened;
+};
+
+const TallFixedCase kTallFixedCases[] = {
+    { "ListAtTheBottomGivesUpTheHeight", 12, true, true },
+    { "NoListAtTheBottomKeepsTheSize", 12, false, false },
+    { "ListTooShortToGiveKeepsTheSize", 180, true, false },
+};
+
+void PrintTo(const TallFixedCase& c, std::ostream* os) { *os << c.name; }
+
+class TallFixedWindow : public ::testing::TestWithParam<TallFixedCase> {};
+
+TEST_P(TallFixedWindow, ShowsWhole)
+{
+    const TallFixedCase& c = GetParam();
+    tk::fitWindowsAsTheyOpen();
+    const QRect area = tk::homeArea();
+    ASSERT_FALSE(area.isEmpty());
+    const int height = area.height() + c.lacking;
+
+    QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    window.setFixedSize(300, height);
+    QListWidget list(&window);
+    list.setGeometry(0, height - 200 - (c.listAtBottom ? 0 : 60), 300, 200);
+    for (int i = 0; i < 40; ++i)
+        list.addItem(QString::number(i));
+    window.move(area.topLeft());
+    window.show();
+
+    if (c.shortened) {
+        EXPECT_EQ(window.geometry(), QRect(area.topLeft(), QSize(300, area.height())));
+        EXPECT_EQ(list.geometry(), QRect(0, height - 200, 300, 200 - c.lacking)) << "the list ends at the window's bottom";
+    } else {
+        EXPECT_EQ(window.geometry(), QRect(area.topLeft(), QSize(300, height)));
+        EXPECT_EQ(list.height(), 200);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TallFixedWindow, ::testing::ValuesIn(kTallFixedCases),
+                         [](const ::testing::TestParamInfo<TallFixedCase>& info) { return std::string(info.param.name); });
 
 TEST(Placement, CentringUsesTheHomeMonitorsFreeArea)
 {
