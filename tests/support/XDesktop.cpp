@@ -212,6 +212,26 @@ XDesktop::Start XDesktop::startWindowManager(const QString& name)
     }, 10000);
     if (!up)
         return fail(Start::Failed, name + QStringLiteral(" did not come up: ") + QString::fromLocal8Bit(m_wm.readAll()));
+    // A manager names its check window before it has finished starting, and a window mapped in that
+    // moment can be dropped (openbox): the desktop is ready once the manager has taken on a window of
+    // the harness's own, mapped again while it is not taken.
+    const Window probe = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 10, 10, 0, 0, 0);
+    XMapWindow(d, probe);
+    XFlush(d);
+    int asked = 0;
+    const bool managing = waitUntil([&] {
+        if (longsProperty(d, DefaultRootWindow(d), "_NET_CLIENT_LIST", XA_WINDOW).contains(probe))
+            return true;
+        if (++asked % 10 == 0) {
+            XMapWindow(d, probe);
+            XFlush(d);
+        }
+        return false;
+    }, 10000);
+    XDestroyWindow(d, probe);
+    XSync(d, False);
+    if (!managing)
+        return fail(Start::Failed, name + QStringLiteral(" took on no window: ") + QString::fromLocal8Bit(m_wm.readAll()));
     return Start::Ready;
 #else
     return fail(Start::Missing, name + QStringLiteral(": built without X11"));
