@@ -6,41 +6,14 @@
 #include <QHash>
 #include <QTimeZone>
 
+#include "occasions/CsvRecord.h"
 #include "occasions/PrayerFileClock.h"
+
+#include <algorithm>
 
 namespace occasions {
 
 namespace {
-
-// One CSV record; fields may be quoted, with "" for a quote inside.
-QStringList csvFields(QStringView line)
-{
-    QStringList fields;
-    QString field;
-    bool quoted = false;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const QChar c = line[i];
-        if (quoted) {
-            if (c == u'"' && i + 1 < line.size() && line[i + 1] == u'"') {
-                field += c;
-                ++i;
-            } else if (c == u'"') {
-                quoted = false;
-            } else {
-                field += c;
-            }
-        } else if (c == u'"') {
-            quoted = true;
-        } else if (c == u',') {
-            fields << field;
-            field.clear();
-        } else {
-            field += c;
-        }
-    }
-    fields << field;
-    return fields;
-}
 
 QHash<QString, QByteArray> readZones()
 {
@@ -48,23 +21,28 @@ QHash<QString, QByteArray> readZones()
     QFile file(QStringLiteral(":/data/cities.csv"));
     if (!file.open(QIODevice::ReadOnly))
         return zones;
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
-    qsizetype nameColumn = -1;
-    qsizetype zoneColumn = -1;
-    for (const QString& raw : lines) {
-        const QStringView line = QStringView(raw).trimmed();
-        if (line.isEmpty())
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    std::vector<std::string> fields;
+    std::size_t nameColumn = 0;
+    std::size_t zoneColumn = 0;
+    bool header = true;
+    for (const QByteArray& raw : lines) {
+        const QByteArray line = raw.trimmed();
+        if (line.isEmpty() || !csv::splitRecord(std::string_view(line.constData(), std::size_t(line.size())), fields))
             continue;
-        const QStringList fields = csvFields(line);
-        if (nameColumn < 0) {
-            nameColumn = fields.indexOf(QStringLiteral("name"));
-            zoneColumn = fields.indexOf(QStringLiteral("zone"));
-            if (nameColumn < 0 || zoneColumn < 0)
+        if (header) {
+            const auto column = [&](const char* name) {
+                return std::size_t(std::find(fields.begin(), fields.end(), name) - fields.begin());
+            };
+            nameColumn = column("name");
+            zoneColumn = column("zone");
+            if (nameColumn == fields.size() || zoneColumn == fields.size())
                 return zones;
+            header = false;
             continue;
         }
         if (fields.size() > std::max(nameColumn, zoneColumn))
-            zones.insert(fields[nameColumn], fields[zoneColumn].toLatin1());
+            zones.insert(QString::fromStdString(fields[nameColumn]), QByteArray::fromStdString(fields[zoneColumn]));
     }
     return zones;
 }

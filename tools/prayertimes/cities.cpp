@@ -5,51 +5,12 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "occasions/CsvRecord.h"
 #include "zones.h"
 
 namespace prayertimes {
 
 namespace {
-
-// One CSV record; fields may be quoted, with "" for a quote inside.
-bool splitRecord(const std::string& line, std::vector<std::string>& fields)
-{
-    fields.clear();
-    std::string field;
-    bool quoted = false;
-    bool wasQuoted = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (quoted) {
-            if (c == '"') {
-                if (i + 1 < line.size() && line[i + 1] == '"') {
-                    field += '"';
-                    ++i;
-                } else {
-                    quoted = false;
-                }
-            } else {
-                field += c;
-            }
-        } else if (c == '"') {
-            if (!field.empty() || wasQuoted)
-                return false; // quote in the middle of a field
-            quoted = wasQuoted = true;
-        } else if (c == ',') {
-            fields.push_back(field);
-            field.clear();
-            wasQuoted = false;
-        } else {
-            if (wasQuoted)
-                return false; // text after a closing quote
-            field += c;
-        }
-    }
-    if (quoted)
-        return false;
-    fields.push_back(field);
-    return true;
-}
 
 bool parseNumber(const std::string& text, double& value)
 {
@@ -102,7 +63,7 @@ std::vector<City> readCities(const std::string& path)
             line.pop_back();
         if (line.empty())
             continue;
-        if (!splitRecord(line, fields))
+        if (!csv::splitRecord(line, fields))
             fail("unbalanced quotes");
         if (columns == 0) {
             columns = fields.size();
