@@ -1,6 +1,9 @@
 #include "platform/WindowStates.h"
 
+#include <QDeadlineTimer>
 #include <QEvent>
+#include <QPointer>
+#include <QThread>
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
@@ -70,6 +73,25 @@ void setSkipStates(QWindow* window, bool mapped)
     XFlush(d);
 }
 
+QList<unsigned long> longsOf(Display* d, Window w, const char* name, Atom type)
+{
+    QList<unsigned long> out;
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 1024, False, type, &actual, &format, &count, &after,
+                           &data)
+            == Success
+        && data && format == 32) {
+        const auto* items = reinterpret_cast<const unsigned long*>(data);
+        out = QList<unsigned long>(items, items + count);
+    }
+    if (data)
+        XFree(data);
+    return out;
+}
+
 // Motif hints, which most window managers read for the buttons and functions of a window's frame.
 void setTitleBarOnly(QWindow* window)
 {
@@ -103,16 +125,22 @@ void setTitleBarOnly(QWindow* window)
 // What the program asks for a window, asked again for each native window it gets.
 class WindowAsks : public QObject {
 public:
-    explicit WindowAsks(QWidget* window) : QObject(window) { window->installEventFilter(this); }
+    explicit WindowAsks(QWidget* window) : QObject(window)
+    {
+        setObjectName(kName);
+        window->installEventFilter(this);
+    }
 
     static WindowAsks* of(QWidget* window)
     {
-        auto* asks = window->findChild<WindowAsks*>(QString(), Qt::FindDirectChildrenOnly);
+        // Found by its name: without a meta-object of its own, a search by type would take any child.
+        auto* asks = static_cast<WindowAsks*>(window->findChild<QObject*>(kName, Qt::FindDirectChildrenOnly));
         return asks ? asks : new WindowAsks(window);
     }
 
     bool offTaskbar = false;
     bool titleBarOnly = false;
+    QPointer<QWidget> owner;
 
     bool eventFilter(QObject* watched, QEvent* e) override
     {
@@ -126,6 +154,9 @@ public:
         // window again after the Show event, and then it is mapped before the program hears of it:
         // the window manager is asked instead.
         if (e->type() == QEvent::Show) {
+            // Read as the window maps, so it is set before.
+            if (owner && owner->windowHandle())
+                handle->setTransientParent(owner->windowHandle());
             apply(handle, false);
         } else if (e->type() == QEvent::ShowToParent && handle->winId() != m_asked) {
             apply(handle, true);
@@ -147,6 +178,7 @@ private:
 #endif
     }
 
+    static constexpr const char* kName = "platform::WindowAsks";
     WId m_asked = 0;
 };
 
@@ -167,6 +199,57 @@ void askTitleBarOnly(QWidget* window)
 {
     if (window)
         WindowAsks::of(window)->titleBarOnly = true;
+}
+
+void keepOver(QWidget* window, QWidget* owner)
+{
+    if (!window)
+        return;
+    WindowAsks::of(window)->owner = owner;
+    // Qt names an owner to the window manager (WM_TRANSIENT_FOR) only for a dialog or a tool window;
+    // the window keeps its title bar and buttons.
+    if (window->windowType() == Qt::Window)
+        window->setWindowFlags((window->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
+}
+
+QMargins askFrameExtents(QWindow* window)
+{
+#ifdef TALVIRA_HAVE_X11
+    Display* d = x11Display();
+    if (!d || !window || !window->handle())
+        return {};
+    const Window root = DefaultRootWindow(d);
+    const Atom request = XInternAtom(d, "_NET_REQUEST_FRAME_EXTENTS", False);
+    if (!longsOf(d, root, "_NET_SUPPORTED", XA_ATOM).contains(request))
+        return {};
+    const Window w = Window(window->winId());
+    XEvent e {};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = request;
+    e.xclient.format = 32;
+    XSendEvent(d, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XFlush(d);
+    // The answer is a property on the window, set by the window manager as it reads the request:
+    // a round trip or two, so the wait is short; a manager too busy to answer leaves the frame unknown.
+    const QDeadlineTimer deadline(250);
+    do {
+        const QList<unsigned long> extents = longsOf(d, w, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+        if (extents.size() == 4) {
+            const qreal ratio = window->devicePixelRatio() > 0 ? window->devicePixelRatio() : 1.0;
+            // left, right, top, bottom
+            return QMargins(qRound(extents.at(0) / ratio), qRound(extents.at(2) / ratio), qRound(extents.at(1) / ratio),
+                            qRound(extents.at(3) / ratio));
+        }
+        QThread::msleep(2);
+    } while (!deadline.hasExpired());
+    // Announced but not answered (fluxbox): a title bar and borders of the usual size, as Qt
+    // reckons a frame it does not know when it places a dialog.
+    return QMargins(10, 40, 10, 10);
+#else
+    Q_UNUSED(window);
+#endif
+    return {};
 }
 
 } // namespace platform

@@ -1,7 +1,10 @@
 #pragma once
 // What the program asks of the window manager beyond Qt's own window flags.
 
+#include <QMargins>
+
 class QWidget;
+class QWindow;
 
 namespace platform {
 
@@ -14,5 +17,15 @@ void keepOffTaskbar(QWidget* window);
 // close button (a window manager that always gives a close button keeps it). Asked before the
 // window maps and at every show.
 void askTitleBarOnly(QWidget* window);
+
+// Keeps the window above `owner` (its transient parent, which window managers keep it over), from
+// its next show on and for every native window it gets. An ordinary window becomes a dialog for it,
+// with its title bar and buttons.
+void keepOver(QWidget* window, QWidget* owner);
+
+// The frame the window manager will put around the window, asked of it before the window maps
+// (_NET_REQUEST_FRAME_EXTENTS), in the window's own pixels: empty without a window manager that
+// announces such requests, a frame of the usual size when it has not answered within a moment.
+QMargins askFrameExtents(QWindow* window);
 
 } // namespace platform

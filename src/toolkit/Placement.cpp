@@ -1,5 +1,7 @@
 #include "toolkit/Placement.h"
 
+#include "platform/WindowStates.h"
+
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
@@ -75,6 +77,42 @@ private:
     QPointer<QWidget> m_widget;
 };
 
+// Places the window as its native window is about to map: after the widget's own show event, in
+// which a dialog takes its place over the window it belongs to, and before the window manager sees it.
+void placeAsItMaps(QWidget* w)
+{
+    if (w->isMaximized() || w->isFullScreen())
+        return;
+    // A window that belongs to no other and has no place of its own would open where the window
+    // system puts it (a box where the pointer is, perhaps on another monitor): centre it on the
+    // home monitor, as one that stands on another monitor.
+    const bool owned = w->parentWidget() || (w->windowHandle() && w->windowHandle()->transientParent());
+    if (!owned && (!w->testAttribute(Qt::WA_Moved)
+                   || QGuiApplication::screenAt(QRect(w->pos(), w->size()).center()) != homeScreen()))
+        centreOnScreen(w);
+    fitOnScreen(w);
+    if (QWindow* handle = w->windowHandle(); handle && framed(w))
+        handle->installEventFilter(new RefitWhenExposed(w));
+}
+
+class PlaceAsItMaps : public QObject {
+public:
+    explicit PlaceAsItMaps(QWidget* window) : QObject(window), m_widget(window) {}
+
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show && m_widget && m_widget->windowHandle() == watched) {
+            watched->removeEventFilter(this);
+            deleteLater();
+            placeAsItMaps(m_widget);
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_widget;
+};
+
 class FitAsTheyOpen : public QObject {
 public:
     using QObject::QObject;
@@ -90,18 +128,11 @@ public:
         if (w->property(kFitted).toBool())
             return false;
         w->setProperty(kFitted, true);
-        if (w->isMaximized() || w->isFullScreen())
-            return false;
-        // A window that belongs to no other and has no place of its own would open where the window
-        // system puts it (a box where the pointer is, perhaps on another monitor): centre it on the
-        // home monitor, as one that stands on another monitor.
-        const bool owned = w->parentWidget() || (w->windowHandle() && w->windowHandle()->transientParent());
-        if (!owned && (!w->testAttribute(Qt::WA_Moved)
-                       || QGuiApplication::screenAt(QRect(w->pos(), w->size()).center()) != homeScreen()))
-            centreOnScreen(w);
-        fitOnScreen(w);
-        if (QWindow* handle = w->windowHandle(); handle && framed(w))
-            handle->installEventFilter(new RefitWhenExposed(w));
+        // The native window shows right after the widget's show event.
+        if (QWindow* handle = w->windowHandle())
+            handle->installEventFilter(new PlaceAsItMaps(w));
+        else
+            placeAsItMaps(w);
         return false;
     }
 
@@ -162,7 +193,18 @@ QMargins frameMarginsOf(const QWidget* window)
         if (!m.isNull())
             return m;
     }
-    return {};
+    // No other window shows a frame (only the frameless strip is open): the window manager is asked,
+    // once a window, for the frame it will give this one.
+    QWindow* handle = window->windowHandle();
+    if (!handle || !handle->handle())
+        return {};
+    static constexpr const char* kAsked = "tkAskedFrame";
+    const QVariant asked = window->property(kAsked);
+    if (asked.isValid())
+        return asked.value<QMargins>();
+    const QMargins m = platform::askFrameExtents(handle);
+    const_cast<QWidget*>(window)->setProperty(kAsked, QVariant::fromValue(m));
+    return m;
 }
 
 // A window's position (pos) is that of its frame; its size is that of its inside.
@@ -179,7 +221,14 @@ void centreOnScreen(QWidget* window)
 void fitOnScreen(QWidget* window)
 {
     const QMargins margins = frameMarginsOf(window);
-    QRect frame(window->pos(), window->size().grownBy(margins));
+    // The frame is set around the inside, whose place the window system reports; pos() holds the
+    // frame Qt last knew of, none before the window first maps. Before that, the place asked for is
+    // read as the place of the frame by some window managers and of the inside by others (icewm,
+    // which then puts the title bar above the top edge; fluxbox throws such a window into the
+    // corner): taken as the inside's, it keeps the frame inside the free area either way.
+    const QPoint insideAt = window->geometry().topLeft();
+    QRect frame(insideAt - QPoint(margins.left(), margins.top()), window->size().grownBy(margins));
+    const QPoint frameAt = frame.topLeft();
     const QScreen* screen = QGuiApplication::screenAt(frame.center());
     if (!screen)
         screen = homeScreen();
@@ -193,8 +242,8 @@ void fitOnScreen(QWidget* window)
     const QSize inside = fitted.size().shrunkBy(margins).expandedTo(window->minimumSize());
     if (inside != window->size())
         window->resize(inside);
-    if (fitted.topLeft() != window->pos())
-        window->move(fitted.topLeft());
+    if (fitted.topLeft() != frameAt)
+        window->move(window->pos() + (fitted.topLeft() - frameAt));
 }
 
 QSize saneMaximumSize(const QWidget* window)
