@@ -1,0 +1,89 @@
+#pragma once
+// A tz database of a test's own: zone sources compiled with zic into a temporary folder, so a test can
+// state the rules it needs instead of any release's, and hand the folder to glibc through TZDIR.
+
+#include <QByteArray>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <ctime>
+#include <optional>
+
+#include "TestSupport.h"
+
+namespace testsupport {
+
+class ZoneDatabase {
+public:
+    // `source` is zic's input: Rule and Zone lines.
+    explicit ZoneDatabase(const QByteArray& source)
+    {
+        if (!m_dir.isValid())
+            return;
+        const QString file = m_dir.path() + "/zones.src";
+        writeBytes(file, source);
+        QProcess zic;
+        zic.start(QStringLiteral("zic"), { QStringLiteral("-d"), path(), file });
+        m_ok = zic.waitForFinished(30000) && zic.exitStatus() == QProcess::NormalExit && zic.exitCode() == 0;
+        m_errors = zic.readAllStandardError();
+    }
+    ~ZoneDatabase() { stopUsing(); }
+    ZoneDatabase(const ZoneDatabase&) = delete;
+    ZoneDatabase& operator=(const ZoneDatabase&) = delete;
+
+    bool ok() const { return m_ok; }
+    QByteArray errors() const { return m_errors; }
+    QString path() const { return m_dir.path() + "/zoneinfo"; }
+
+    // This process reads its zones from here (TZDIR) until stopUsing or the end of the object.
+    void use()
+    {
+        if (!m_used)
+            m_oldDir = qEnvironmentVariableIsSet("TZDIR") ? std::optional<QByteArray>(qgetenv("TZDIR")) : std::nullopt;
+        m_used = true;
+        qputenv("TZDIR", path().toLocal8Bit());
+    }
+    void stopUsing()
+    {
+        if (!m_used)
+            return;
+        m_used = false;
+        if (m_oldDir)
+            qputenv("TZDIR", *m_oldDir);
+        else
+            qunsetenv("TZDIR");
+    }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_ok = false;
+    QByteArray m_errors;
+    bool m_used = false;
+    std::optional<QByteArray> m_oldDir;
+};
+
+// The offset in seconds east of UTC that `zone` shows when its own clock reads 12:00 on the date, as
+// glibc's mktime finds it in the database TZDIR names (the system's when unset). The process's TZ is
+// put back afterwards.
+inline int noonOffsetByMktime(const QByteArray& zone, int year, int month, int day)
+{
+    const std::optional<QByteArray> oldZone
+        = qEnvironmentVariableIsSet("TZ") ? std::optional<QByteArray>(qgetenv("TZ")) : std::nullopt;
+    qputenv("TZ", ":" + zone);
+    tzset();
+    std::tm noon {};
+    noon.tm_year = year - 1900;
+    noon.tm_mon = month - 1;
+    noon.tm_mday = day;
+    noon.tm_hour = 12;
+    noon.tm_isdst = -1;
+    std::mktime(&noon); // sets the fields, tm_gmtoff too, to the instant the clock shows
+    if (oldZone)
+        qputenv("TZ", *oldZone);
+    else
+        qunsetenv("TZ");
+    tzset();
+    return int(noon.tm_gmtoff);
+}
+
+} // namespace testsupport
