@@ -101,8 +101,7 @@ QString cityOfLine(const QString& line)
 CityClock::CityClock(const QByteArray& zone, int fileOffset, int year)
 {
     static_assert(prayerclock::FileClockYear % 4 == 0, "the file's clock year must hold 29 February");
-    // An empty name would be the system's own zone; the tz database answers for the others.
-    const std::vector<int> real = zone.isEmpty() ? std::vector<int>() : platform::dailyOffsets(zone, year, prayerclock::FileClockHour);
+    const std::vector<int> real = platform::dailyOffsets(zone, year, prayerclock::FileClockHour);
     if (real.empty())
         return;
     const QDate jan1(year, 1, 1);
@@ -174,10 +173,10 @@ int CityClock::hoursOf(const QStringList& records)
 
 const CityClock& LineClocks::of(const QString& line)
 {
-    const qsizetype dot = line.indexOf(u'.');
-    if (m_last && dot == m_lastCity.size() && line.startsWith(m_lastCity))
+    // A city's name holds no ".", so the line of the same city has one right after the name.
+    if (m_last && line.size() > m_lastCity.size() && line[m_lastCity.size()] == u'.' && line.startsWith(m_lastCity))
         return *m_last;
-    m_lastCity = dot < 0 ? QString() : line.left(dot);
+    m_lastCity = cityOfLine(line);
     auto found = m_clocks.find(m_lastCity);
     if (found == m_clocks.end())
         found = m_clocks.insert(m_lastCity, CityClock::ofCity(m_lastCity, m_year));

@@ -11,7 +11,8 @@
 namespace platform {
 
 // The offset in seconds east of UTC that `zone` shows while its own clock reads `hour`:00, for each day
-// of `year` from 1 January on. Empty when `zone` names no zone of the tz database.
+// of `year` from 1 January on. Empty when `zone` names no zone of the tz database (an empty name, which
+// would be the system's own zone, included).
 // The process's TZ is changed for the time of the call and put back, so no other thread may read the
 // local time meanwhile; the program calls it from its one thread of windows.
 std::vector<int> dailyOffsets(const QByteArray& zone, int year, int hour);

@@ -13,6 +13,30 @@
 
 namespace testsupport {
 
+// An environment variable set for the life of the object, then put back as it was.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const QByteArray& value)
+        : m_name(name)
+        , m_old(qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt)
+    {
+        qputenv(name, value);
+    }
+    ~ScopedVariable()
+    {
+        if (m_old)
+            qputenv(m_name, *m_old);
+        else
+            qunsetenv(m_name);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<QByteArray> m_old;
+};
+
 class ZoneDatabase {
 public:
     // `source` is zic's input: Rule and Zone lines.
@@ -27,7 +51,6 @@ public:
         m_ok = zic.waitForFinished(30000) && zic.exitStatus() == QProcess::NormalExit && zic.exitCode() == 0;
         m_errors = zic.readAllStandardError();
     }
-    ~ZoneDatabase() { stopUsing(); }
     ZoneDatabase(const ZoneDatabase&) = delete;
     ZoneDatabase& operator=(const ZoneDatabase&) = delete;
 
@@ -38,28 +61,16 @@ public:
     // This process reads its zones from here (TZDIR) until stopUsing or the end of the object.
     void use()
     {
-        if (!m_used)
-            m_oldDir = qEnvironmentVariableIsSet("TZDIR") ? std::optional<QByteArray>(qgetenv("TZDIR")) : std::nullopt;
-        m_used = true;
-        qputenv("TZDIR", path().toLocal8Bit());
+        m_used.reset();
+        m_used.emplace("TZDIR", path().toLocal8Bit());
     }
-    void stopUsing()
-    {
-        if (!m_used)
-            return;
-        m_used = false;
-        if (m_oldDir)
-            qputenv("TZDIR", *m_oldDir);
-        else
-            qunsetenv("TZDIR");
-    }
+    void stopUsing() { m_used.reset(); }
 
 private:
     QTemporaryDir m_dir;
     bool m_ok = false;
     QByteArray m_errors;
-    bool m_used = false;
-    std::optional<QByteArray> m_oldDir;
+    std::optional<ScopedVariable> m_used; // last, so it is put back first
 };
 
 // The offset in seconds east of UTC that `zone` shows when its own clock reads 12:00 on the date, as
@@ -67,21 +78,17 @@ private:
 // put back afterwards.
 inline int noonOffsetByMktime(const QByteArray& zone, int year, int month, int day)
 {
-    const std::optional<QByteArray> oldZone
-        = qEnvironmentVariableIsSet("TZ") ? std::optional<QByteArray>(qgetenv("TZ")) : std::nullopt;
-    qputenv("TZ", ":" + zone);
-    tzset();
     std::tm noon {};
     noon.tm_year = year - 1900;
     noon.tm_mon = month - 1;
     noon.tm_mday = day;
     noon.tm_hour = 12;
     noon.tm_isdst = -1;
-    std::mktime(&noon); // sets the fields, tm_gmtoff too, to the instant the clock shows
-    if (oldZone)
-        qputenv("TZ", *oldZone);
-    else
-        qunsetenv("TZ");
+    {
+        const ScopedVariable inZone("TZ", ":" + zone);
+        tzset();
+        std::mktime(&noon); // sets the fields, tm_gmtoff too, to the instant the clock shows
+    }
     tzset();
     return int(noon.tm_gmtoff);
 }
