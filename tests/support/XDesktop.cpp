@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QRegion>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
@@ -92,6 +93,7 @@ XDesktop::~XDesktop()
 #endif
     m_x = nullptr;
     stopProcess(m_panel);
+    stopProcess(m_compositor);
     stopProcess(m_wm);
     stopProcess(m_server);
 }
@@ -117,7 +119,13 @@ XDesktop::Start XDesktop::start(QSize screen, const QList<XMonitor>& monitors, c
     Q_UNUSED(windowManager);
     return fail(Start::Missing, QStringLiteral("built without X11"));
 #else
-    for (const QString& tool : { QStringLiteral("Xvfb"), windowManager, QStringLiteral("xdotool"), QStringLiteral("xrandr") }) {
+    QStringList tools = { QStringLiteral("Xvfb"), QStringLiteral("xdotool"), QStringLiteral("xrandr") };
+    if (windowManager != QLatin1String("none"))
+        tools << windowManager;
+    // xfwm4 keeps its settings in a session bus of its own.
+    if (windowManager == QLatin1String("xfwm4"))
+        tools << QStringLiteral("dbus-run-session");
+    for (const QString& tool : tools) {
         if (QStandardPaths::findExecutable(tool).isEmpty())
             return fail(Start::Missing, tool + QStringLiteral(" is not installed"));
     }
@@ -192,6 +200,8 @@ XDesktop::Start XDesktop::startWindowManager(const QString& name)
 {
 #ifdef TALVIRA_HAVE_X11
     m_wmName = name;
+    if (name == QLatin1String("none"))
+        return Start::Ready;
     // Each manager without its session manager or its compositor.
     static const QMap<QString, QStringList> arguments = {
         { QStringLiteral("openbox"), { QStringLiteral("--sm-disable") } },
@@ -201,7 +211,10 @@ XDesktop::Start XDesktop::startWindowManager(const QString& name)
     const QStringList args = arguments.value(name);
     prepare(m_wm);
     m_wm.setProcessChannelMode(QProcess::MergedChannels);
-    m_wm.start(name, args);
+    if (name == QLatin1String("xfwm4"))
+        m_wm.start(QStringLiteral("dbus-run-session"), QStringList { QStringLiteral("--"), name } + args);
+    else
+        m_wm.start(name, args);
     if (!m_wm.waitForStarted(5000))
         return fail(Start::Failed, name + QStringLiteral(" did not start"));
     // The manager names its check window on the root window once it manages the screen.
@@ -250,6 +263,25 @@ QRect XDesktop::workArea()
         return QRect(int(area.at(0)), int(area.at(1)), int(area.at(2)), int(area.at(3)));
 #endif
     return {};
+}
+
+bool XDesktop::startCompositor()
+{
+#ifdef TALVIRA_HAVE_X11
+    if (!m_x || QStandardPaths::findExecutable(QStringLiteral("xcompmgr")).isEmpty())
+        return false;
+    prepare(m_compositor);
+    m_compositor.setProcessChannelMode(QProcess::MergedChannels);
+    m_compositor.start(QStringLiteral("xcompmgr"), {});
+    if (!m_compositor.waitForStarted(5000))
+        return false;
+    Display* d = dpy(m_x);
+    const Atom selection = XInternAtom(d, "_NET_WM_CM_S0", False);
+    return waitUntil([&] { return m_compositor.state() == QProcess::Running && XGetSelectionOwner(d, selection) != None; },
+                     10000);
+#else
+    return false;
+#endif
 }
 
 bool XDesktop::startTopPanel(int height)
@@ -437,7 +469,9 @@ QList<XWindow> XDesktop::windows()
     Display* d = dpy(m_x);
     XSync(d, False);
     const unsigned long pid = static_cast<unsigned long>(m_program.processId());
-    const QList<unsigned long> stacking = longsProperty(d, DefaultRootWindow(d), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+    QList<unsigned long> stacking = longsProperty(d, DefaultRootWindow(d), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+    if (stacking.isEmpty())
+        stacking = serverOrder();
     for (qsizetype i = 0; i < stacking.size(); ++i) {
         const QList<unsigned long> owner = longsProperty(d, stacking.at(i), "_NET_WM_PID", XA_CARDINAL);
         if (owner.isEmpty() || owner.first() != pid)
@@ -448,6 +482,49 @@ QList<XWindow> XDesktop::windows()
         w.stackIndex = int(i);
         out.append(w);
     }
+#endif
+    return out;
+}
+
+QList<unsigned long> XDesktop::serverOrder()
+{
+    // The window manager's list of the windows it manages, in no order (without one: every mapped
+    // top-level window), put in the order of the server's top-level windows, each the frame of one.
+    QList<unsigned long> out;
+#ifdef TALVIRA_HAVE_X11
+    Display* d = dpy(m_x);
+    const QList<unsigned long> managed = longsProperty(d, DefaultRootWindow(d), "_NET_CLIENT_LIST", XA_WINDOW);
+    const bool bare = m_wmName == QLatin1String("none");
+    std::function<Window(Window, int)> client = [&](Window w, int depth) -> Window {
+        if (bare ? !longsProperty(d, w, "_NET_WM_PID", XA_CARDINAL).isEmpty() : managed.contains(w))
+            return w;
+        if (depth == 2)
+            return None;
+        Window root = None, up = None, *children = nullptr;
+        unsigned int count = 0;
+        Window found = None;
+        if (XQueryTree(d, w, &root, &up, &children, &count)) {
+            for (unsigned int i = 0; i < count && found == None; ++i)
+                found = client(children[i], depth + 1);
+        }
+        if (children)
+            XFree(children);
+        return found;
+    };
+    Window root = None, up = None, *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(d, DefaultRootWindow(d), &root, &up, &children, &count)) {
+        for (unsigned int i = 0; i < count; ++i) {
+            XWindowAttributes attributes;
+            if (!XGetWindowAttributes(d, children[i], &attributes) || attributes.map_state != IsViewable
+                || attributes.override_redirect)
+                continue;
+            if (const Window c = client(children[i], bare ? 2 : 0))
+                out.append(c);
+        }
+    }
+    if (children)
+        XFree(children);
 #endif
     return out;
 }
@@ -484,7 +561,9 @@ XWindow XDesktop::window(unsigned long id)
     const QList<unsigned long> types = longsProperty(d, id, "_NET_WM_WINDOW_TYPE", XA_ATOM);
     if (!types.isEmpty())
         w.type = atomName(d, types.first());
-    const QList<unsigned long> stacking = longsProperty(d, DefaultRootWindow(d), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+    QList<unsigned long> stacking = longsProperty(d, DefaultRootWindow(d), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+    if (stacking.isEmpty())
+        stacking = serverOrder();
     w.stackIndex = int(stacking.indexOf(id));
 #else
     Q_UNUSED(id);
@@ -661,6 +740,85 @@ bool XDesktop::waitUntil(const std::function<bool()>& condition, int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::msleep(15);
     }
+}
+
+XPaint XDesktop::paint(unsigned long id)
+{
+    XPaint out;
+#ifdef TALVIRA_HAVE_X11
+    if (!m_x)
+        return out;
+    Display* d = dpy(m_x);
+    XSync(d, False);
+    const Window rootWindow = DefaultRootWindow(d);
+    const XWindow w = window(id);
+    if (!w || !w.viewable)
+        return out;
+    const QRect shown = w.client.intersected(QRect(QPoint(0, 0), m_screen));
+    if (shown.isEmpty())
+        return out;
+    // What stands over the window: the top-level windows above the one that holds it (its frame, or
+    // itself without a window manager), in the server's order, lowest first.
+    Window top = Window(id);
+    for (;;) {
+        Window root = None, up = None, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(d, top, &root, &up, &children, &count))
+            return out;
+        if (children)
+            XFree(children);
+        if (up == rootWindow || up == None)
+            break;
+        top = up;
+    }
+    QRegion over;
+    {
+        Window root = None, up = None, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(d, rootWindow, &root, &up, &children, &count))
+            return out;
+        bool above = false;
+        for (unsigned int i = 0; i < count; ++i) {
+            if (children[i] == top) {
+                above = true;
+                continue;
+            }
+            XWindowAttributes a;
+            if (above && XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable && a.c_class == InputOutput)
+                over += QRect(a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width);
+        }
+        if (children)
+            XFree(children);
+    }
+    XImage* screen = XGetImage(d, rootWindow, shown.x(), shown.y(), unsigned(shown.width()), unsigned(shown.height()),
+                               AllPlanes, ZPixmap);
+    XImage* own = XGetImage(d, Window(id), shown.x() - w.client.x(), shown.y() - w.client.y(), unsigned(shown.width()),
+                            unsigned(shown.height()), AllPlanes, ZPixmap);
+    if (screen && own) {
+        const unsigned long rgb = screen->red_mask | screen->green_mask | screen->blue_mask;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                ++out.pixels;
+                if (over.contains(shown.topLeft() + QPoint(x, y))) {
+                    ++out.covered;
+                    continue;
+                }
+                const unsigned long seen = XGetPixel(screen, x, y) & rgb;
+                if (seen != (XGetPixel(own, x, y) & rgb))
+                    ++out.differing;
+                if (seen == 0)
+                    ++out.black;
+            }
+        }
+    }
+    if (screen)
+        XDestroyImage(screen);
+    if (own)
+        XDestroyImage(own);
+#else
+    Q_UNUSED(id);
+#endif
+    return out;
 }
 
 bool XDesktop::screenshot(const QString& path)

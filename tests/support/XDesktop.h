@@ -55,6 +55,15 @@ struct XWindow {
     bool hasState(const char* atom) const { return states.contains(QLatin1String(atom)); }
 };
 
+// How a window shows on the screen: its pixels in a capture of the whole screen against the window's
+// own, over the part of it that no other window stands over.
+struct XPaint {
+    int pixels = 0;    // of the window's inside, on the screen
+    int covered = 0;   // of those under another window (a frame included)
+    int differing = 0; // of the uncovered ones, those the screen shows otherwise than the window has them
+    int black = 0;     // of the uncovered ones, those black on the screen
+};
+
 // WM_NORMAL_HINTS of a window: the position and the sizes the window asked for.
 struct XSizeHints {
     bool valid = false;
@@ -79,7 +88,7 @@ public:
 
     // Starts the server with one screen of `screen` pixels, splits it into `monitors` when given
     // (before the window manager starts, so that it places by them) and starts the window manager
-    // `windowManager` (a program name).
+    // `windowManager` (a program name; "none" for a bare server, as without a desktop session).
     // Missing: a tool is not installed (the test skips); Failed: why() says what went wrong.
     Start start(QSize screen, const QList<XMonitor>& monitors = {},
                 const QString& windowManager = QStringLiteral("openbox"));
@@ -87,6 +96,9 @@ public:
     // window with a strut, as desktop panels are); true once the window manager's free area begins
     // below it. It stays until the desktop stops.
     bool startTopPanel(int height);
+    // A compositing manager (xcompmgr) over the window manager: windows are drawn off the screen and
+    // put together on it. True once it has taken the screen.
+    bool startCompositor();
     // The free area the window manager announces (_NET_WORKAREA of the first desktop).
     QRect workArea();
     QString why() const { return m_why; }
@@ -121,7 +133,8 @@ public:
     std::string report();
 
     // ---- Reading windows
-    // The program's managed windows, lowest first.
+    // The program's managed windows, lowest first (without a window manager: its mapped top-level
+    // windows).
     QList<XWindow> windows();
     // The first of the program's windows whose title, blanks trimmed, equals or contains `title`,
     // waited for up to `ms` milliseconds; a null window when none came or the program ended.
@@ -150,6 +163,9 @@ public:
     // Polls `condition` until it holds or `ms` milliseconds pass; the result of the last poll.
     static bool waitUntil(const std::function<bool()>& condition, int ms = 5000);
 
+    // How the window `id` shows on the screen now.
+    XPaint paint(unsigned long id);
+
     // A picture of the whole screen, read from the server itself, for looking at a failure.
     bool screenshot(const QString& path);
 
@@ -166,6 +182,9 @@ private:
     // xdotool with `args`; a failure of it is a failure of the test, with the tool's words.
     bool xdotool(const QStringList& args);
     void stopProcess(QProcess& p);
+    // The program's windows in the server's stacking order, lowest first, for a window manager that
+    // keeps no stacking list of its own (xfwm4 before its first restacking) or none at all.
+    QList<unsigned long> serverOrder();
 
     QString m_why;
     QString m_display;
@@ -178,6 +197,7 @@ private:
     QProcess m_server;
     QProcess m_wm;
     QProcess m_panel;
+    QProcess m_compositor;
     QProcess m_program;
     QByteArray m_programOutput;
     bool m_programStarted = false;

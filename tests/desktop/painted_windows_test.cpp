@@ -1,0 +1,181 @@
+// Every box and window the strip opens stands over what opened it and shows on the screen as it
+// paints itself, under each window manager of the suite, with none, and under a compositing manager:
+// the screen's pixels over the window are compared with the window's own.
+#include "DesktopFixture.h"
+
+#include "app/frmDate.h"
+
+namespace {
+
+using platform::px;
+using testsupport::XDesktop;
+using testsupport::XPaint;
+using testsupport::XWindow;
+
+struct Desktop {
+    const char* name;
+    const char* windowManager; // "none": a bare X server
+    bool compositor;
+};
+
+// Cases are named by the desktop in gtest's own output.
+void PrintTo(const Desktop& desktop, std::ostream* out) { *out << desktop.name; }
+
+class PaintedWindows : public DesktopTest, public ::testing::WithParamInterface<Desktop> {
+protected:
+    bool bare() const { return QLatin1String(GetParam().windowManager) == QLatin1String("none"); }
+
+    // On the screen as the window manager (or, without one, the server) has it.
+    bool placed(const XWindow& w) const { return w.viewable && (w.framed || bare()); }
+
+    // The program's window titled `title` (or containing it) that was not among `before`, once placed.
+    XWindow waitForNew(const QSet<unsigned long>& before, const QString& title, int ms = 10000)
+    {
+        XWindow found;
+        desk.waitWhileRunning([&] {
+            for (const XWindow& w : desk.windows()) {
+                if (!before.contains(w.id) && placed(w) && w.title.trimmed().contains(title))
+                    found = w;
+            }
+            return bool(found);
+        }, ms);
+        return found;
+    }
+
+    // The window shows on the screen as it paints itself (and is no black hole); `whole`: nothing stands
+    // over any part of it.
+    void expectShownAsPainted(const XWindow& w, bool whole, const char* what)
+    {
+        XPaint seen;
+        const bool shown = XDesktop::waitUntil([&] {
+            seen = desk.paint(w.id);
+            const int uncovered = seen.pixels - seen.covered;
+            return seen.pixels > 0 && uncovered > 0 && seen.differing == 0 && (!whole || seen.covered == 0)
+                && seen.black * 3 < uncovered;
+        }, 5000);
+        EXPECT_TRUE(shown) << what << " \"" << w.title.toStdString() << "\": of " << seen.pixels << " pixels, "
+                           << seen.covered << " under another window, " << seen.differing
+                           << " shown otherwise than the window has them, " << seen.black << " black";
+    }
+
+    // Closes a box with Escape, the pointer over it (without a window manager the keys go where it is).
+    void closeBox(const XWindow& box)
+    {
+        desk.movePointer(box.client.center());
+        desk.key(QStringLiteral("Escape"));
+        EXPECT_TRUE(XDesktop::waitUntil([&] { return !shown(box.id); }, 3000)) << "the box stayed open";
+    }
+
+    // Clicks until `done` holds, twice at most: a click that comes while the window manager hands the
+    // strip back its keyboard from a box just closed can be taken by the window manager.
+    bool clickUntil(const std::function<void()>& click, const std::function<bool()>& done)
+    {
+        for (int tries = 0; tries < 2; ++tries) {
+            click();
+            if (desk.waitWhileRunning(done, 3000))
+                return true;
+        }
+        return false;
+    }
+
+    // A box the strip opens: over the strip, whole on the screen with its frame, shown as painted.
+    void checkBox(const QSet<unsigned long>& before, const QString& title, const char* what)
+    {
+        const XWindow box = waitForNew(before, title);
+        ASSERT_TRUE(box) << what << " did not come";
+        const XWindow s = strip();
+        EXPECT_TRUE(QRect(QPoint(0, 0), desk.screenSize()).contains(box.frame))
+            << what << " runs off the screen: frame at " << box.frame.x() << "," << box.frame.y();
+        EXPECT_GT(box.stackIndex, s.stackIndex) << what << " stands under the strip";
+        // Over the strip that opened it, not thrown into a corner of the screen.
+        EXPECT_TRUE(box.client.center().x() >= s.client.left() && box.client.center().x() <= s.client.right())
+            << what << " stands at " << box.client.x() << "," << box.client.y() << ", away from the strip";
+        expectShownAsPainted(box, true, what);
+        closeBox(box);
+    }
+};
+
+TEST_P(PaintedWindows, EveryBoxAndWindowOfTheStripShowsAsItPaintsItself)
+{
+    START_DESKTOP(QSize(1280, 800), {}, QString::fromLatin1(GetParam().windowManager));
+    if (GetParam().compositor) {
+        ASSERT_TRUE(desk.startCompositor()) << "xcompmgr did not take the screen";
+    }
+    const QString busy = dayOffset(true);
+    ASSERT_FALSE(busy.isEmpty()) << "no day of occasions within the day offset's reach of the fixed day";
+    ASSERT_TRUE(startProgram()) << desk.report();
+    clickUnfold();
+    ASSERT_TRUE(waitStripHeight(px(frmDate::ExpandedHeight)));
+
+    {
+        SCOPED_TRACE("the Today box of a day without occasions");
+        const QSet<unsigned long> before = ids();
+        clickToday();
+        checkBox(before, QStringLiteral("المناسبات الإسلامية"), "the Today box");
+    }
+    ASSERT_TRUE(clickUntil([&] { clickOptions(); }, [&] { return strip().client.height() == px(frmDate::OptionsHeight); }));
+    {
+        SCOPED_TRACE("the day-offset error box");
+        const QSet<unsigned long> before = ids();
+        clickDayOffsetBox();
+        desk.typeText(QStringLiteral("a"));
+        checkBox(before, QStringLiteral("خطأ"), "the error box");
+    }
+    {
+        SCOPED_TRACE("a reminder box");
+        // A day offset that lands on a day of occasions starts the reminders at the clock's next tick.
+        const QSet<unsigned long> before = ids();
+        clickDayOffsetBox();
+        desk.key(QStringLiteral("Home"));
+        desk.key(QStringLiteral("shift+End"));
+        desk.typeText(busy);
+        const XWindow box = waitForNew(before, QStringLiteral("تلفيرا"), 15000);
+        ASSERT_TRUE(box) << "no reminder box came";
+        expectShownAsPainted(box, true, "the reminder box");
+        // The rest of the pass comes box by box as each closes.
+        for (XWindow next = box; next; next = waitForNew(ids(), QStringLiteral("تلفيرا"), 2000))
+            closeBox(next);
+    }
+    {
+        SCOPED_TRACE("the books and their viewer");
+        const QSet<unsigned long> before = ids();
+        XWindow titles;
+        ASSERT_TRUE(clickUntil([&] { clickStripTw(40 + 877, 2280 + 150); },
+                               [&] { return bool(titles = waitForNew(before, QStringLiteral("جميع العناوين"), 0)); }))
+            << "the supplication book did not open";
+        XWindow viewer;
+        ASSERT_TRUE(XDesktop::waitUntil([&] {
+            for (const XWindow& w : desk.windows()) {
+                if (!before.contains(w.id) && placed(w) && w.id != titles.id)
+                    viewer = w;
+            }
+            return bool(viewer);
+        }, 10000)) << "the viewer did not open";
+        expectShownAsPainted(titles, true, "the supplication book's titles");
+        expectShownAsPainted(viewer, false, "the viewer");
+        // Reading in the viewer leaves the titles over it.
+        desk.clickIn(viewer, QPoint(viewer.client.width() - px(400) - 40, viewer.client.height() - 40));
+        expectShownAsPainted(titles, true, "the titles after a click on the viewer's text");
+        // Without a window manager the viewer is not maximised, and the titles cover its buttons.
+        if (bare()) {
+            return;
+        }
+        const QSet<unsigned long> withBook = ids();
+        desk.clickIn(viewer, QPoint(viewer.client.width() - px(200), px(2160 + 967)));
+        const XWindow sahifa = waitForNew(withBook, QString());
+        ASSERT_TRUE(sahifa) << "the Sahifa did not open";
+        expectShownAsPainted(sahifa, true, "the Sahifa");
+        desk.clickIn(viewer, QPoint(viewer.client.width() - px(400) - 40, viewer.client.height() - 40));
+        expectShownAsPainted(sahifa, true, "the Sahifa after a click on the viewer's text");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, PaintedWindows,
+                         ::testing::Values(Desktop { "openbox", "openbox", false }, Desktop { "icewm", "icewm", false },
+                                           Desktop { "fluxbox", "fluxbox", false },
+                                           Desktop { "metacity", "metacity", false },
+                                           Desktop { "xfwm4", "xfwm4", false }, Desktop { "none", "none", false },
+                                           Desktop { "openbox_xcompmgr", "openbox", true }),
+                         [](const ::testing::TestParamInfo<Desktop>& info) { return std::string(info.param.name); });
+
+} // namespace
