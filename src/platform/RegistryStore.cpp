@@ -187,8 +187,7 @@ const char* const StatementText[] = {
     "SELECT type, data FROM vals WHERE key = ? AND folded = ?",
     "DELETE FROM vals WHERE key = ? AND folded = ?",
     // An existing value keeps the case of its name and its place in the order.
-    "INSERT INTO vals(key, name, folded, type, data) VALUES (?, ?, ?, ?, ?) "
-    "ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data",
+    "INSERT INTO vals(key, name, folded, type, data) VALUES (?, ?, ?, ?, ?) ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data",
     "SELECT name FROM keys WHERE parent = ? ORDER BY folded LIMIT 1 OFFSET ?",
     "SELECT name FROM keys WHERE parent = ?",
     "SELECT name, length(data) FROM vals WHERE key = ?",
