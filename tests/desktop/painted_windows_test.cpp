@@ -23,24 +23,7 @@ void PrintTo(const Desktop& desktop, std::ostream* out) { *out << desktop.name; 
 
 class PaintedWindows : public DesktopTest, public ::testing::WithParamInterface<Desktop> {
 protected:
-    bool bare() const { return QLatin1String(GetParam().windowManager) == QLatin1String("none"); }
-
-    // On the screen as the window manager (or, without one, the server) has it.
-    bool placed(const XWindow& w) const { return w.viewable && (w.framed || bare()); }
-
-    // The program's window titled `title` (or containing it) that was not among `before`, once placed.
-    XWindow waitForNew(const QSet<unsigned long>& before, const QString& title, int ms = 10000)
-    {
-        XWindow found;
-        desk.waitWhileRunning([&] {
-            for (const XWindow& w : desk.windows()) {
-                if (!before.contains(w.id) && placed(w) && w.title.trimmed().contains(title))
-                    found = w;
-            }
-            return bool(found);
-        }, ms);
-        return found;
-    }
+    bool bare() const { return !desk.hasWindowManager(); }
 
     // The window shows on the screen as it paints itself (and is no black hole); `whole`: nothing stands
     // over any part of it.
@@ -52,7 +35,7 @@ protected:
             const int uncovered = seen.pixels - seen.covered;
             return seen.pixels > 0 && uncovered > 0 && seen.differing == 0 && (!whole || seen.covered == 0)
                 && seen.black * 3 < uncovered;
-        }, 5000);
+        });
         EXPECT_TRUE(shown) << what << " \"" << w.title.toStdString() << "\": of " << seen.pixels << " pixels, "
                            << seen.covered << " under another window, " << seen.differing
                            << " shown otherwise than the window has them, " << seen.black << " black";
@@ -63,7 +46,7 @@ protected:
     {
         desk.movePointer(box.client.center());
         desk.key(QStringLiteral("Escape"));
-        EXPECT_TRUE(XDesktop::waitUntil([&] { return !shown(box.id); }, 3000)) << "the box stayed open";
+        EXPECT_TRUE(XDesktop::waitUntil([&] { return !shown(box.id); })) << "the box stayed open";
     }
 
     // Clicks until `done` holds, twice at most: a click that comes while the window manager hands the
@@ -72,7 +55,7 @@ protected:
     {
         for (int tries = 0; tries < 2; ++tries) {
             click();
-            if (desk.waitWhileRunning(done, 3000))
+            if (desk.waitWhileRunning(done, 3000)) // the strip answers a click at once
                 return true;
         }
         return false;
@@ -81,7 +64,7 @@ protected:
     // A box the strip opens: over the strip, whole on the screen with its frame, shown as painted.
     void checkBox(const QSet<unsigned long>& before, const QString& title, const char* what)
     {
-        const XWindow box = waitForNew(before, title);
+        const XWindow box = waitForNew(before, testsupport::kWaitMs, title);
         ASSERT_TRUE(box) << what << " did not come";
         const XWindow s = strip();
         EXPECT_TRUE(QRect(QPoint(0, 0), desk.screenSize()).contains(box.frame))
@@ -129,28 +112,22 @@ TEST_P(PaintedWindows, EveryBoxAndWindowOfTheStripShowsAsItPaintsItself)
         desk.key(QStringLiteral("Home"));
         desk.key(QStringLiteral("shift+End"));
         desk.typeText(busy);
-        const XWindow box = waitForNew(before, QStringLiteral("تلفيرا"), 15000);
+        const XWindow box = waitForNew(before, testsupport::kWaitMs, QStringLiteral("تلفيرا"));
         ASSERT_TRUE(box) << "no reminder box came";
         expectShownAsPainted(box, true, "the reminder box");
-        // The rest of the pass comes box by box as each closes.
-        for (XWindow next = box; next; next = waitForNew(ids(), QStringLiteral("تلفيرا"), 2000))
+        // The rest of the pass comes box by box as each closes; the pass has ended when none comes soon.
+        for (XWindow next = box; next; next = waitForNew(ids(), 2000, QStringLiteral("تلفيرا")))
             closeBox(next);
     }
     {
         SCOPED_TRACE("the books and their viewer");
         const QSet<unsigned long> before = ids();
         XWindow titles;
-        ASSERT_TRUE(clickUntil([&] { clickStripTw(40 + 877, 2280 + 150); },
-                               [&] { return bool(titles = waitForNew(before, QStringLiteral("جميع العناوين"), 0)); }))
+        ASSERT_TRUE(clickUntil([&] { clickStrip(stripplaces::Books); },
+                               [&] { return bool(titles = waitForNew(before, 0, QStringLiteral("جميع العناوين"))); }))
             << "the supplication book did not open";
-        XWindow viewer;
-        ASSERT_TRUE(XDesktop::waitUntil([&] {
-            for (const XWindow& w : desk.windows()) {
-                if (!before.contains(w.id) && placed(w) && w.id != titles.id)
-                    viewer = w;
-            }
-            return bool(viewer);
-        }, 10000)) << "the viewer did not open";
+        const XWindow viewer = waitForNew(before + QSet<unsigned long> { titles.id });
+        ASSERT_TRUE(viewer) << "the viewer did not open";
         expectShownAsPainted(titles, true, "the supplication book's titles");
         expectShownAsPainted(viewer, false, "the viewer");
         // Reading in the viewer leaves the titles over it.
@@ -162,7 +139,7 @@ TEST_P(PaintedWindows, EveryBoxAndWindowOfTheStripShowsAsItPaintsItself)
         }
         const QSet<unsigned long> withBook = ids();
         desk.clickIn(viewer, QPoint(viewer.client.width() - px(200), px(2160 + 967)));
-        const XWindow sahifa = waitForNew(withBook, QString());
+        const XWindow sahifa = waitForNew(withBook);
         ASSERT_TRUE(sahifa) << "the Sahifa did not open";
         expectShownAsPainted(sahifa, true, "the Sahifa");
         desk.clickIn(viewer, QPoint(viewer.client.width() - px(400) - 40, viewer.client.height() - 40));
