@@ -25,6 +25,26 @@ Display* x11Display()
     return x11 ? x11->display() : nullptr;
 }
 
+// A property of 32-bit items (atoms, windows, numbers); empty when the window has none of that type.
+QList<unsigned long> longsOf(Display* d, Window w, const char* name, Atom type)
+{
+    QList<unsigned long> out;
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 1024, False, type, &actual, &format, &count, &after,
+                           &data)
+            == Success
+        && data && format == 32) {
+        const auto* items = reinterpret_cast<const unsigned long*>(data);
+        out = QList<unsigned long>(items, items + count);
+    }
+    if (data)
+        XFree(data);
+    return out;
+}
+
 // Before the window maps, the states go into its _NET_WM_STATE property, which Qt extends with its
 // own when it maps the window; a mapped window has to ask the window manager instead.
 void setSkipStates(QWindow* window, bool mapped)
@@ -38,18 +58,7 @@ void setSkipStates(QWindow* window, bool mapped)
                            XInternAtom(d, "_NET_WM_STATE_SKIP_PAGER", False) };
     // Written to the property in either case: a window manager that has not yet taken a window
     // just mapped reads it from there when it does.
-    QList<Atom> atoms;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(d, w, state, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data) == Success
-        && data && format == 32) {
-        const auto* items = reinterpret_cast<const Atom*>(data);
-        atoms = QList<Atom>(items, items + count);
-    }
-    if (data)
-        XFree(data);
+    QList<unsigned long> atoms = longsOf(d, w, "_NET_WM_STATE", XA_ATOM);
     for (Atom a : skip) {
         if (!atoms.contains(a))
             atoms.append(a);
@@ -71,25 +80,6 @@ void setSkipStates(QWindow* window, bool mapped)
         }
     }
     XFlush(d);
-}
-
-QList<unsigned long> longsOf(Display* d, Window w, const char* name, Atom type)
-{
-    QList<unsigned long> out;
-    Atom actual = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 1024, False, type, &actual, &format, &count, &after,
-                           &data)
-            == Success
-        && data && format == 32) {
-        const auto* items = reinterpret_cast<const unsigned long*>(data);
-        out = QList<unsigned long>(items, items + count);
-    }
-    if (data)
-        XFree(data);
-    return out;
 }
 
 // Motif hints, which most window managers read for the buttons and functions of a window's frame.
