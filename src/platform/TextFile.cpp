@@ -124,15 +124,6 @@ QStringList splitLines(const QString& text)
     return lines;
 }
 
-bool readLines1256(const QString& path, QStringList& lines)
-{
-    QString text;
-    if (!readText1256(path, text))
-        return false;
-    lines = splitLines(text);
-    return true;
-}
-
 bool writeText1256(const QString& path, const QString& text, QString* error)
 {
     QString crlf;
