@@ -8,7 +8,9 @@
 #include <QTemporaryDir>
 
 #include "app/RegEdit.h"
+#include "platform/RegistryStore.h"
 #include "platform/TextFile.h"
+
 
 namespace {
 
@@ -62,5 +64,54 @@ void BM_SettingRead(benchmark::State& state)
     state.counters["vs_file_read"] = ns / referenceNs;
 }
 BENCHMARK(BM_SettingRead)->Unit(benchmark::kMicrosecond);
+
+// A database of the program's in `folder` with the Form setting and, below another key, a value of
+// `extraBytes` (a file grown by another program, or planted).
+void makeDatabase(const QString& folder, int extraBytes)
+{
+    using namespace platform::reg;
+    {
+        RegistryStore store(folder);
+        HKEY key = 0;
+        store.createKey(HKEY_CURRENT_USER, QStringLiteral("Software\\Vornek Soft\\Talvira"), KEY_ALL_SPECIFIC, &key);
+        store.setValue(key, QStringLiteral("Form"), REG_SZ, encodeString(QStringLiteral("250")));
+        if (extraBytes > 0) {
+            HKEY other = 0;
+            store.createKey(HKEY_CURRENT_USER, QStringLiteral("Other"), KEY_ALL_SPECIFIC, &other);
+            store.setValue(other, QStringLiteral("big"), REG_BINARY, QByteArray(extraBytes, '\x5A'));
+        }
+    }
+}
+
+// One start's first read: the database opened and checked, the Form setting read.
+void startAndRead(const QString& folder)
+{
+    using namespace platform::reg;
+    RegistryStore store(folder);
+    HKEY key = 0;
+    QByteArray data;
+    if (store.openKey(HKEY_CURRENT_USER, QStringLiteral("Software\\Vornek Soft\\Talvira"), KEY_QUERY_VALUE, &key) == ERROR_SUCCESS)
+        store.readValue(key, QStringLiteral("Form"), nullptr, &data);
+    benchmark::DoNotOptimize(data);
+}
+
+// The start-up check on a 64 MB database against the same on a small one: the extra size must cost
+// nothing beyond the rows the start reads (goal: about 1).
+void BM_StartOnALargeDatabase(benchmark::State& state)
+{
+    QTemporaryDir small;
+    QTemporaryDir large;
+    makeDatabase(small.path(), 0);
+    makeDatabase(large.path(), 64 * 1024 * 1024);
+    startAndRead(large.path());
+    const double referenceNs = meanNs(30, [&](int) { startAndRead(small.path()); });
+    QElapsedTimer timer;
+    timer.start();
+    for (auto _ : state)
+        startAndRead(large.path());
+    const double ns = double(timer.nsecsElapsed()) / double(state.iterations());
+    state.counters["vs_small_database"] = ns / referenceNs;
+}
+BENCHMARK(BM_StartOnALargeDatabase)->Unit(benchmark::kMicrosecond);
 
 } // namespace

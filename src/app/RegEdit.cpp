@@ -112,11 +112,13 @@ void DeleteSetting(const QString& path)
 void TellIfSettingsWereSetAside()
 {
     const QString aside = platform::reg::RegistryStore::takeSetAsideCopy();
-    if (aside.isEmpty())
+    // A file of a later build is left where it is, for that build.
+    const QString kept = platform::reg::RegistryStore::takeKeptUnreadFile();
+    if (aside.isEmpty() && kept.isEmpty())
         return;
-    platform::MsgBox(QStringLiteral("تعذرت قراءة ملف الإعدادات، فنُقل إلى:") + QStringLiteral("\r\n") + platform::isolatedPath(aside)
-            + QStringLiteral("\r\n") + QStringLiteral("ويعمل البرنامج الآن بالإعدادات الافتراضية."),
-        platform::vbOKOnly);
+    const QString where = aside.isEmpty() ? QStringLiteral("تعذرت قراءة ملف الإعدادات:") + QStringLiteral("\r\n") + platform::isolatedPath(kept)
+                                          : QStringLiteral("تعذرت قراءة ملف الإعدادات، فنُقل إلى:") + QStringLiteral("\r\n") + platform::isolatedPath(aside);
+    platform::MsgBox(where + QStringLiteral("\r\n") + QStringLiteral("ويعمل البرنامج الآن بالإعدادات الافتراضية."), platform::vbOKOnly);
 }
 
 } // namespace RegEdit

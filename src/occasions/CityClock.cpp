@@ -1,84 +1,40 @@
 #include "occasions/CityClock.h"
 
 #include <QDate>
-#include <QDateTime>
 #include <QFile>
-#include <QHash>
-#include <QTimeZone>
 
-#include "occasions/CsvRecord.h"
+#include "occasions/CityTable.h"
 #include "occasions/PrayerFileClock.h"
+#include "platform/ZoneOffsets.h"
 
-#include <algorithm>
+#include <sstream>
 
 namespace occasions {
 
 namespace {
 
-QHash<QString, QByteArray> readZones()
+QHash<QString, CityZone> readZones()
 {
-    QHash<QString, QByteArray> zones;
+    QHash<QString, CityZone> zones;
     QFile file(QStringLiteral(":/data/cities.csv"));
     if (!file.open(QIODevice::ReadOnly))
         return zones;
-    const QList<QByteArray> lines = file.readAll().split('\n');
-    std::vector<std::string> fields;
-    std::size_t nameColumn = 0;
-    std::size_t zoneColumn = 0;
-    bool header = true;
-    for (const QByteArray& raw : lines) {
-        const QByteArray line = raw.trimmed();
-        if (line.isEmpty() || !csv::splitRecord(std::string_view(line.constData(), std::size_t(line.size())), fields))
-            continue;
-        if (header) {
-            const auto column = [&](const char* name) {
-                return std::size_t(std::find(fields.begin(), fields.end(), name) - fields.begin());
-            };
-            nameColumn = column("name");
-            zoneColumn = column("zone");
-            if (nameColumn == fields.size() || zoneColumn == fields.size())
-                return zones;
-            header = false;
-            continue;
-        }
-        if (fields.size() > std::max(nameColumn, zoneColumn))
-            zones.insert(QString::fromStdString(fields[nameColumn]), QByteArray::fromStdString(fields[zoneColumn]));
-    }
+    std::istringstream in(file.readAll().toStdString());
+    std::vector<citytable::City> cities;
+    int faultLine = 0;
+    std::string why;
+    // The generator refuses a faulty table, so the build has none; the rows before a fault would serve.
+    citytable::read(in, cities, faultLine, why);
+    for (const citytable::City& city : cities)
+        zones.insert(QString::fromStdString(city.name), CityZone { QByteArray::fromStdString(city.zone), city.fileOffset });
     return zones;
 }
 
 // The day's place in a leap year (0..365), or -1 when the day and month name no day.
 int placeInLeapYear(int month, int day)
 {
-    const QDate d(2028, month, day);
+    const QDate d(prayerclock::FileClockYear, month, day);
     return d.isValid() ? d.dayOfYear() - 1 : -1;
-}
-
-// The offset in seconds that the zone shows at FileClockHour on its own clock, for every day of `year`.
-// One walk over the year's transitions: a lookup a day costs as much as reading the whole file.
-QList<int> noonOffsets(const QTimeZone& zone, int year)
-{
-    const QDate first(year, 1, 1);
-    const int days = first.daysInYear();
-    // Two days either side: a day's noon lies less than a day from noon UTC in every zone.
-    const QDateTime from(first.addDays(-2), QTime(0, 0), Qt::UTC);
-    const QDateTime to(first.addDays(days + 2), QTime(0, 0), Qt::UTC);
-    const QTimeZone::OffsetDataList changes = zone.transitions(from, to);
-    int offset = zone.offsetFromUtc(from);
-    qsizetype next = 0;
-    QList<int> offsets;
-    offsets.reserve(days);
-    const qint64 firstNoon = QDateTime(first, QTime(prayerclock::FileClockHour, 0), Qt::UTC).toMSecsSinceEpoch();
-    for (int i = 0; i < days; ++i) {
-        // The clock's noon as if it were UTC; the instant it stands for is that less the offset then.
-        const qint64 wall = firstNoon + qint64(i) * 86400000;
-        while (next < changes.size() && changes[next].atUtc.toMSecsSinceEpoch() <= wall - qint64(offset) * 1000) {
-            offset = changes[next].offsetFromUtc;
-            ++next;
-        }
-        offsets.append(offset);
-    }
-    return offsets;
 }
 
 bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
@@ -127,31 +83,42 @@ int keyPlace(QStringView record)
 
 } // namespace
 
-QByteArray cityZone(const QString& city)
+std::optional<CityZone> cityZone(const QString& city)
 {
-    static const QHash<QString, QByteArray> zones = readZones();
-    return zones.value(city);
+    static const QHash<QString, CityZone> zones = readZones();
+    const auto found = zones.constFind(city);
+    if (found == zones.cend())
+        return std::nullopt;
+    return *found;
 }
 
-CityClock::CityClock(const QByteArray& zone, int year)
+QString cityOfLine(const QString& line)
 {
-    if (zone.isEmpty())
-        return; // an empty name would be the system's own zone
-    const QTimeZone tz(zone);
-    if (!tz.isValid() || !QDate(year, 1, 1).isValid())
+    const qsizetype dot = line.indexOf(u'.');
+    return dot < 0 ? QString() : line.left(dot);
+}
+
+CityClock::CityClock(const QByteArray& zone, int fileOffset, int year)
+{
+    static_assert(prayerclock::FileClockYear % 4 == 0, "the file's clock year must hold 29 February");
+    const std::vector<int> real = platform::dailyOffsets(zone, year, prayerclock::FileClockHour);
+    if (real.empty())
         return;
-    const QList<int> real = noonOffsets(tz, year);
-    const QList<int> file = noonOffsets(tz, prayerclock::FileClockYear);
     const QDate jan1(year, 1, 1);
     for (int place = 0; place < 366; ++place) {
-        const QDate day = QDate(2028, 1, 1).addDays(place);
+        const QDate day = QDate(prayerclock::FileClockYear, 1, 1).addDays(place);
         QDate inYear(year, day.month(), day.day());
         if (!inYear.isValid())
             inYear = QDate(year, 2, 28);
-        m_shift[place] = qint16((real[jan1.daysTo(inYear)] - file[place]) / 60);
+        m_shift[place] = qint16((real[std::size_t(jan1.daysTo(inYear))] - fileOffset) / 60);
         m_moves = m_moves || m_shift[place] != 0;
     }
-    static_assert(prayerclock::FileClockYear % 4 == 0, "the file's clock year must hold 29 February");
+}
+
+CityClock CityClock::ofCity(const QString& city, int year)
+{
+    const std::optional<CityZone> zone = cityZone(city);
+    return zone ? CityClock(zone->zone, zone->fileOffset, year) : CityClock();
 }
 
 int CityClock::shiftMinutes(int month, int day) const
@@ -162,7 +129,7 @@ int CityClock::shiftMinutes(int month, int day) const
 
 QString CityClock::moved(const QString& record, int hours) const
 {
-    if (!hasTimes(record))
+    if (!m_moves || !hasTimes(record))
         return record;
     const int place = keyPlace(record);
     if (place < 0 || m_shift[place] == 0)
@@ -190,18 +157,6 @@ QString CityClock::moved(const QString& record, int hours) const
     return out;
 }
 
-QStringList CityClock::moved(const QStringList& records) const
-{
-    if (!m_moves)
-        return records;
-    const int hours = hoursOf(records);
-    QStringList out;
-    out.reserve(records.size());
-    for (const QString& record : records)
-        out << moved(record, hours);
-    return out;
-}
-
 int CityClock::hoursOf(const QStringList& records)
 {
     for (const QString& record : records) {
@@ -214,6 +169,19 @@ int CityClock::hoursOf(const QStringList& records)
         }
     }
     return 12;
+}
+
+const CityClock& LineClocks::of(const QString& line)
+{
+    // A city's name holds no ".", so the line of the same city has one right after the name.
+    if (m_last && line.size() > m_lastCity.size() && line[m_lastCity.size()] == u'.' && line.startsWith(m_lastCity))
+        return *m_last;
+    m_lastCity = cityOfLine(line);
+    auto found = m_clocks.find(m_lastCity);
+    if (found == m_clocks.end())
+        found = m_clocks.insert(m_lastCity, CityClock::ofCity(m_lastCity, m_year));
+    m_last = &found.value();
+    return *m_last;
 }
 
 } // namespace occasions

@@ -154,9 +154,16 @@ void frmDate::cmdWaqt_Click()
     records.reserve(List1->ListCount());
     for (int i = 0; i < List1->ListCount(); ++i)
         records.append(ExtractExtension(List1->List(i)));
-    // The file's lines serve every year on one clock; the rows show this year's clock of each date.
+    // The file's lines serve every year on one clock; the rows show this year's clock of each date, on
+    // the zone of the city each line names (the name looked for may be only part of it).
     m_waqtYear = platform::DateFunctions::today().year();
-    listWaqt->AddItems(occasions::CityClock(occasions::cityZone(txtCountry->Text()), m_waqtYear).moved(records));
+    const int hours = occasions::CityClock::hoursOf(records);
+    occasions::LineClocks clocks(m_waqtYear);
+    QStringList rows;
+    rows.reserve(records.size());
+    for (int i = 0; i < records.size(); ++i)
+        rows.append(clocks.of(List1->List(i)).moved(records[i], hours));
+    listWaqt->AddItems(rows);
 }
 
 void frmDate::LoadCountryList()

@@ -168,15 +168,16 @@ void frmAwqat::Combo1_Click()
     const QString city = cityName();
     const occasions::MonthRowRange& range = occasions::MonthRowRanges[index];
     // The file's times are on one clock for every year: each row shows this year's clock of its date,
-    // and the clock of the rows (12 or 24 hours) is read from the city's lines as a whole.
-    const occasions::CityClock clock(occasions::cityZone(city), platform::DateFunctions::today().year());
+    // on the zone of the city its line names, and the clock of the rows (12 or 24 hours) is read from
+    // the city's lines as a whole.
+    occasions::LineClocks clocks(platform::DateFunctions::today().year());
     QStringList rows;
     for (const QString& line : lines)
         rows << occasions::timeRow(line, city.size());
     const int hours = occasions::CityClock::hoursOf(rows);
     // A position past the end of the city's lines reads as an empty line.
     for (int pos = range.first; pos < range.first + range.count; ++pos)
-        List2->AddItem(clock.moved(rows.value(pos), hours));
+        List2->AddItem(clocks.of(lines.value(pos)).moved(rows.value(pos), hours));
     Text2->setText(occasions::timeTitle(index, Combo1->List(index), city));
     Command3_Click();
     setWindowTitle(Text2->Text());

@@ -131,6 +131,5 @@ QString DateFunctions::format(const QDate& date, const QString& pattern)
 QDateTime Clock::now() { return g_fixedNow ? *g_fixedNow : QDateTime::currentDateTime(); }
 void Clock::setFixed(const QDateTime& at) { g_fixedNow = at; }
 void Clock::clearFixed() { g_fixedNow.reset(); }
-bool Clock::isFixed() { return g_fixedNow.has_value(); }
 
 } // namespace platform

@@ -57,7 +57,6 @@ public:
     static QDateTime now();
     static void setFixed(const QDateTime& at);  // freezes the clock
     static void clearFixed();
-    static bool isFixed();
 };
 
 } // namespace platform

@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
+#include <atomic>
+#include <ctime>
+
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -14,6 +17,8 @@ namespace {
 
 int g_pipe[2] = {-1, -1};
 volatile sig_atomic_t g_arrived = 0;
+std::atomic<long long> g_arrivedAtNs{0};
+static_assert(std::atomic<long long>::is_always_lock_free, "read and written from a signal handler");
 QSocketNotifier* g_notifier = nullptr;
 
 std::function<void()>& quitHandler()
@@ -31,6 +36,11 @@ void wake()
 void signalArrived(int)
 {
     const int saved = errno;
+    if (!g_arrived) {
+        struct timespec now {};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        g_arrivedAtNs = (long long)now.tv_sec * 1000000000LL + now.tv_nsec;
+    }
     g_arrived = 1;
     wake();
     errno = saved;
@@ -51,6 +61,10 @@ void routeQuitSignals()
     for (int sig : {SIGTERM, SIGINT, SIGHUP})
         ::sigaction(sig, &action, nullptr);
 }
+
+bool quitSignalArrived() { return g_arrived != 0; }
+
+long long quitSignalArrivedAtNs() { return g_arrivedAtNs; }
 
 void onQuitSignal(std::function<void()> handler)
 {

@@ -16,4 +16,10 @@ void routeQuitSignals();
 // it was set. Needs the application object; a second call replaces the handler.
 void onQuitSignal(std::function<void()> handler);
 
+// True once a quit signal has arrived, and the moment (CLOCK_MONOTONIC, in nanoseconds) of the
+// first one; safe to ask at any time, also while the event loop is not running. Work that may
+// block (a database call) asks, so that it gives up rather than hold the end back.
+bool quitSignalArrived();
+long long quitSignalArrivedAtNs();
+
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include "platform/Autostart.h"
 #include "platform/EnvExpand.h"
+#include "platform/QuitSignals.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -15,7 +16,9 @@
 #include <QtDebug>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -30,6 +33,13 @@ namespace {
 // Marks the database as the program's own ("Talv") and gives the layout's version.
 constexpr int ApplicationId = 0x54616C76;
 constexpr int SchemaVersion = 1;
+
+// A file of up to this many pages is checked whole at every start (a few milliseconds); the
+// program's own file has a handful.
+constexpr int64_t QuickCheckPages = 256;
+
+// The files SQLite keeps beside a database, which belong to it.
+constexpr const char* LogSuffixes[] = {"-wal", "-shm", "-journal"};
 
 // The four hives are the rows 1 to 4 of `keys`, in the order of their handles.
 constexpr int64_t FirstHiveId = 1;
@@ -123,9 +133,11 @@ long changeFailed(int rc)
     }
 }
 
-QString asideName(const QString& path)
+// A free name beside `path` for a file put aside: `path`.<tag>-<time>, numbered when taken.
+QString asideName(const QString& path, const char* tag)
 {
-    const QString base = path + QStringLiteral(".corrupt-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString base = path + u'.' + QLatin1String(tag) + u'-'
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString name = base;
     for (int n = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n)
         name = base + u'-' + QString::number(n);
@@ -146,6 +158,68 @@ AutostartMirror& autostartMirror()
 }
 
 Q_LOGGING_CATEGORY(lcStore, "talvira.settings")
+
+long long monotonicNs()
+{
+    struct timespec now {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return (long long)now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+
+// A quit signal must end the program at once, also in the middle of a database call that waits for
+// another copy or works through a large file: a call still running this long after the signal (or
+// after its own start, when the signal came first) is given up.
+constexpr long long QuitGraceNs = 250'000'000;
+// When the current call began, noted only once a quit signal has arrived: before that, the signal's
+// own arrival is the later moment.
+long long g_callStartNs = 0;
+// Set once a call was given up for a quit signal. What the program read since may be incomplete,
+// so from then on the store neither reads nor writes: nothing half-read is ever saved.
+bool g_halted = false;
+
+void callStarts()
+{
+    if (platform::quitSignalArrived())
+        g_callStartNs = monotonicNs();
+}
+
+bool quitOverdue()
+{
+    if (g_halted)
+        return true;
+    if (!platform::quitSignalArrived())
+        return false;
+    const long long since = std::max(g_callStartNs, platform::quitSignalArrivedAtNs());
+    if (monotonicNs() - since < QuitGraceNs)
+        return false;
+    g_halted = true;
+    qCWarning(lcStore, "A quit signal ended a settings call that was still running; nothing more is read or written");
+    return true;
+}
+
+// The one wait of the process for another copy that holds the database or its check lock. Once a
+// wait has run out, later calls try without waiting until a change gets the database again, so
+// that a copy stopped while holding it (SIGSTOP, a debugger) costs the others one wait, not one
+// per change.
+bool g_waitSpent = false;
+
+int waitAllowedMs() { return g_waitSpent ? 0 : BusyTimeoutMs; }
+
+// SQLite's busy handler: `count` is 0 at the first call of each wait.
+int busyWait(void* deadline, int count)
+{
+    auto* until = static_cast<QDeadlineTimer*>(deadline);
+    if (count == 0)
+        *until = QDeadlineTimer(waitAllowedMs());
+    if (quitOverdue())
+        return 0;
+    if (until->hasExpired()) {
+        g_waitSpent = true;
+        return 0;
+    }
+    QThread::msleep(std::min(count + 1, 10));
+    return 1;
+}
 
 // Every statement the store runs, each under one name.
 enum class Stmt {
@@ -171,7 +245,14 @@ enum class Stmt {
     ApplicationIdOf,
     UserVersionOf,
     IntegrityCheck,
+    QuickCheck,
+    PageCount,
     HiveCount,
+    KeysTableKind,
+    ValsTableKind,
+    KeysColumns,
+    ValsColumns,
+    JournalWal,
     Count
 };
 
@@ -187,8 +268,8 @@ const char* const StatementText[] = {
     "SELECT type, data FROM vals WHERE key = ? AND folded = ?",
     "DELETE FROM vals WHERE key = ? AND folded = ?",
     // An existing value keeps the case of its name and its place in the order.
-    "INSERT INTO vals(key, name, folded, type, data) VALUES (?, ?, ?, ?, ?) "
-    "ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data",
+    ("INSERT INTO vals(key, name, folded, type, data) VALUES (?, ?, ?, ?, ?) "
+     "ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data"),
     "SELECT name FROM keys WHERE parent = ? ORDER BY folded LIMIT 1 OFFSET ?",
     "SELECT name FROM keys WHERE parent = ?",
     "SELECT name, length(data) FROM vals WHERE key = ?",
@@ -200,7 +281,16 @@ const char* const StatementText[] = {
     "PRAGMA application_id",
     "PRAGMA user_version",
     "PRAGMA integrity_check(1)",
+    "PRAGMA quick_check(1)",
+    "PRAGMA page_count",
     "SELECT count(*) FROM keys WHERE id BETWEEN 1 AND 4 AND parent IS NULL AND depth = 0",
+    // What the file's own layout makes of the two names, and the columns read from each: asked by
+    // name, so that nothing else the file holds is compiled, let alone run.
+    "PRAGMA main.table_list(keys)",
+    "PRAGMA main.table_list(vals)",
+    "SELECT name FROM pragma_table_xinfo('keys', 'main') WHERE hidden = 0",
+    "SELECT name FROM pragma_table_xinfo('vals', 'main') WHERE hidden = 0",
+    "PRAGMA journal_mode=WAL",
 };
 static_assert(std::size(StatementText) == size_t(Stmt::Count));
 
@@ -212,7 +302,8 @@ void logFailure(sqlite3* db, const char* what)
 // One prepared statement in use: bound on the way in, reset when it goes out of scope.
 class Query {
 public:
-    explicit Query(sqlite3_stmt* stmt) : m_stmt(stmt) {}
+    // `damaged` (when given) is set when a step finds the file damaged.
+    explicit Query(sqlite3_stmt* stmt, bool* damaged = nullptr) : m_stmt(stmt), m_damaged(damaged) {}
     ~Query()
     {
         if (m_stmt) {
@@ -251,9 +342,13 @@ public:
     {
         if (!m_stmt)
             return SQLITE_ERROR;
+        callStarts();
         const int rc = sqlite3_step(m_stmt);
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
             logFailure(sqlite3_db_handle(m_stmt), sqlite3_sql(m_stmt));
+            if (m_damaged && ((rc & 0xFF) == SQLITE_CORRUPT || (rc & 0xFF) == SQLITE_NOTADB))
+                *m_damaged = true;
+        }
         return rc;
     }
     bool row() { return step() == SQLITE_ROW; }
@@ -273,6 +368,7 @@ public:
 
 private:
     sqlite3_stmt* m_stmt;
+    bool* m_damaged;
 };
 
 // The rows of sqlite_schema that a database of the program's holds, and nothing else: made once
@@ -321,12 +417,13 @@ EntryId entryId(const QString& path)
     return EntryId{true, st.st_dev, st.st_ino};
 }
 
-// How long a copy waits for another that is checking the database file.
-constexpr int CheckLockWaitMs = 10000;
-
 // Held by every copy of the program while it checks the database file or puts a failed one aside,
 // so that no copy moves a file that another has just checked, made or written. The lock file is
 // never renamed. Without it (a folder that cannot take a file) the check goes on unlocked.
+//
+// The lock file also holds the name of a set-aside under way: the moves of a database and of its
+// log files are several renames, and a copy killed between them leaves the next one, under this
+// lock, the name to finish them with.
 class CheckLock {
 public:
     explicit CheckLock(const QString& databasePath)
@@ -336,14 +433,20 @@ public:
         if (m_fd < 0)
             return;
         // A copy stopped in the middle of its check must not hold every other start for good.
-        const QDeadlineTimer deadline(CheckLockWaitMs);
+        const QDeadlineTimer deadline(waitAllowedMs());
+        callStarts();
         while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if (quitOverdue())
+                return;
             if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired()) {
+                if (errno == EWOULDBLOCK)
+                    g_waitSpent = true;
                 qCWarning(lcStore, "The check lock of %s was not free; checking without it", qPrintable(databasePath));
                 return;
             }
             QThread::msleep(2);
         }
+        m_held = true;
     }
     ~CheckLock()
     {
@@ -353,14 +456,70 @@ public:
     CheckLock(const CheckLock&) = delete;
     CheckLock& operator=(const CheckLock&) = delete;
 
+    // The set-aside a killed copy left unfinished: the path its database went to; empty when none.
+    QString pendingSetAside() const
+    {
+        if (!m_held)
+            return {};
+        QByteArray name(4096, '\0');
+        const ssize_t n = ::pread(m_fd, name.data(), size_t(name.size()), 0);
+        if (n <= 0 || !name.left(n).endsWith('\n'))
+            return {};
+        return QFile::decodeName(name.left(n - 1));
+    }
+    // Notes the set-aside about to start (synced before any move), or with an empty path that it is done.
+    void recordSetAside(const QString& aside)
+    {
+        if (!m_held)
+            return;
+        const QByteArray line = aside.isEmpty() ? QByteArray() : QFile::encodeName(aside) + '\n';
+        if (::ftruncate(m_fd, 0) != 0
+            || (!line.isEmpty() && ::pwrite(m_fd, line.constData(), size_t(line.size()), 0) != line.size())
+            || ::fdatasync(m_fd) != 0)
+            qCWarning(lcStore, "The set-aside of the settings database could not be noted: %s", std::strerror(errno));
+    }
+
 private:
     int m_fd = -1;
+    bool m_held = false;
 };
 
 QString& setAsideNotice()
 {
     static QString aside;
     return aside;
+}
+
+// A database of a later layout that this build cannot read, kept as it is: told once per run.
+QString& keptUnreadNotice()
+{
+    static QString kept;
+    return kept;
+}
+
+// Test hook: called before each move of a set-aside, with the name the file goes to.
+void (*g_setAsideStep)(const QString& to) = nullptr;
+
+// Moves a file of the database, as one step of a set-aside; false when it could not be moved.
+bool moveStep(const QString& from, const QString& to)
+{
+    if (g_setAsideStep)
+        g_setAsideStep(to);
+    const QByteArray a = QFile::encodeName(from);
+    const QByteArray b = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    // A file system without the flag: the name was chosen free under the check lock.
+    return errno == EINVAL && ::access(b.constData(), F_OK) != 0 && ::rename(a.constData(), b.constData()) == 0;
+}
+
+void syncFolder(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
 }
 
 } // namespace
@@ -377,6 +536,8 @@ public:
     // Ready to read: the file exists and holds the program's tables.
     bool readable()
     {
+        if (g_halted || m_refused)
+            return false;
         if (m_state == State::Ready)
             return true;
         if (m_state == State::Closed && !open(false))
@@ -391,9 +552,20 @@ public:
     }
 
     // Starts the one transaction of a change, taking the write lock at once so that two copies
-    // queue for it (up to the busy timeout) instead of failing halfway.
+    // queue for it (within the process's one wait) instead of failing halfway.
     int begin()
     {
+        if (g_halted)
+            return SQLITE_INTERRUPT;
+        // A later layout this build cannot read is kept exactly as it is.
+        if (m_refused)
+            return SQLITE_READONLY;
+        // A read found the file damaged: the whole file is checked before anything goes into it.
+        if (m_damaged) {
+            close();
+            m_damaged = false;
+            m_fullCheck = true;
+        }
         // A database that could only be read is tried anew: the disk may have room again. One of
         // a newer layout stays read-only: this build would write rows that build does not expect.
         if (m_readOnly)
@@ -409,6 +581,8 @@ public:
         int rc = exec("BEGIN IMMEDIATE");
         if (rc != SQLITE_OK)
             return rc;
+        // The database is free again: the next copy that holds it is waited for anew.
+        g_waitSpent = false;
         if (m_state == State::Empty) {
             // Tables made since the file was checked are checked as any others before a change
             // goes into them.
@@ -461,7 +635,7 @@ public:
             sqlite3_finalize(stmt);
             stmt = nullptr;
         }
-        return Query(stmt);
+        return Query(stmt, &m_damaged);
     }
     int changes() const { return m_db ? sqlite3_changes(m_db) : 0; }
     int64_t lastId() const { return m_db ? sqlite3_last_insert_rowid(m_db) : 0; }
@@ -482,16 +656,21 @@ private:
     enum class State { Closed, Empty, Ready };
     // How a connection is opened: to read and write (made when `create`), or only to read.
     enum class Mode { ReadWrite, Create, ReadOnly, Immutable };
-    // What the content check found.
-    enum class Content { Program, Empty, Newer };
+    // What the content check found: the program's layout, an empty file, a later layout that
+    // holds this build's tables as real tables, or one that does not.
+    enum class Content { Program, Empty, Newer, Unusable };
 
     int exec(const char* sql)
     {
         if (!m_db)
             return SQLITE_MISUSE;
+        callStarts();
         const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK)
+        if (rc != SQLITE_OK) {
             logFailure(m_db, sql);
+            if ((rc & 0xFF) == SQLITE_CORRUPT || (rc & 0xFF) == SQLITE_NOTADB)
+                m_damaged = true;
+        }
         return rc;
     }
 
@@ -508,8 +687,14 @@ private:
     bool open(bool create)
     {
         m_readOnly = false;
-        const CheckLock lock(m_path);
-        for (int attempt = 0; attempt < 2; ++attempt) {
+        CheckLock lock(m_path);
+        if (g_halted) {
+            m_lastError = SQLITE_INTERRUPT;
+            return false;
+        }
+        finishSetAside(lock);
+        // At most: a foreign log moved away, a file set aside, a fresh one made.
+        for (int attempt = 0; attempt < 3; ++attempt) {
             const EntryId checked = entryId(m_path);
             if (!checked.exists) {
                 if (!create) {
@@ -517,7 +702,7 @@ private:
                     return false;
                 }
             } else if (!QFileInfo(m_path).isFile()) {
-                setAside(checked);
+                setAside(checked, lock);
                 if (!create)
                     return false;
                 continue;
@@ -526,19 +711,27 @@ private:
             if (rc == SQLITE_OK)
                 return true;
             m_lastError = rc;
+            if (m_refused)
+                return false;
             const int primary = rc & 0xFF;
             if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) {
-                setAside(checked);
+                if (m_logChangedOwner && setForeignLogAside(checked))
+                    continue;
+                setAside(checked, lock);
                 if (!create)
                     return false;
                 continue;
             }
-            if (!QFileInfo(m_path).isFile())
+            if (primary == SQLITE_INTERRUPT || !QFileInfo(m_path).isFile())
                 return false;
-            // The committed state, log included; a file whose log cannot be opened either way is
-            // read as the file alone holds it, which is all there is when its log is empty.
-            if (connect(Mode::ReadOnly) == SQLITE_OK
-                || (QFileInfo(m_path + QStringLiteral("-wal")).size() == 0 && connect(Mode::Immutable) == SQLITE_OK)) {
+            // The committed state, log included. When the log cannot be used at all (a read-only
+            // folder without the log's index file), the main file as it stands; but not while
+            // another copy holds the file, which may be folding the log in at that very moment.
+            const int readOnly = connect(Mode::ReadOnly);
+            const auto held = [](int code) { return (code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED; };
+            if (readOnly == SQLITE_OK
+                || (!m_refused && !held(rc) && !held(readOnly) && (readOnly & 0xFF) != SQLITE_INTERRUPT
+                    && connect(Mode::Immutable) == SQLITE_OK)) {
                 m_readOnly = true;
                 return true;
             }
@@ -550,6 +743,7 @@ private:
     int connect(Mode mode)
     {
         close();
+        m_logChangedOwner = false;
         QByteArray name = QFile::encodeName(m_path);
         int flags = SQLITE_OPEN_NOMUTEX;
         switch (mode) {
@@ -563,6 +757,7 @@ private:
             flags |= SQLITE_OPEN_READONLY;
             break;
         case Mode::Immutable:
+            // The main file alone: its log, if any, is not read.
             name = QUrl::fromLocalFile(m_path).toEncoded() + "?immutable=1";
             flags |= SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
             break;
@@ -570,11 +765,15 @@ private:
         int rc = sqlite3_open_v2(name.constData(), &m_db, flags, nullptr);
         if (rc == SQLITE_OK) {
             sqlite3_extended_result_codes(m_db, 1);
-            sqlite3_busy_timeout(m_db, BusyTimeoutMs);
-            // Nothing a file holds may run or be written through this connection, and until the
-            // file has passed its check, closing must not fold its log into it.
+            sqlite3_busy_handler(m_db, busyWait, &m_waitUntil);
+            sqlite3_progress_handler(m_db, 1000, [](void*) { return quitOverdue() ? 1 : 0; }, nullptr);
+            // Nothing a file holds may run or be written through this connection: no trigger,
+            // no view, no function of the file's layout; and until the file has passed its
+            // check, closing must not fold its log into it.
             sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
             sqlite3_db_config(m_db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+            sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+            sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
             sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
             rc = validate(mode);
         } else {
@@ -614,6 +813,15 @@ private:
         if (rc != SQLITE_OK)
             return rc;
         const bool readOnly = mode == Mode::ReadOnly || mode == Mode::Immutable;
+        if (content == Content::Unusable) {
+            // A later build's database without this build's tables as tables: it is kept as it is,
+            // for that build, and this one starts on its defaults, saying so once.
+            qCWarning(lcStore, "Settings database %s has a later layout this build cannot read; it is left as it is",
+                qPrintable(m_path));
+            m_refused = true;
+            keptUnreadNotice() = m_path;
+            return SQLITE_READONLY;
+        }
         if (content == Content::Newer) {
             // A later build's database: read what this build understands of it, write nothing.
             if (!readOnly)
@@ -647,11 +855,19 @@ private:
         rc = scalar(Stmt::UserVersionOf, &version);
         if (rc != SQLITE_OK)
             return rc;
-        if (app != ApplicationId || version < SchemaVersion)
+        if (app != ApplicationId) {
+            m_logChangedOwner = true;
+            return SQLITE_NOTADB;
+        }
+        if (version < SchemaVersion)
             return SQLITE_NOTADB;
         if (version > SchemaVersion) {
-            *content = Content::Newer;
-            return SQLITE_OK;
+            // Whatever a later layout holds besides, only real tables of these names are read.
+            bool real = false;
+            rc = holdsRealTables(&real);
+            if (rc == SQLITE_OK)
+                *content = real ? Content::Newer : Content::Unusable;
+            return rc;
         }
         // Exactly the program's tables and indexes: a trigger, a view or a table without its
         // constraints in their place is no database of the program's, whatever else it holds.
@@ -666,14 +882,9 @@ private:
             if (found != programSchema())
                 return SQLITE_CORRUPT;
         }
-        {
-            Query check = query(Stmt::IntegrityCheck);
-            rc = check.step();
-            if (rc != SQLITE_ROW)
-                return sqlite3_extended_errcode(m_db);
-            if (check.text(0) != QLatin1String("ok"))
-                return SQLITE_CORRUPT;
-        }
+        rc = checkPages();
+        if (rc != SQLITE_OK)
+            return rc;
         int64_t hives = 0;
         rc = scalar(Stmt::HiveCount, &hives);
         if (rc != SQLITE_OK)
@@ -684,42 +895,177 @@ private:
         return SQLITE_OK;
     }
 
+    // Whether `keys` and `vals` are real tables of the file (no view, no virtual table) with the
+    // columns this build reads stored in them (not computed). Each is asked for by its name only.
+    int holdsRealTables(bool* real)
+    {
+        *real = false;
+        struct Table {
+            Stmt kind;
+            Stmt columns;
+            QStringList needed;
+        };
+        const Table tables[] = {
+            {Stmt::KeysTableKind, Stmt::KeysColumns, {"id", "parent", "name", "folded", "depth"}},
+            {Stmt::ValsTableKind, Stmt::ValsColumns, {"id", "key", "name", "folded", "type", "data"}},
+        };
+        for (const Table& table : tables) {
+            Query kind = query(table.kind);
+            int rc = kind.step();
+            // Missing, or a view the layout cannot even compile.
+            if (rc == SQLITE_DONE || (rc & 0xFF) == SQLITE_ERROR)
+                return SQLITE_OK;
+            if (rc != SQLITE_ROW)
+                return rc;
+            if (kind.text(2) != QLatin1String("table"))
+                return SQLITE_OK;
+            Query columns = query(table.columns);
+            QStringList stored;
+            while ((rc = columns.step()) == SQLITE_ROW)
+                stored << columns.text(0).toLower();
+            if (rc != SQLITE_DONE)
+                return (rc & 0xFF) == SQLITE_ERROR ? SQLITE_OK : rc;
+            for (const QString& name : table.needed) {
+                if (!stored.contains(name))
+                    return SQLITE_OK;
+            }
+        }
+        *real = true;
+        return SQLITE_OK;
+    }
+
+    // The pages behind the tables. A check of the whole file takes as long as the file is big, and
+    // a file grown by another program (or planted) would hold every start back: a small file is
+    // checked whole at once, a larger one as far as reading the program's rows goes, and whole as
+    // soon as a read finds it damaged.
+    int checkPages()
+    {
+        Stmt which = Stmt::IntegrityCheck;
+        if (!m_fullCheck) {
+            int64_t pages = 0;
+            const int rc = scalar(Stmt::PageCount, &pages);
+            if (rc != SQLITE_OK)
+                return rc;
+            if (pages > QuickCheckPages)
+                return SQLITE_OK;
+            which = Stmt::QuickCheck;
+        }
+        Query check = query(which);
+        const int rc = check.step();
+        if (rc != SQLITE_ROW)
+            return sqlite3_extended_errcode(m_db);
+        m_fullCheck = false;
+        return check.text(0) == QLatin1String("ok") ? SQLITE_OK : SQLITE_CORRUPT;
+    }
+
     // The write-ahead log lets a change commit without waiting for the disk; the mode is kept in
     // the file, so this writes only the first time. Two copies switching a new file at once would
     // each wait for the other, so SQLite turns one of them away without waiting at all: that one
-    // tries again until the busy timeout, as any other wait for the file does.
+    // tries again within the process's one wait. A file another copy holds (one stopped, or a
+    // tool working in the rollback journal) keeps its mode, which serves as well.
     int setJournal()
     {
-        const QDeadlineTimer deadline(BusyTimeoutMs);
-        int rc = sqlite3_exec(m_db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-        while ((rc & 0xFF) == SQLITE_BUSY && !deadline.hasExpired()) {
+        const QDeadlineTimer deadline(waitAllowedMs());
+        QString mode;
+        int rc = SQLITE_OK;
+        for (;;) {
+            Query q = query(Stmt::JournalWal);
+            rc = q.step();
+            if (rc == SQLITE_ROW) {
+                mode = q.text(0);
+                rc = SQLITE_OK;
+                break;
+            }
+            if ((rc & 0xFF) != SQLITE_BUSY)
+                break;
+            if (quitOverdue()) {
+                rc = SQLITE_INTERRUPT;
+                break;
+            }
+            if (deadline.hasExpired()) {
+                g_waitSpent = true;
+                rc = SQLITE_OK;
+                break;
+            }
             QThread::msleep(2);
-            rc = sqlite3_exec(m_db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
         }
         if (rc != SQLITE_OK)
-            logFailure(m_db, "PRAGMA journal_mode=WAL");
-        return rc != SQLITE_OK ? rc : exec("PRAGMA synchronous=NORMAL");
+            return rc;
+        // Without the log, a commit waits for the disk as it always did.
+        return mode == QLatin1String("wal") ? exec("PRAGMA synchronous=NORMAL") : SQLITE_OK;
     }
 
-    // A database that failed its check must not stop the program: it is kept, with its log and
-    // the log's index as they are, for inspection. Only the very file that was checked is moved:
-    // under the check lock no other copy can have put another one in its place since.
-    void setAside(const EntryId& checked)
+    // A database that failed its check must not stop the program: it is kept, with its log files
+    // as they are, for inspection. Only the very file that was checked is moved: under the check
+    // lock no other copy can have put another one in its place since. The database moves first
+    // and its log files after it; the lock file names the set-aside until the last move is done,
+    // so a copy killed in between leaves the next start the moves to finish, and the log never
+    // meets a fresh database under the live name.
+    void setAside(const EntryId& checked, CheckLock& lock)
     {
         close();
         if (!(entryId(m_path) == checked))
             return;
-        const QString aside = asideName(m_path);
-        if (!QDir().rename(m_path, aside)) {
+        const QString aside = asideName(m_path, "corrupt");
+        lock.recordSetAside(aside);
+        if (!moveStep(m_path, aside)) {
             qCWarning(lcStore, "Settings database %s could not be read and could not be moved aside", qPrintable(m_path));
+            lock.recordSetAside(QString());
             return;
         }
         qCWarning(lcStore, "Settings database %s could not be read; moved to %s", qPrintable(m_path), qPrintable(aside));
-        for (const char* suffix : {"-wal", "-shm"}) {
-            if (entryId(m_path + suffix).exists)
-                QDir().rename(m_path + suffix, aside + suffix);
-        }
+        moveLogs(aside);
+        lock.recordSetAside(QString());
         setAsideNotice() = aside;
+    }
+
+    // The log files still under the live name follow the database already moved to `aside`.
+    void moveLogs(const QString& aside)
+    {
+        for (const char* suffix : LogSuffixes) {
+            if (entryId(m_path + suffix).exists && !entryId(aside + suffix).exists)
+                moveStep(m_path + suffix, aside + suffix);
+        }
+        syncFolder(m_path);
+    }
+
+    // A set-aside that a killed copy left halfway is finished: its database was moved and the
+    // live name holds none, so the log files there are still its own.
+    void finishSetAside(CheckLock& lock)
+    {
+        const QString aside = lock.pendingSetAside();
+        if (aside.isEmpty())
+            return;
+        if (entryId(aside).exists && !entryId(m_path).exists) {
+            qCWarning(lcStore, "Finishing the set-aside of the settings database to %s", qPrintable(aside));
+            moveLogs(aside);
+            setAsideNotice() = aside;
+        }
+        lock.recordSetAside(QString());
+    }
+
+    // A log whose pages make the file another program's, beside a file that read alone is the
+    // program's own database: the log belongs to another database (copied or restored beside it).
+    // It goes aside under a name of its own, so that neither the live file nor a copy is ever read
+    // with it, and the file is used as it is.
+    bool setForeignLogAside(const EntryId& checked)
+    {
+        const QString log = m_path + QStringLiteral("-wal");
+        if (QFileInfo(log).size() == 0)
+            return false;
+        const bool alone = connect(Mode::Immutable) == SQLITE_OK && m_state == State::Ready;
+        close();
+        if (!alone || !(entryId(m_path) == checked))
+            return false;
+        const QString aside = asideName(log, "foreign");
+        if (!moveStep(log, aside))
+            return false;
+        const QString index = m_path + QStringLiteral("-shm");
+        if (entryId(index).exists)
+            moveStep(index, asideName(index, "foreign"));
+        syncFolder(m_path);
+        qCWarning(lcStore, "The log beside %s belongs to another database; moved to %s", qPrintable(m_path), qPrintable(aside));
+        return true;
     }
 
     QString m_path;
@@ -727,6 +1073,14 @@ private:
     State m_state = State::Closed;
     int m_lastError = SQLITE_OK;
     bool m_readOnly = false;
+    // A later layout this build cannot read: kept as it is, and neither read nor written.
+    bool m_refused = false;
+    // A read or a change found the file damaged; the next open checks it whole.
+    bool m_damaged = false;
+    bool m_fullCheck = false;
+    // The last check found another program's header, which may have come from the log.
+    bool m_logChangedOwner = false;
+    QDeadlineTimer m_waitUntil;
     std::array<sqlite3_stmt*, size_t(Stmt::Count)> m_statements {};
 };
 
@@ -767,6 +1121,10 @@ RegistryStore::RegistryStore(const QString& folder) : m_folder(folder) { reload(
 RegistryStore::~RegistryStore() = default;
 
 QString RegistryStore::takeSetAsideCopy() { return std::exchange(setAsideNotice(), QString()); }
+
+QString RegistryStore::takeKeptUnreadFile() { return std::exchange(keptUnreadNotice(), QString()); }
+
+void RegistryStore::setAsideStepHook(void (*hook)(const QString& to)) { g_setAsideStep = hook; }
 
 QString RegistryStore::databaseFileName() { return QStringLiteral("registry.db"); }
 

@@ -64,8 +64,10 @@ constexpr int MaxKeyNameLength = 255;
 constexpr int MaxValueNameLength = 16383;
 constexpr int MaxKeyDepth = 512;
 
-// How long a change waits for another running copy that holds the database, in milliseconds.
-constexpr int BusyTimeoutMs = 3000;
+// How long the process waits for another running copy that holds the database or checks it, in
+// milliseconds: one wait for all calls together. Once it has run out, later calls try without
+// waiting until a change gets through again.
+constexpr int BusyTimeoutMs = 4000;
 
 struct KeyInfo {
     uint32_t subKeys = 0;
@@ -122,6 +124,12 @@ public:
     // The copy a database that failed its check was moved to, when one was moved since the last
     // call (by any store of the process); empty otherwise. The program tells the user once.
     static QString takeSetAsideCopy();
+    // The database of a later layout that this build cannot read, when one was found since the last
+    // call: it is kept as it is, and the store reads and writes nothing. The program tells the user once.
+    static QString takeKeptUnreadFile();
+    // Test hook: `hook` runs before each move of a set-aside (the database, then its log files), with
+    // the name the file is about to take; a test ends the process there as a kill would.
+    static void setAsideStepHook(void (*hook)(const QString& to));
 
     // The value the session's autostart entry ($XDG_CONFIG_HOME/autostart/<value name>.desktop)
     // follows, in every store of the process: a string value named `valueName` (without regard to

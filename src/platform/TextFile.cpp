@@ -4,7 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QCryptographicHash>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -122,15 +124,6 @@ QStringList splitLines(const QString& text)
     return lines;
 }
 
-bool readLines1256(const QString& path, QStringList& lines)
-{
-    QString text;
-    if (!readText1256(path, text))
-        return false;
-    lines = splitLines(text);
-    return true;
-}
-
 bool writeText1256(const QString& path, const QString& text, QString* error)
 {
     QString crlf;
@@ -152,11 +145,33 @@ bool writeText1256(const QString& path, const QString& text, QString* error)
 
 namespace {
 
-// A save's temporary file: a short fixed name with a random end, so that it fits beside a file of
-// any name the folder can hold, and is known as the program's own when a killed save left it.
-constexpr char TempPrefix[] = ".talvira-";
+// A save's temporary file. Where the file system can, it has no name until its bytes are on the disk
+// (O_TMPFILE), so a save killed while writing leaves nothing; it then takes a name only for the
+// moment before it replaces the file. That name, and the name of a whole temporary file where the
+// file system cannot make nameless ones, is ".talvira-save-", a digest of the bytes the file holds,
+// and a random end: a file left there is the program's own only when its bytes give that digest.
+// The name has a fixed length, so that it fits beside a file of any name the folder can hold.
+constexpr char TempPrefix[] = ".talvira-save-";
+constexpr int TempDigestChars = 16;
 constexpr int TempRandomChars = 6;
 constexpr int StaleTempSeconds = 60;
+// A leftover larger than this is not read to be recognised (the program saves small tables).
+constexpr qint64 MaxRecognisedBytes = 64 * 1024 * 1024;
+
+QByteArray contentDigest(const QByteArray& bytes)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(QByteArrayView("talvira-save", 13));
+    hash.addData(bytes);
+    return hash.result().toHex().left(TempDigestChars);
+}
+
+// The folder of a file name, as it is given ("." for a bare name).
+QByteArray folderOf(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+}
 
 // The file a saved name stands for: symbolic links followed to the end of their chain (a link
 // whose file does not exist yet names the file to make).
@@ -185,20 +200,49 @@ int resolveLinks(const QByteArray& name, QByteArray* target)
     return ELOOP;
 }
 
-// Temporary files of saves that were killed halfway, in the folder of this save.
+bool isTempName(const QString& name)
+{
+    if (name.size() != qsizetype(sizeof TempPrefix - 1 + TempDigestChars + 1 + TempRandomChars) || !name.startsWith(QLatin1String(TempPrefix)))
+        return false;
+    const QStringView digest = QStringView(name).mid(sizeof TempPrefix - 1, TempDigestChars);
+    for (const QChar c : digest) {
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f')))
+            return false;
+    }
+    return name.at(sizeof TempPrefix - 1 + TempDigestChars) == u'-';
+}
+
+// Temporary files of saves that were killed halfway, in the folder of this save: only those whose
+// name the program gives and whose bytes give the digest in that name, left more than a minute
+// ago (another copy may be saving at this moment) by this user, are removed.
 void removeStaleTemporaryFiles(const QByteArray& folder)
 {
-    QDir dir(QFile::decodeName(folder));
-    const QStringList names = dir.entryList({QLatin1String(TempPrefix) + QStringLiteral("*")}, QDir::Files | QDir::Hidden | QDir::System);
+    const QStringList names = QDir(QFile::decodeName(folder)).entryList({QLatin1String(TempPrefix) + u'*'}, QDir::Files | QDir::Hidden | QDir::System);
     const time_t now = ::time(nullptr);
     for (const QString& name : names) {
-        if (name.size() != qsizetype(sizeof TempPrefix - 1 + TempRandomChars))
+        if (!isTempName(name))
             continue;
         const QByteArray path = folder + '/' + QFile::encodeName(name);
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
         struct stat st {};
-        if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
-            && now - st.st_mtime > StaleTempSeconds)
+        bool ours = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == ::geteuid()
+            && now - st.st_mtime > StaleTempSeconds && st.st_size <= MaxRecognisedBytes;
+        if (ours) {
+            QFile file;
+            QByteArray bytes;
+            ours = file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle);
+            if (ours)
+                bytes = file.readAll();
+            ours = ours && file.error() == QFileDevice::NoError && bytes.size() == st.st_size
+                && contentDigest(bytes) == QFile::encodeName(name.mid(sizeof TempPrefix - 1, TempDigestChars));
+        }
+        // The very file that was read, not one put in its place since.
+        struct stat now_st {};
+        if (ours && ::lstat(path.constData(), &now_st) == 0 && now_st.st_dev == st.st_dev && now_st.st_ino == st.st_ino)
             ::unlink(path.constData());
+        ::close(fd);
     }
 }
 
@@ -224,6 +268,8 @@ QString reasonText(int code)
         return QStringLiteral("المجلد غير موجود.");
     case ELOOP:
         return QStringLiteral("الاسم يشير إلى سلسلة روابط لا تنتهي.");
+    case EINVAL:
+        return QStringLiteral("الاسم لا يشير إلى ملف عادي.");
     default:
         return QStringLiteral("تعذرت الكتابة على القرص.");
     }
@@ -237,6 +283,75 @@ QString saveFailedText(const QString& path, int code)
         + reasonText(code) + QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(code)) + u')';
 }
 
+namespace {
+
+// A random end for a temporary name.
+QByteArray randomEnd()
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray end(TempRandomChars, 'X');
+    for (char& c : end)
+        c = letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
+    return end;
+}
+
+// Writes all the bytes and flushes them to the disk; 0 or the system's error.
+int writeAllSynced(int fd, const QByteArray& bytes)
+{
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : ENOSPC;
+        done += n;
+    }
+    // A full disk may show only when the data is flushed.
+    return ::fsync(fd) == 0 ? 0 : errno;
+}
+
+// The bytes in a new file of the folder, whole and on the disk, under a temporary name of the
+// program's (in `temp`); 0 or the system's error. On failure nothing is left.
+int writeTemporary(const QByteArray& folder, const QByteArray& bytes, mode_t mode, QByteArray* temp)
+{
+    const QByteArray stem = folder + '/' + TempPrefix + contentDigest(bytes) + '-';
+    int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (fd >= 0) {
+        int rc = ::fchmod(fd, mode) == 0 ? writeAllSynced(fd, bytes) : errno;
+        if (rc == 0) {
+            // Named only now, whole: a link through the process's view of its own descriptor.
+            const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+            rc = EEXIST;
+            for (int attempt = 0; attempt < 100 && rc == EEXIST; ++attempt) {
+                *temp = stem + randomEnd();
+                rc = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, temp->constData(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+            }
+        }
+        const int closed = ::close(fd);
+        if (rc == 0 && closed != 0) {
+            rc = errno;
+            ::unlink(temp->constData());
+        }
+        // Without /proc the file cannot be named: it is written again under a name.
+        if (rc != ENOENT)
+            return rc;
+    } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        return errno;
+    }
+    *temp = stem + QByteArray(TempRandomChars, 'X');
+    fd = ::mkostemp(temp->data(), O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    int rc = ::fchmod(fd, mode) == 0 ? writeAllSynced(fd, bytes) : errno;
+    if (::close(fd) != 0 && rc == 0)
+        rc = errno;
+    if (rc != 0)
+        ::unlink(temp->constData());
+    return rc;
+}
+
+} // namespace
+
 bool writeFileChecked(const QString& path, const QByteArray& bytes, QString* error)
 {
     const auto fail = [&](int code) {
@@ -248,16 +363,18 @@ bool writeFileChecked(const QString& path, const QByteArray& bytes, QString* err
     QByteArray target;
     if (const int rc = resolveLinks(QFile::encodeName(path), &target))
         return fail(rc);
-    const qsizetype slash = target.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
+    const QByteArray folder = folderOf(target);
     // The file keeps the permissions it had; a new one gets those of any newly created file. A file
     // the user may not write, or that is marked read-only for everyone, is left as it is: replacing
-    // it by a rename would pass over its protection.
+    // it by a rename would pass over its protection. Only a regular file is replaced: a pipe, a
+    // device or a socket under the name is no file to save into.
     struct stat st {};
     mode_t mode = 0;
     if (::stat(target.constData(), &st) == 0) {
         if (S_ISDIR(st.st_mode))
             return fail(EISDIR);
+        if (!S_ISREG(st.st_mode))
+            return fail(EINVAL);
         if ((st.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)
             return fail(EACCES);
         mode = st.st_mode & 07777;
@@ -267,35 +384,22 @@ bool writeFileChecked(const QString& path, const QByteArray& bytes, QString* err
         mode = 0666 & ~mask;
     }
     removeStaleTemporaryFiles(folder);
-    QByteArray temp = folder + '/' + TempPrefix + QByteArray(TempRandomChars, 'X');
-    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0)
-        return fail(errno);
-    const auto abandon = [&](int code) {
-        if (fd >= 0)
-            ::close(fd);
+    QByteArray temp;
+    if (const int rc = writeTemporary(folder, bytes, mode, &temp))
+        return fail(rc);
+    if (::rename(temp.constData(), target.constData()) != 0) {
+        const int code = errno;
         ::unlink(temp.constData());
         return fail(code);
-    };
-    if (::fchmod(fd, mode) != 0)
-        return abandon(errno);
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return abandon(n < 0 ? errno : ENOSPC);
-        done += n;
     }
-    // A full disk may show only when the data is flushed, or only at the close.
-    if (::fsync(fd) != 0)
-        return abandon(errno);
-    const int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0)
-        return abandon(errno);
-    if (::rename(temp.constData(), target.constData()) != 0)
-        return abandon(errno);
+    // The new name itself on the disk, not only the bytes.
+    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return fail(errno);
+    const int synced = ::fsync(dir) == 0 ? 0 : errno;
+    ::close(dir);
+    if (synced != 0 && synced != EINVAL)
+        return fail(synced);
     return true;
 }
 

@@ -23,7 +23,6 @@ QString decodeUtf8Or1256(const QByteArray& bytes);
 QString dataText(const QString& path);
 // Splits at CR LF, lone LF or lone CR, as line-by-line reading does; a final line end adds no empty line.
 QStringList splitLines(const QString& text);
-bool readLines1256(const QString& path, QStringList& lines);
 
 // Replaces the file with the bytes, or leaves it as it was: the bytes go to a temporary file beside
 // it, which is flushed to the disk and checked before it takes the file's name. Symbolic links are

@@ -289,12 +289,10 @@ void frmQuran::Combo1_Click()
         List3->setListIndex(index);
 }
 
-void frmQuran::Combo1_KeyPress(int& KeyAscii) { KeyAscii = 0; }
-
 void frmQuran::Command1_Click()
 {
     const int i = List3->ListIndex();
-    if (i == 6235)
+    if (i == VerseTables::VerseCount - 1)
         return;
     if (i + 1 < List3->ListCount())
         List3->setListIndex(i + 1);

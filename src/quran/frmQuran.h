@@ -18,7 +18,6 @@ public:
     void Form_Load();
     void LoadSuras();
     void Combo1_Click();
-    void Combo1_KeyPress(int& KeyAscii);
     void Command1_Click();
     void Command2_Click();
     void List3_Click();

@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <array>
-#include <optional>
 #include <stdexcept>
 
 #include "cities.h"
@@ -35,16 +34,14 @@ const prayertimes::SunTable& sun()
     return table;
 }
 
-// Minutes after midnight of the four times of the day on the clock of `offsetAt` (seconds east of UTC at
-// an instant given as a Julian day), or of `fixedOffset` seconds when given.
-std::array<double, 4> solarMinutes(const QString& city, const QDate& date, std::optional<int> fixedOffset = {})
+// Minutes after midnight of the four times of the day on the clock of the city's zone at each instant,
+// as Qt reads the installed tz database (the program reads it through glibc).
+std::array<double, 4> solarMinutes(const QString& city, const QDate& date)
 {
     const prayertimes::City& c = cityOf(city);
     const QTimeZone zone(c.zone.c_str());
     const double dayJd = prayertimes::julianDay(date.year(), date.month(), date.day());
     auto offsetAt = [&](double jd) {
-        if (fixedOffset)
-            return *fixedOffset;
         const qint64 ms = std::llround((jd - 2440587.5) * 86400000.0);
         return zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC));
     };
@@ -127,22 +124,27 @@ TEST_F(StripTest, TimesShownAreOnTheClockOfTheDateAroundClockChanges)
     }
 }
 
-TEST_F(StripTest, ANameWithoutAZoneShowsTheFileAsItStands)
+TEST_F(StripTest, PartOfACityNameShowsTheLinesOnThatCitysClock)
 {
     platform::setProgramFolder(QStringLiteral(TALVIRA_BIN_DIR));
-    platform::Clock::setFixed(QDateTime(QDate(2026, 3, 28), QTime(10, 0)));
-    // Part of a city's name, as a stored setting may hold: the city's lines, but no zone to correct by.
+    // Part of a city's name, as a stored setting may hold: the lines found carry the full name, and are
+    // moved on its zone, every day of the year.
     write("MyCountry", QStringLiteral("Paris"));
+    platform::Clock::setFixed(QDateTime(QDate(2026, 1, 1), QTime(10, 0)));
     ASSERT_TRUE(start());
     ASSERT_EQ(strip->List1->ListCount(), 366);
-    strip->Timer1_Timer();
-    strip->Timer3_Timer();
-    const QString line = strip->List1->List(QDate(2028, 3, 28).dayOfYear() - 1);
-    ASSERT_TRUE(line.startsWith(QStringLiteral("FRANCE-Paris.")) && line.endsWith(QStringLiteral("28/03")));
-    EXPECT_EQ(strip->lblWaqt->Caption(), line.mid(13, 27));
+    ASSERT_TRUE(strip->List1->List(0).startsWith(QStringLiteral("FRANCE-Paris.")));
+    for (QDate date(2026, 1, 1); date.year() == 2026; date = date.addDays(1)) {
+        SCOPED_TRACE(qPrintable(date.toString(Qt::ISODate)));
+        platform::Clock::setFixed(QDateTime(date, QTime(10, 0)));
+        strip->Timer1_Timer();
+        strip->Timer3_Timer();
+        EXPECT_LE(worstDifference(strip->lblWaqt->Caption(), solarMinutes(QStringLiteral("FRANCE-Paris"), date)), 2.0)
+            << strip->lblWaqt->Caption().toStdString();
+    }
 }
 
-TEST_F(StripTest, MarchTableOfParisChangesClockOnTheTwentyNinth)
+TEST_F(StripTest, MarchTableOfParisIsOnTheClockOfEachDay)
 {
     platform::setProgramFolder(QStringLiteral(TALVIRA_BIN_DIR));
     platform::Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(10, 0)));
@@ -159,8 +161,7 @@ TEST_F(StripTest, MarchTableOfParisChangesClockOnTheTwentyNinth)
         SCOPED_TRACE(day);
         const QString row = lines[1 + day];
         EXPECT_TRUE(row.contains(QStringLiteral("%1/03").arg(day, 2, 10, QLatin1Char('0'))));
-        const int offset = day < 29 ? 3600 : 7200;
-        EXPECT_LE(worstDifference(row, solarMinutes(QStringLiteral("FRANCE-Paris"), QDate(2026, 3, day), offset)), 2.0)
+        EXPECT_LE(worstDifference(row, solarMinutes(QStringLiteral("FRANCE-Paris"), QDate(2026, 3, day))), 2.0)
             << row.toStdString();
     }
     delete w;

@@ -7,11 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QCoreApplication>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 #include <csignal>
 #include <functional>
 
@@ -47,7 +45,7 @@ public:
             return false;
         // Start-up step 6 writes the layout; the first paint comes from the event loop after the
         // start-up has ended.
-        const QDeadlineTimer deadline(20000);
+        const QDeadlineTimer deadline(testsupport::kWaitMs);
         QByteArray output;
         while (setting(QStringLiteral("DateShow")).isEmpty() || !output.contains("first-paint ")) {
             if (deadline.hasExpired() || m_process.state() != QProcess::Running)
@@ -73,17 +71,20 @@ public:
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         testsupport::endWithThisProcess(m_process);
         m_process.start(testsupport::binDir() + QStringLiteral("/talvira"), {});
-        return m_process.waitForStarted(10000);
+        return m_process.waitForStarted(testsupport::kWaitMs);
     }
 
     // Waits until the condition holds while the program runs.
     bool waitFor(const std::function<bool()>& condition)
     {
-        const QDeadlineTimer deadline(20000);
+        const QDeadlineTimer deadline(testsupport::kWaitMs);
         while (!condition()) {
-            if (deadline.hasExpired() || m_process.state() != QProcess::Running)
+            if (deadline.hasExpired())
                 return false;
-            QThread::msleep(5);
+            // Waiting on the process is what notices its end; its state alone would not change.
+            m_process.waitForFinished(5);
+            if (m_process.state() != QProcess::Running)
+                return false;
         }
         return true;
     }
@@ -104,7 +105,7 @@ public:
     // Waits for the program to end by itself; its exit status, or -1.
     int waitForEnd()
     {
-        if (!m_process.waitForFinished(15000)) {
+        if (!m_process.waitForFinished(testsupport::kWaitMs)) {
             m_process.kill();
             m_process.waitForFinished();
             return -1;
@@ -116,7 +117,7 @@ public:
     bool endWith(int sig)
     {
         ::kill(pid_t(m_process.processId()), sig);
-        if (!m_process.waitForFinished(15000)) {
+        if (!m_process.waitForFinished(testsupport::kWaitMs)) {
             m_process.kill();
             m_process.waitForFinished();
             return false;
@@ -226,30 +227,17 @@ TEST(DisplayLost, TheXServerGoingAwayStillSavesTheDayOffsetAndTheCity)
     if (xvfb.isEmpty() || !QFileInfo::exists(testsupport::binDir() + QStringLiteral("/talvira")))
         GTEST_SKIP() << "Xvfb or the program is missing";
     QProcess server;
-    QString display;
-    for (int n = 0; n < 20 && display.isEmpty(); ++n) {
-        const int number = 700 + int(QCoreApplication::applicationPid() % 50) * 10 + n;
-        if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
-            continue;
-        testsupport::endWithThisProcess(server);
-        server.start(xvfb, {QStringLiteral(":%1").arg(number), "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
-        if (!server.waitForStarted(3000))
-            continue;
-        const QDeadlineTimer deadline(5000);
-        while (!deadline.hasExpired() && server.state() == QProcess::Running
-            && !QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
-            QThread::msleep(50);
-        if (server.state() == QProcess::Running)
-            display = QStringLiteral(":%1").arg(number);
-    }
-    if (display.isEmpty())
-        GTEST_SKIP() << "no private X server could be started";
+    testsupport::endWithThisProcess(server);
+    QString why;
+    const QString display = testsupport::startPrivateXServer(server, {"-nolisten", "tcp", "-screen", "0", "1024x768x24"},
+                                                             testsupport::kWaitMs, &why);
+    ASSERT_FALSE(display.isEmpty()) << why.toStdString();
 
     QTemporaryDir home;
     RunningProgram program(home.path());
     const bool started = program.start(display);
     server.kill();
-    server.waitForFinished(5000);
+    server.waitForFinished(testsupport::kWaitMs);
     ASSERT_TRUE(started);
     // The toolkit ends the program itself when its display is gone; what the user set is kept.
     EXPECT_NE(program.waitForEnd(), -1);

@@ -70,7 +70,8 @@ TEST_F(SessionUnload, OpenWindowsUnloadBeforeTheStrip)
         SettingAtClose cityAtClose(weights, setting("MyCountry"));
 
         c.end();
-        testsupport::spin(100);
+        // The windows go through deferred deletion.
+        EXPECT_TRUE(testsupport::waitFor([&] { return !frmKafarat::loaded() && !(tables && tables->isVisible()); }));
 
         EXPECT_EQ(read("Exchange"), QStringLiteral("جنيه مصري"));
         EXPECT_EQ(frmKafarat::loaded(), nullptr) << "the weights window is still loaded";

@@ -1,12 +1,14 @@
 // The program's drawn pictures carry the device pixels of the screen: at a scale of 200 % a picture of
 // 20 x 20 program pixels holds 40 x 40 pixels of its own detail, not 20 x 20 pixels enlarged.
 // A scale is fixed when the application starts, so these cases run as ctest entries of their own with
-// QT_SCALE_FACTOR=2 (tests/CMakeLists.txt); at any other scale they skip.
+// QT_SCALE_FACTOR=2 (tests/CMakeLists.txt); run without it they skip, and asked for a scale that did
+// not take they fail.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <functional>
 
+#include "TestSupport.h"
 #include "app/MsgBoxPictures.h"
 #include "app/Pictures.h"
 #include "app/frmMSGBOX.h"
@@ -16,8 +18,6 @@
 #include "toolkit/Controls.h"
 
 namespace {
-
-bool atRatioTwo() { return qApp->devicePixelRatio() == 2.0; }
 
 // A picture enlarged from its program pixels repeats each of them in a 2 x 2 block; one painted at the
 // ratio has blocks whose pixels differ (edges of shapes, anti-aliasing, letters).
@@ -65,8 +65,7 @@ class DrawnPicture : public testing::TestWithParam<Drawn> {};
 
 TEST_P(DrawnPicture, CarriesTheDevicePixelsAtRatioTwo)
 {
-    if (!atRatioTwo())
-        GTEST_SKIP() << "needs a screen scale of 2 (QT_SCALE_FACTOR=2, as its .AtScale2 entry sets)";
+    REQUIRE_SCALE_TWO(qApp->devicePixelRatio());
     expectSharp(GetParam().draw(), GetParam().size, GetParam().name);
 }
 
@@ -75,8 +74,7 @@ INSTANTIATE_TEST_SUITE_P(AtRatioTwo, DrawnPicture, testing::ValuesIn(kDrawn),
 
 TEST(ShownPictureAtRatioTwo, MessageBoxIconsAndButton)
 {
-    if (!atRatioTwo())
-        GTEST_SKIP() << "needs a screen scale of 2 (QT_SCALE_FACTOR=2, as its .AtScale2 entry sets)";
+    REQUIRE_SCALE_TWO(qApp->devicePixelRatio());
     frmMSGBOX box;
     box.show();
     for (int i = 0; i < 12; ++i)
@@ -89,8 +87,7 @@ TEST(ShownPictureAtRatioTwo, MessageBoxIconsAndButton)
 
 TEST(ShownPictureAtRatioTwo, DrawnFrameOfTheAboutWindow)
 {
-    if (!atRatioTwo())
-        GTEST_SKIP() << "needs a screen scale of 2 (QT_SCALE_FACTOR=2, as its .AtScale2 entry sets)";
+    REQUIRE_SCALE_TWO(qApp->devicePixelRatio());
     frmAbout* about = frmAbout::showWindow();
     expectSharp(about->picExit->Picture(), about->picExit->size(), "close button");
     // The painted bar keeps the device pixels too: the star of the left cap stays sharp.

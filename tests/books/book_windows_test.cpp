@@ -30,8 +30,7 @@ TEST_F(BookWindows, OpeningTheSahifaChoosesNoTitleEvenWhenItsListTakesTheFocus)
     ASSERT_NE(s, nullptr);
     QApplication::setActiveWindow(s);
     s->List1->setFocus(Qt::ActiveWindowFocusReason);
-    testsupport::spin(30);
-    ASSERT_TRUE(s->List1->hasFocus());
+    ASSERT_TRUE(testsupport::waitFor([&] { return s->List1->hasFocus(); }));
 
     EXPECT_EQ(viewerText(), "body shown first\n");
     EXPECT_EQ(viewer->windowTitle(), "Shown");

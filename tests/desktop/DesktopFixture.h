@@ -1,7 +1,8 @@
 #pragma once
 // The program run as a user runs it, on a private X server with a window manager: the strip found
 // among its windows, started with its clock standing on a fixed day and a day offset without reminder
-// boxes, and clicks at the strip's controls by their places in twips as the strip was drawn.
+// boxes, and clicks at the strip's controls by their places in twips as the strip was drawn
+// (StripPlaces.h). A failing check leaves a picture of the screen as it was at that check.
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -9,7 +10,9 @@
 #include <algorithm>
 #include <QRegularExpression>
 #include <QSet>
+#include <iostream>
 
+#include "StripPlaces.h"
 #include "XDesktop.h"
 #include "occasions/OccasionTables.h"
 #include "platform/DateFunctions.h"
@@ -25,18 +28,26 @@ protected:
     // days within the reach of the day offset (0-9 days back), so both kinds of start are there.
     static QDateTime fixedClock() { return QDateTime(QDate(2026, 5, 20), QTime(10, 0)); }
 
-    void TearDown() override
+    DesktopTest()
     {
-        if (HasFailure()) {
-            // Beside the test's other output (ctest runs it in its build folder), one picture a test.
-            const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-            const QString name = QStringLiteral("%1.%2")
-                                     .arg(QString::fromLatin1(test->test_suite_name()), QString::fromLatin1(test->name()))
-                                     .replace(u'/', u'_');
-            const QString picture = QDir::current().filePath(QStringLiteral("failed-screens/") + name + QStringLiteral(".png"));
-            ADD_FAILURE() << "at the failure " << desk.report() << "\nthe screen: "
-                          << (desk.screenshot(picture) ? picture.toStdString() : std::string("(none)"));
-        }
+        // Named here: gtest holds its lock while it reports a failing check, so the test's name cannot
+        // be asked for then.
+        if (const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info())
+            m_name = QStringLiteral("%1.%2")
+                         .arg(QString::fromLatin1(test->test_suite_name()), QString::fromLatin1(test->name()))
+                         .replace(u'/', u'_');
+        ::testing::UnitTest::GetInstance()->listeners().Append(m_atFailure = new AtFailure(*this));
+    }
+    ~DesktopTest() override { delete ::testing::UnitTest::GetInstance()->listeners().Release(m_atFailure); }
+
+    // What the screen and the program were like at the test's first failing check, before the test
+    // goes on or its teardown closes the windows: a picture beside the test's other output (ctest runs
+    // it in its build folder) and the program's state.
+    void recordFailure()
+    {
+        const QString picture = QDir::current().filePath(QStringLiteral("failed-screens/") + m_name + QStringLiteral(".png"));
+        std::cout << "at the failure " << desk.report() << "\nthe screen: "
+                  << (desk.screenshot(picture) ? picture.toStdString() : std::string("(none)")) << std::endl;
     }
 
     // The strip: the program's tool window, titled with the number of its city rows (or "Talvira"
@@ -99,56 +110,105 @@ protected:
         if (!desk.startProgram())
             return {};
         testsupport::XWindow found;
-        desk.waitWhileRunning([&] { return bool(found = strip()); }, 30000);
+        desk.waitWhileRunning([&] { return bool(found = strip()); });
         return found;
     }
 
-    // A click at a point of the strip given in twips, as its controls are placed.
-    void clickStripTw(int leftTw, int topTw)
+    // A second click at the same place sooner than the double-click time would be a double click;
+    // one elsewhere (beyond the toolkit's few pixels) needs no gap. `at` is in root coordinates.
+    void keepClicksApart(QPoint at)
     {
-        // A second click at the same place sooner than the double-click time would be a double click;
-        // one elsewhere (beyond the toolkit's few pixels) needs no gap.
-        const testsupport::XWindow s = strip();
-        const QPoint at = s.client.topLeft() + QPoint(platform::px(leftTw), platform::px(topTw));
-        if (m_sinceClick.isValid() && (at - m_lastClick).manhattanLength() <= 10 && m_sinceClick.elapsed() < 600)
-            QThread::msleep(600 - m_sinceClick.elapsed());
-        desk.clickIn(s, QPoint(platform::px(leftTw), platform::px(topTw)));
+        if (m_sinceClick.isValid() && (at - m_lastClick).manhattanLength() <= 10) {
+            const qint64 left = 600 - m_sinceClick.elapsed();
+            if (left > 0)
+                QThread::msleep(static_cast<unsigned long>(left));
+        }
         m_lastClick = at;
+    }
+
+    // A click at a point of a window, kept apart from the click before it.
+    void clickAt(const testsupport::XWindow& w, QPoint local)
+    {
+        keepClicksApart(w.client.topLeft() + local);
+        desk.clickIn(w, local);
         m_sinceClick.start();
     }
+
+    // A click at a point of the strip given in twips, as its controls are placed.
+    void clickStripTw(int leftTw, int topTw) { clickAt(strip(), QPoint(platform::px(leftTw), platform::px(topTw))); }
+    void clickStripTw(QPoint tw) { clickStripTw(tw.x(), tw.y()); }
+    // A click at the centre of one of the strip's controls.
+    void clickStrip(const stripplaces::Place& control) { clickStripTw(control.centre()); }
 
     // Keys go to the window with the input focus, which the window manager hands over as it handles
     // a click: true once the strip has it.
     bool waitStripFocus()
     {
-        return testsupport::XDesktop::waitUntil([&] { return desk.focusWindow() == strip().id; }, 3000);
+        return testsupport::XDesktop::waitUntil([&] { return desk.focusWindow() == strip().id; });
     }
 
-    // The strip's controls, by the centre (or, for check boxes and option buttons, the mark at the
-    // right end) of their places.
-    void clickUnfold() { clickStripTw(2940 + 150, 120); }
-    void clickFold() { clickStripTw(2940 + 150, 120); }
-    void clickOptions() { clickStripTw(840 + 367, 1000 + 150); }
-    void clickOnTop() { clickStripTw(40 + 1440 - 100, 1640 + 150); }
-    void clickConversion() { clickStripTw(1860 + 675, 1960 + 150); }
-    void clickToday() { clickStripTw(40 + 367, 1000 + 150); }
-    void clickDayOffsetBox() { clickStripTw(40 + 120 + 187, 2640 + 2880 + 142); }
-    void clickClearAll() { clickStripTw(40 + 120 + 150, 2640 + 3240 + 150); }
-    // A layout option of the options panel: its mark, right of its row in the "ظهور التاريخ " frame.
+    void clickUnfold() { clickStrip(stripplaces::Unfold); }
+    void clickFold() { clickStrip(stripplaces::Fold); }
+    void clickOptions() { clickStrip(stripplaces::Options); }
+    void clickOnTop() { clickStripTw(stripplaces::OnTop.mark()); }
+    void clickConversion() { clickStrip(stripplaces::Conversion); }
+    void clickToday() { clickStrip(stripplaces::Today); }
+    void clickDayOffsetBox() { clickStrip(stripplaces::DayOffset); }
+    void clickClearAll() { clickStrip(stripplaces::ClearAll); }
+    // An option of the options panel: its mark, right of its row (stripplaces::TimesAboveWithDetails, ...).
+    void clickOption(const stripplaces::Place& option) { clickStripTw(option.mark()); }
+    // A layout option by its place within the "ظهور التاريخ " frame, a side option by its place
+    // within its frame.
     void clickLayout(int optionLeftTw, int optionTopTw, int optionWidthTw)
     {
-        clickStripTw(40 + 120 + optionLeftTw + optionWidthTw - 120, 2640 + 1080 + optionTopTw + 97);
+        clickOption(stripplaces::Place { optionLeftTw, optionTopTw, optionWidthTw, 195 }.within(stripplaces::LayoutFrame));
     }
     void clickSide(int optionLeftTw, int optionTopTw, int optionWidthTw)
     {
-        clickStripTw(40 + 120 + optionLeftTw + optionWidthTw - 120, 2640 + 240 + optionTopTw + 120);
+        clickOption(stripplaces::Place { optionLeftTw, optionTopTw, optionWidthTw, 255 }.within(stripplaces::SideFrame));
+    }
+
+    // The first of the program's windows that came after `before`, once the window manager has framed
+    // and mapped it; a null window when none came within `ms`.
+    testsupport::XWindow waitForNew(const QSet<unsigned long>& before, int ms = testsupport::kWaitMs)
+    {
+        testsupport::XWindow found;
+        desk.waitWhileRunning([&] {
+            for (const testsupport::XWindow& w : desk.windows()) {
+                if (!before.contains(w.id) && w.viewable && w.framed) {
+                    found = w;
+                    return true;
+                }
+            }
+            return false;
+        }, ms);
+        return found;
     }
 
     // Waits until the strip has the height `px` (a fold or unfold takes a round trip to the server).
     bool waitStripHeight(int px)
     {
-        return desk.waitWhileRunning([&] { return strip().client.height() == px; }, 3000);
+        return desk.waitWhileRunning([&] { return strip().client.height() == px; });
     }
+
+private:
+    class AtFailure : public ::testing::EmptyTestEventListener {
+    public:
+        explicit AtFailure(DesktopTest& test) : m_test(test) {}
+        void OnTestPartResult(const ::testing::TestPartResult& result) override
+        {
+            if (result.failed() && !m_recorded) {
+                m_recorded = true;
+                m_test.recordFailure();
+            }
+        }
+
+    private:
+        DesktopTest& m_test;
+        bool m_recorded = false;
+    };
+    QString m_name;
+    AtFailure* m_atFailure = nullptr;
 };
 
 // Starts the private desktop or skips the test when its tools are missing.

@@ -9,22 +9,6 @@ using testsupport::XWindow;
 
 class StripOnTop : public DesktopTest {
 protected:
-    XWindow waitForNew(const QSet<unsigned long>& before, int ms = 10000)
-    {
-        // Shown once the window manager has framed it and it is mapped, its place in the stacking given.
-        XWindow found;
-        testsupport::XDesktop::waitUntil([&] {
-            for (const XWindow& w : desk.windows()) {
-                if (!before.contains(w.id) && w.viewable && w.framed) {
-                    found = w;
-                    return true;
-                }
-            }
-            return false;
-        }, ms);
-        return found;
-    }
-
     // The window shows over the strip: higher in the window manager's stacking.
     void expectAboveStrip(const XWindow& w, const char* what)
     {
@@ -36,7 +20,7 @@ protected:
     void close(const XWindow& w)
     {
         desk.closeWindow(w.id);
-        EXPECT_TRUE(testsupport::XDesktop::waitUntil([&] { return !shown(w.id); }, 5000))
+        EXPECT_TRUE(testsupport::XDesktop::waitUntil([&] { return !shown(w.id); }))
             << w.title.toStdString() << " did not close";
     }
 };
@@ -49,7 +33,7 @@ TEST_F(StripOnTop, BoxesOfTheProgramShowAboveTheStripWhileItStaysOnTopAndItsWind
     clickUnfold();
     ASSERT_TRUE(waitStripHeight(px(2625)));
     clickOnTop();
-    ASSERT_TRUE(testsupport::XDesktop::waitUntil([&] { return strip().hasState("_NET_WM_STATE_ABOVE"); }, 3000));
+    ASSERT_TRUE(testsupport::XDesktop::waitUntil([&] { return strip().hasState("_NET_WM_STATE_ABOVE"); }));
     clickOptions();
     ASSERT_TRUE(waitStripHeight(px(7470)));
 
@@ -120,7 +104,7 @@ TEST_F(StripOnTop, BoxesOfTheProgramShowAboveTheStripWhileItStaysOnTopAndItsWind
     clickOnTop();
     EXPECT_TRUE(testsupport::XDesktop::waitUntil([&] {
         return !strip().hasState("_NET_WM_STATE_ABOVE") && !desk.window(conversion.id).hasState("_NET_WM_STATE_ABOVE");
-    }, 3000));
+    }));
 }
 
 } // namespace

@@ -24,18 +24,18 @@ TEST_F(SettingsNotice, ADamagedSettingsFileIsToldOnceAndTheStripStartsOnDefaults
     ASSERT_TRUE(desk.waitWhileRunning([&] {
         box = desk.waitForWindow(platform::ProgramTitle, 50);
         return box && box.viewable;
-    }, 15000)) << desk.report();
+    })) << desk.report();
     EXPECT_FALSE(strip()) << "the strip comes only once the notice is answered";
     const QStringList aside = QDir(folder).entryList({QStringLiteral("registry.db.corrupt-*")}, QDir::Files);
     ASSERT_FALSE(aside.isEmpty());
 
     desk.closeWindow(box.id);
-    ASSERT_TRUE(desk.waitWhileRunning([&] { return bool(strip()); }, 15000)) << desk.report();
+    ASSERT_TRUE(desk.waitWhileRunning([&] { return bool(strip()); })) << desk.report();
     EXPECT_EQ(desk.storedSetting(QStringLiteral("Form")), QStringLiteral("250"));
 
     desk.stopProgram();
     ASSERT_TRUE(desk.startProgram()) << desk.report();
-    ASSERT_TRUE(desk.waitWhileRunning([&] { return bool(strip()); }, 15000)) << desk.report();
+    ASSERT_TRUE(desk.waitWhileRunning([&] { return bool(strip()); })) << desk.report();
     EXPECT_FALSE(desk.waitForWindow(platform::ProgramTitle, 500)) << "the notice came again";
     EXPECT_EQ(QDir(folder).entryList({QStringLiteral("registry.db.corrupt-*")}, QDir::Files), aside);
 }

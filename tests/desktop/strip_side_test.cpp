@@ -49,8 +49,8 @@ TEST_P(StripSide, KeepsItsSideThroughEveryFoldUnfoldAndLayoutChange)
     clickOptions();
     ASSERT_TRUE(waitStripHeight(px(7470)));
     expectPlace("opening the options");
-    clickLayout(620, 800, 2175); // "المواقيت أعلى والتفاصيل": two lines folded
-    ASSERT_TRUE(desk.waitWhileRunning([&] { return desk.storedSetting(QStringLiteral("Form")) == QLatin1String("500"); }, 3000))
+    clickOption(stripplaces::TimesAboveWithDetails); // two lines folded
+    ASSERT_TRUE(desk.waitWhileRunning([&] { return desk.storedSetting(QStringLiteral("Form")) == QLatin1String("500"); }))
         << "the layout change was not stored; " << desk.report();
     expectPlace("a layout change");
     clickFold();
@@ -60,7 +60,7 @@ TEST_P(StripSide, KeepsItsSideThroughEveryFoldUnfoldAndLayoutChange)
     ASSERT_TRUE(waitStripHeight(px(2625)));
     expectPlace("the second unfold");
     clickOnTop();
-    ASSERT_TRUE(testsupport::XDesktop::waitUntil([&] { return strip().hasState("_NET_WM_STATE_ABOVE"); }, 3000))
+    ASSERT_TRUE(testsupport::XDesktop::waitUntil([&] { return strip().hasState("_NET_WM_STATE_ABOVE"); }))
         << "the strip did not go on top";
     expectPlace("ticking always on top");
     clickFold();

@@ -8,22 +8,7 @@ using platform::px;
 using testsupport::XDesktop;
 using testsupport::XWindow;
 
-class WindowManagerTest : public DesktopTest {
-protected:
-    // The program's window that came after `before`, once the window manager has framed and mapped it.
-    XWindow waitForNew(const QSet<unsigned long>& before, int ms = 10000)
-    {
-        XWindow found;
-        XDesktop::waitUntil([&] {
-            for (const XWindow& w : desk.windows()) {
-                if (!before.contains(w.id) && w.viewable && w.framed)
-                    found = w;
-            }
-            return bool(found);
-        }, ms);
-        return found;
-    }
-};
+class WindowManagerTest : public DesktopTest {};
 
 class UnderWindowManager : public WindowManagerTest, public ::testing::WithParamInterface<const char*> {
 protected:
@@ -33,7 +18,7 @@ protected:
         return XDesktop::waitUntil([&] {
             const XWindow s = strip();
             return s && s.frame.top() == top && s.client.top() == top;
-        }, 3000);
+        });
     }
 };
 
@@ -66,7 +51,7 @@ TEST_P(UnderWindowManager, StripStaysUnderATopPanelThroughFoldsAndOnTop)
         SCOPED_TRACE(step.what);
         step.act();
         ASSERT_TRUE(waitStripHeight(step.height));
-        EXPECT_TRUE(XDesktop::waitUntil([&] { return strip().hasState("_NET_WM_STATE_ABOVE") == step.above; }, 3000));
+        EXPECT_TRUE(XDesktop::waitUntil([&] { return strip().hasState("_NET_WM_STATE_ABOVE") == step.above; }));
         EXPECT_TRUE(stripStandsAt(top)) << "the strip stands at y=" << strip().frame.top();
         const XWindow s = strip();
         EXPECT_TRUE(s.hasState("_NET_WM_STATE_SKIP_TASKBAR"));
@@ -88,7 +73,7 @@ TEST_P(UnderWindowManager, RemindersHaveNoTaskbarButtonAndCloseWithEnterAndEscap
     int closed = 0;
     for (const char* key : { "Return", "Escape", "KP_Enter", "Escape" }) {
         SCOPED_TRACE(key);
-        const XWindow box = desk.waitForWindow(QStringLiteral("تلفيرا"), closed ? 2000 : 15000);
+        const XWindow box = desk.waitForWindow(QStringLiteral("تلفيرا"), closed ? 2000 : testsupport::kWaitMs);
         if (!box) {
             ASSERT_GT(closed, 0) << "no reminder box came";
             break;
@@ -97,13 +82,13 @@ TEST_P(UnderWindowManager, RemindersHaveNoTaskbarButtonAndCloseWithEnterAndEscap
         ASSERT_TRUE(XDesktop::waitUntil([&] {
             open = desk.window(box.id);
             return open.viewable && open.framed;
-        }, 5000));
+        }));
         EXPECT_TRUE(open.hasState("_NET_WM_STATE_SKIP_TASKBAR"));
         EXPECT_TRUE(open.hasState("_NET_WM_STATE_SKIP_PAGER"));
         // The keyboard goes to the box, as a click on its message gives it.
         desk.clickIn(open, QPoint(open.client.width() / 2, open.client.height() / 2));
         desk.key(QString::fromLatin1(key));
-        EXPECT_TRUE(XDesktop::waitUntil([&] { return !shown(box.id); }, 3000)) << "the box stayed open";
+        EXPECT_TRUE(XDesktop::waitUntil([&] { return !shown(box.id); })) << "the box stayed open";
         ++closed;
     }
 }
@@ -119,8 +104,8 @@ TEST_F(WindowManagerTest, ReadingViewerStaysUnderTheStripOnTop)
     clickUnfold();
     ASSERT_TRUE(waitStripHeight(px(2625)));
     clickOnTop();
-    ASSERT_TRUE(XDesktop::waitUntil([&] { return strip().hasState("_NET_WM_STATE_ABOVE"); }, 3000));
-    clickStripTw(40 + 877, 2280 + 150); // the books
+    ASSERT_TRUE(XDesktop::waitUntil([&] { return strip().hasState("_NET_WM_STATE_ABOVE"); }));
+    clickStrip(stripplaces::Books);
     XWindow viewer;
     ASSERT_TRUE(XDesktop::waitUntil([&] {
         for (const XWindow& w : desk.windows()) {
@@ -128,7 +113,7 @@ TEST_F(WindowManagerTest, ReadingViewerStaysUnderTheStripOnTop)
                 viewer = w;
         }
         return bool(viewer);
-    }, 10000)) << "the viewer did not show maximised";
+    })) << "the viewer did not show maximised";
     EXPECT_FALSE(viewer.hasState("_NET_WM_STATE_ABOVE"));
     EXPECT_LT(viewer.stackIndex, strip().stackIndex) << "the viewer covers the strip";
 }
@@ -142,23 +127,19 @@ TEST_F(WindowManagerTest, DrawnFrameWindowsOpenWithinTheScreenAtScaleOneAndAHalf
     ASSERT_TRUE(startProgram()) << desk.report();
     struct Opener {
         const char* name;
-        int leftTw;
-        int topTw;
+        stripplaces::Place place;
     };
-    // A click at a place of the strip in twips, in the screen's pixels at that scale.
-    const auto clickScaled = [&](int leftTw, int topTw) {
-        if (m_sinceClick.isValid() && m_sinceClick.elapsed() < 600)
-            QThread::msleep(600 - m_sinceClick.elapsed());
-        desk.clickIn(strip(), QPoint(px(leftTw) * 3 / 2, px(topTw) * 3 / 2));
-        m_sinceClick.start();
+    // A click at the centre of one of the strip's controls, in the screen's pixels at that scale.
+    const auto clickScaled = [&](const stripplaces::Place& control) {
+        const QPoint centre = control.centre();
+        clickAt(strip(), QPoint(px(centre.x()) * 3 / 2, px(centre.y()) * 3 / 2));
     };
-    // The About picture and the biographies button, by the centres of their places.
-    for (const Opener& o : { Opener { "About", 1570 + 457, 1005 + 247 }, Opener { "biographies", 40 + 877, 1960 + 150 } }) {
+    for (const Opener& o : { Opener { "About", stripplaces::About }, Opener { "biographies", stripplaces::Biographies } }) {
         SCOPED_TRACE(o.name);
-        clickScaled(2940 + 150, 120);
-        ASSERT_TRUE(XDesktop::waitUntil([&] { return strip().client.height() >= px(2625) * 3 / 2 - 1; }, 3000));
+        clickScaled(stripplaces::Unfold);
+        ASSERT_TRUE(XDesktop::waitUntil([&] { return strip().client.height() >= px(2625) * 3 / 2 - 1; }));
         const QSet<unsigned long> before = ids();
-        clickScaled(o.leftTw, o.topTw);
+        clickScaled(o.place);
         const XWindow w = waitForNew(before);
         ASSERT_TRUE(w) << "the window did not open";
         // A window grown without bound takes hundreds of megabytes a second.

@@ -1,6 +1,5 @@
 #include "DesktopFixture.h"
 
-#include <QElapsedTimer>
 #include <QSet>
 
 namespace {
@@ -9,16 +8,17 @@ using platform::px;
 using testsupport::XMonitor;
 using testsupport::XWindow;
 
-// A launcher of the strip, by its place in twips.
+// A launcher of the strip and the windows it opens.
 struct Launcher {
     const char* name;
-    int left, top, width, height;
+    stripplaces::Place place;
+    int windows;
 };
 const Launcher kLaunchers[] = {
-    { "Quran", 2520, 1000, 700, 550 },      { "MonthlyTables", 840, 1320, 735, 300 },
-    { "Mansions", 1860, 1620, 1350, 300 },  { "Biographies", 40, 1960, 1755, 300 },
-    { "Conversion", 1860, 1960, 1350, 300 }, { "Books", 40, 2280, 1755, 300 },
-    { "Weights", 1860, 2280, 1350, 300 },   { "About", 1570, 1005, 915, 495 },
+    { "Quran", stripplaces::Quran, 1 },           { "MonthlyTables", stripplaces::MonthlyTables, 1 },
+    { "Mansions", stripplaces::Mansions, 1 },     { "Biographies", stripplaces::Biographies, 1 },
+    { "Conversion", stripplaces::Conversion, 1 }, { "Books", stripplaces::Books, 2 }, // the viewer and the book's list
+    { "Weights", stripplaces::Weights, 1 },       { "About", stripplaces::About, 1 },
 };
 
 struct Desktop {
@@ -44,29 +44,30 @@ void PrintTo(const Desktop& d, std::ostream* os) { *os << d.name; }
 
 class WindowPlacement : public DesktopTest, public ::testing::WithParamInterface<Desktop> {
 protected:
-    // The windows that came since `before`, once no more come and their places have stood still for
-    // a while (a window may be moved again once its frame is known).
-    QList<XWindow> newWindows(const QSet<unsigned long>& before, int ms = 10000)
+    // The `count` windows that came since `before`, once the window manager has framed and mapped them
+    // all; fewer when they did not come within `ms`.
+    QList<XWindow> newWindows(const QSet<unsigned long>& before, int count, int ms = testsupport::kWaitMs)
     {
         QList<XWindow> found;
-        QString last;
-        QElapsedTimer still;
-        testsupport::XDesktop::waitUntil([&] {
+        desk.waitWhileRunning([&] {
             found.clear();
-            QString now;
             for (const XWindow& w : desk.windows()) {
-                if (!before.contains(w.id)) {
+                if (!before.contains(w.id) && w.viewable && w.framed)
                     found.append(w);
-                    now += QStringLiteral("%1:%2,%3,%4,%5;").arg(w.id).arg(w.frame.x()).arg(w.frame.y())
-                               .arg(w.frame.width()).arg(w.frame.height());
-                }
             }
-            if (found.isEmpty() || now != last)
-                still.start();
-            last = now;
-            return !found.isEmpty() && still.elapsed() >= 800;
+            return found.size() >= count;
         }, ms);
         return found;
+    }
+
+    // Whether the window stands, or comes to stand, as `where` wants it (a window may be moved again
+    // once its frame is known); the window as it was last read.
+    bool standsAs(XWindow& w, const std::function<bool(const XWindow&)>& where)
+    {
+        return testsupport::XDesktop::waitUntil([&] {
+            w = desk.window(w.id);
+            return where(w);
+        });
     }
 
     void closeAll(const QList<XWindow>& windows)
@@ -79,7 +80,7 @@ protected:
                     return false;
             }
             return true;
-        }, 5000)) << "a window did not close";
+        })) << "a window did not close";
     }
 };
 
@@ -98,31 +99,31 @@ TEST_P(WindowPlacement, TheStripAndEveryWindowStandOnTheHomeMonitorWhole)
         clickUnfold();
         ASSERT_TRUE(waitStripHeight(px(2625)));
         const QSet<unsigned long> before = ids();
-        clickStripTw(l.left + l.width / 2, l.top + l.height / 2);
-        const QList<XWindow> opened = newWindows(before);
-        ASSERT_FALSE(opened.isEmpty()) << "no window opened";
-        for (const XWindow& w : opened) {
+        clickStrip(l.place);
+        const QList<XWindow> opened = newWindows(before, l.windows);
+        ASSERT_EQ(opened.size(), l.windows) << "the windows that opened";
+        for (XWindow w : opened) {
             SCOPED_TRACE(w.title.trimmed().toStdString());
-            EXPECT_TRUE(d.home.contains(w.frame))
-                << "frame " << w.frame.x() << "," << w.frame.y() << " " << w.frame.width() << "x" << w.frame.height();
             // The book lists stand at the left edge of the monitor, below the maximised viewer's top.
-            if (QLatin1String(l.name) == QLatin1String("Books") && !w.hasState("_NET_WM_STATE_MAXIMIZED_VERT")) {
-                EXPECT_EQ(w.frame.left(), d.home.left());
-            }
+            const bool atLeftEdge = QLatin1String(l.name) == QLatin1String("Books") && !w.hasState("_NET_WM_STATE_MAXIMIZED_VERT");
+            EXPECT_TRUE(standsAs(w, [&](const XWindow& now) {
+                return d.home.contains(now.frame) && (!atLeftEdge || now.frame.left() == d.home.left());
+            })) << "frame " << ::testing::PrintToString(w.frame);
         }
         QList<XWindow> toClose = opened;
         if (QLatin1String(l.name) == QLatin1String("Books")) {
-            EXPECT_EQ(opened.size(), 2) << "the viewer and the book's list";
             // The Sahifa's list opens from the viewer's second button, at the same left edge.
             for (const XWindow& viewer : opened) {
                 if (!viewer.hasState("_NET_WM_STATE_MAXIMIZED_VERT"))
                     continue;
                 const QSet<unsigned long> beforeSahifa = ids();
-                desk.clickIn(viewer, QPoint(viewer.client.width() - px(400) / 2, px(2160 + 1935 / 2)));
-                const QList<XWindow> sahifa = newWindows(beforeSahifa);
+                clickAt(viewer, QPoint(viewer.client.width() - px(400) / 2, px(2160 + 1935 / 2)));
+                const QList<XWindow> sahifa = newWindows(beforeSahifa, 1);
                 ASSERT_EQ(sahifa.size(), 1) << "the Sahifa's list";
-                EXPECT_TRUE(d.home.contains(sahifa.first().frame)) << ::testing::PrintToString(sahifa.first().frame);
-                EXPECT_EQ(sahifa.first().frame.left(), d.home.left());
+                XWindow list = sahifa.first();
+                EXPECT_TRUE(standsAs(list, [&](const XWindow& now) {
+                    return d.home.contains(now.frame) && now.frame.left() == d.home.left();
+                })) << ::testing::PrintToString(list.frame);
                 toClose += sahifa;
             }
         }
@@ -150,13 +151,14 @@ TEST_P(WindowPlacement, TheStripAndEveryWindowStandOnTheHomeMonitorWhole)
         desk.typeText(busy);
         for (int shownBoxes = 0;; ++shownBoxes) {
             // The boxes of one pass come one after the other as each is closed.
-            const QList<XWindow> boxes = newWindows(before, shownBoxes == 0 ? 10000 : 2000);
+            const QList<XWindow> boxes = newWindows(before, 1, shownBoxes == 0 ? testsupport::kWaitMs : 2000);
             if (boxes.isEmpty()) {
                 EXPECT_GT(shownBoxes, 0) << "no reminder came";
                 break;
             }
-            for (const XWindow& box : boxes)
-                EXPECT_TRUE(d.home.contains(box.frame)) << ::testing::PrintToString(box.frame);
+            for (XWindow box : boxes)
+                EXPECT_TRUE(standsAs(box, [&](const XWindow& now) { return d.home.contains(now.frame); }))
+                    << ::testing::PrintToString(box.frame);
             closeAll(boxes);
             before = ids();
         }

@@ -214,8 +214,7 @@ TEST_F(TextsFit, InEveryWindowAndBox) { everyWindowAndBox(); }
 
 TEST_F(TextsFitAtScaleTwo, InEveryWindowAndBox)
 {
-    if (qApp->devicePixelRatio() != 2.0)
-        GTEST_SKIP() << "needs a screen scale of 2 (QT_SCALE_FACTOR=2, as its .AtScale2 entry sets)";
+    REQUIRE_SCALE_TWO(qApp->devicePixelRatio());
     everyWindowAndBox();
 }
 

@@ -130,8 +130,7 @@ TEST_F(CalendarByHand, HoldingAnArrowRepeatsUntilReleased)
     EXPECT_EQ(spy.count(), 1);   // one step at the press
     EXPECT_TRUE(cal.UDshapeVisible[1]);
     // Left button: steps again from the second 200 ms tick on.
-    testsupport::spin(1000);
-    EXPECT_GE(spy.count(), 2);
+    EXPECT_TRUE(testsupport::waitFor([&] { return spy.count() >= 2; }));
     arrowButton(&cal, 1, false);
     EXPECT_FALSE(cal.UDshapeVisible[1]);
     const int stepped = spy.count();

@@ -1,93 +1,127 @@
-// The file's times moved onto the real clock of a year, without any window.
+// The file's times moved onto the real clock of a year, without any window. No case states the rules
+// of a tz release: the expected clocks come from the installed database by glibc's mktime, or from
+// zones of the test's own compiled with zic.
 #include <gtest/gtest.h>
 
-#include <QTimeZone>
+#include <QDate>
 
+#include "ZoneDatabase.h"
 #include "occasions/CityClock.h"
 #include "occasions/CountryList.h"
+#include "platform/ZoneOffsets.h"
 
 using occasions::CityClock;
 
 namespace {
 
-// Paris in 2027 against the file's clock (the zone's clock at noon of the same day in 2028): summer
-// time begins on 28/03/2027 and 26/03/2028, and ends on 31/10/2027 and 29/10/2028. So the city's clock
-// stands an hour behind the file's on 27/03/2027 and an hour ahead on 30/10/2027.
-const CityClock& paris2027()
-{
-    static const CityClock clock(QByteArrayLiteral("Europe/Paris"), 2027);
-    return clock;
-}
+// Test/Plus2 stands on UTC+2 all year: the file offset chosen gives a clock that moves every day by
+// the same amount.
+const QByteArray kPlusTwo = "Zone Test/Plus2 2:00 - +02\n";
 
 } // namespace
 
-TEST(CityClock, ShiftsFollowTheClockChangesOfTheYear)
+TEST(CityClock, ShiftsFollowTheInstalledDatabaseOnEveryDay)
 {
+    // Cities whose clocks change in the year, one that keeps it, and in 2038 the zones whose changes of
+    // that year a reader of the zone's transitions lost.
     const struct {
-        const char* zone;
-        int year, month, day;
-        int shift;
+        const char* city;
+        int year;
     } cases[] = {
-        { "Europe/Paris", 2026, 3, 28, -60 },
-        { "Europe/Paris", 2026, 3, 29, 0 },
-        { "Europe/Paris", 2026, 10, 26, -60 },
-        { "Europe/Paris", 2027, 10, 30, 60 },
-        { "Europe/Paris", 2027, 10, 31, 0 },
-        // Summer time from the second Sunday of March: 08/03/2026, 12/03/2028.
-        { "America/New_York", 2026, 3, 9, 60 },
-        { "America/New_York", 2028, 3, 9, 0 },
-        // Morocco goes back to UTC+0 for Ramadan 2026 (15/02-21/03) and stays on UTC+0 from 20/09/2026.
-        { "Africa/Casablanca", 2026, 2, 1, 60 },
-        { "Africa/Casablanca", 2026, 2, 16, 0 },
-        { "Africa/Casablanca", 2026, 7, 1, 60 },
-        { "Africa/Casablanca", 2027, 7, 1, 0 },
-        // Egypt's summer time from the last Friday of April (24/04/2026, 28/04/2028).
-        { "Africa/Cairo", 2026, 4, 24, 60 },
-        // Sydney's summer time ends on the first Sunday of April (05/04/2026, 02/04/2028).
-        { "Australia/Sydney", 2026, 4, 4, 60 },
-        { "Asia/Bahrain", 2026, 3, 28, 0 },
-        // A zone the tz database does not know, and no zone at all: the file as it stands.
-        { "Mars/Olympus_Mons", 2026, 3, 28, 0 },
-        { "", 2026, 3, 28, 0 },
+        { "FRANCE-Paris", 2026 },        { "FRANCE-Paris", 2027 },
+        { "MOROCCO-Casablanca", 2026 },  { "MOROCCO-Rabat", 2027 },
+        { "USA-New York", 2026 },        { "EGYPT-Cairo", 2026 },
+        { "AUSTRALIA-Sydney", 2026 },    { "BAHRAIN-Manama", 2026 },
+        { "CHILE-Santiago", 2038 },      { "GREENLAND-Kap Farvel", 2038 },
+        { "NORFOLK ISLAND-Kingston", 2038 }, { "SAINT PIERRE MIQUELON-Saint Pierre", 2038 },
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(QStringLiteral("%1 %2-%3-%4").arg(QLatin1String(c.zone)).arg(c.year).arg(c.month).arg(c.day).toStdString());
-        EXPECT_EQ(CityClock(QByteArray(c.zone), c.year).shiftMinutes(c.month, c.day), c.shift);
+        const std::optional<occasions::CityZone> city = occasions::cityZone(QLatin1String(c.city));
+        ASSERT_TRUE(city) << c.city;
+        const CityClock clock = CityClock::ofCity(QLatin1String(c.city), c.year);
+        for (QDate d(c.year, 1, 1); d.year() == c.year; d = d.addDays(1)) {
+            const int expected
+                = (testsupport::noonOffsetByMktime(city->zone, d.year(), d.month(), d.day()) - city->fileOffset) / 60;
+            ASSERT_EQ(clock.shiftMinutes(d.month(), d.day()), expected) << c.city << " " << qPrintable(d.toString(Qt::ISODate));
+        }
+    }
+}
+
+TEST(CityClock, TheFileOffsetIsTheCitysOwnAndAnUnknownZoneMovesNothing)
+{
+    testsupport::ZoneDatabase zones(kPlusTwo);
+    ASSERT_TRUE(zones.ok()) << zones.errors().constData();
+    zones.use();
+    const struct {
+        const char* zone;
+        int fileOffset;
+        int shift;
+    } cases[] = {
+        { "Test/Plus2", 3600, 60 },
+        { "Test/Plus2", 7200, 0 },
+        { "Test/Plus2", 5 * 3600 + 1800, -210 },
+        { "Test/Plus2", -3600, 180 },
+        // A zone the tz database does not know, no zone, and names that are paths: the file as it stands.
+        { "Mars/Olympus_Mons", 3600, 0 },
+        { "", 3600, 0 },
+        { "../zoneinfo/Test/Plus2", 3600, 0 },
+        { "/etc/passwd", 3600, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zone);
+        const CityClock clock(QByteArray(c.zone), c.fileOffset, 2026);
+        const int days[][2] = { { 1, 1 }, { 3, 29 }, { 7, 1 }, { 12, 31 } };
+        for (const auto& md : days)
+            EXPECT_EQ(clock.shiftMinutes(md[0], md[1]), c.shift) << md[0] << "/" << md[1];
     }
     // A common year has no 29 February: its line is read on the clock of 28 February.
-    const CityClock sydney2026(QByteArrayLiteral("Australia/Sydney"), 2026);
-    EXPECT_EQ(sydney2026.shiftMinutes(2, 29), sydney2026.shiftMinutes(2, 28));
+    testsupport::ZoneDatabase leap("Rule L 2026 only - Feb 28 0:00 1:00 S\n"
+                                   "Rule L 2026 only - Mar 1 0:00 0 -\n"
+                                   "Zone Test/Leap 0:00 L +00/+01\n");
+    ASSERT_TRUE(leap.ok()) << leap.errors().constData();
+    leap.use();
+    const CityClock common(QByteArrayLiteral("Test/Leap"), 0, 2026);
+    EXPECT_EQ(common.shiftMinutes(2, 28), 60);
+    EXPECT_EQ(common.shiftMinutes(2, 29), 60);
+    EXPECT_EQ(common.shiftMinutes(3, 1), 0);
 }
 
 TEST(CityClock, MovedTimesWrapRoundTheDialOfTheirClock)
 {
+    testsupport::ZoneDatabase zones(kPlusTwo);
+    ASSERT_TRUE(zones.ok()) << zones.errors().constData();
+    zones.use();
+    const CityClock later(QByteArrayLiteral("Test/Plus2"), 3600, 2027);
+    const CityClock earlier(QByteArrayLiteral("Test/Plus2"), 3 * 3600, 2027);
+    const CityClock same(QByteArrayLiteral("Test/Plus2"), 2 * 3600, 2027);
     const struct {
+        const CityClock& clock;
         const char* record;
         int hours;
         const char* moved;
     } cases[] = {
-        // An hour later (30 October), on the 12-hour clock without AM/PM: noon and the half past twelve.
-        { "05:12  06:25  11:41  05:12 30/10", 12, "06:12  07:25  12:41  06:12 30/10" },
-        { "12:30  12:59  12:00  11:59 30/10", 12, "01:30  01:59  01:00  12:59 30/10" },
-        // An hour earlier (27 March).
-        { "06:01  07:00  01:05  12:10 27/03", 12, "05:01  06:00  12:05  11:10 27/03" },
+        // An hour later, on the 12-hour clock without AM/PM: noon and the half past twelve.
+        { later, "05:12  06:25  11:41  05:12 30/10", 12, "06:12  07:25  12:41  06:12 30/10" },
+        { later, "12:30  12:59  12:00  11:59 30/10", 12, "01:30  01:59  01:00  12:59 30/10" },
+        // An hour earlier.
+        { earlier, "06:01  07:00  01:05  12:10 27/03", 12, "05:01  06:00  12:05  11:10 27/03" },
         // The 24-hour clock wraps at midnight.
-        { "23:30  05:00  12:20  18:45 30/10", 24, "00:30  06:00  13:20  19:45 30/10" },
-        { "00:10  06:00  13:00  19:00 27/03", 24, "23:10  05:00  12:00  18:00 27/03" },
+        { later, "23:30  05:00  12:20  18:45 30/10", 24, "00:30  06:00  13:20  19:45 30/10" },
+        { earlier, "00:10  06:00  13:00  19:00 27/03", 24, "23:10  05:00  12:00  18:00 27/03" },
         // Text after the key stays as it is.
-        { "05:12  06:25  11:41  05:12 30/10 note", 12, "06:12  07:25  12:41  06:12 30/10 note" },
-        // A day without a change, and records the clock cannot read, are left alone.
-        { "05:12  06:25  11:41  05:12 01/07", 12, "05:12  06:25  11:41  05:12 01/07" },
-        { "04:01 30/10", 12, "04:01 30/10" },
-        { "05:12  06:25  11:41  05:12 ", 12, "05:12  06:25  11:41  05:12 " },
-        { "05:12  06:25  11:41  05:12 31/02", 12, "05:12  06:25  11:41  05:12 31/02" },
-        { "05:12 06:25  11:41  05:12  30/10", 12, "05:12 06:25  11:41  05:12  30/10" },
-        { "25:12  06:25  11:41  05:12 30/10", 24, "25:12  06:25  11:41  05:12 30/10" },
-        { "", 12, "" },
+        { later, "05:12  06:25  11:41  05:12 30/10 note", 12, "06:12  07:25  12:41  06:12 30/10 note" },
+        // A clock that moves nothing, and records the clock cannot read, are left alone.
+        { same, "05:12  06:25  11:41  05:12 01/07", 12, "05:12  06:25  11:41  05:12 01/07" },
+        { later, "04:01 30/10", 12, "04:01 30/10" },
+        { later, "05:12  06:25  11:41  05:12 ", 12, "05:12  06:25  11:41  05:12 " },
+        { later, "05:12  06:25  11:41  05:12 31/02", 12, "05:12  06:25  11:41  05:12 31/02" },
+        { later, "05:12 06:25  11:41  05:12  30/10", 12, "05:12 06:25  11:41  05:12  30/10" },
+        { later, "25:12  06:25  11:41  05:12 30/10", 24, "25:12  06:25  11:41  05:12 30/10" },
+        { later, "", 12, "" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.record);
-        EXPECT_EQ(paris2027().moved(QString::fromLatin1(c.record), c.hours), QString::fromLatin1(c.moved));
+        EXPECT_EQ(c.clock.moved(QString::fromLatin1(c.record), c.hours), QString::fromLatin1(c.moved));
     }
 }
 
@@ -106,20 +140,44 @@ TEST(CityClock, TheClockOfTheRecordsIsReadFromTheirHours)
     };
     for (const auto& c : cases)
         EXPECT_EQ(CityClock::hoursOf(c.records), c.hours) << c.records.join(u'|').toStdString();
+}
 
-    // The list form moves each record on the clock read from them all.
-    const QStringList records = { QStringLiteral("23:30  05:00  12:20  18:45 30/10"), QStringLiteral("04:01 30/10") };
-    EXPECT_EQ(paris2027().moved(records),
-              (QStringList { QStringLiteral("00:30  06:00  13:20  19:45 30/10"), QStringLiteral("04:01 30/10") }));
+TEST(CityClock, ALineTakesTheClockOfTheCityItNames)
+{
+    const int year = 2026;
+    occasions::LineClocks clocks(year);
+    const struct {
+        const char* line;
+        const char* city; // whose clock the line takes; none when empty
+    } cases[] = {
+        { "FRANCE-Paris.05:12  06:25  11:41  05:12 01/07", "FRANCE-Paris" },
+        { "MOROCCO-Casablanca.05:12  06:25  11:41  05:12 01/07", "MOROCCO-Casablanca" },
+        { "FRANCE-Paris.05:12  06:25  11:41  05:12 02/07", "FRANCE-Paris" },
+        { "USA-New York.05:12  06:25  11:41  05:12 01/07", "USA-New York" },
+        { "ATLANTIS-Paris.05:12  06:25  11:41  05:12 01/07", "" },
+        { "no city", "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const CityClock expected = *c.city ? CityClock::ofCity(QLatin1String(c.city), year) : CityClock();
+        for (QDate d(year, 1, 1); d.year() == year; d = d.addDays(1))
+            ASSERT_EQ(clocks.of(QLatin1String(c.line)).shiftMinutes(d.month(), d.day()), expected.shiftMinutes(d.month(), d.day()))
+                << qPrintable(d.toString(Qt::ISODate));
+    }
+    EXPECT_EQ(occasions::cityOfLine(QStringLiteral("USA-New York.05:12 01/07")), QStringLiteral("USA-New York"));
+    EXPECT_TRUE(occasions::cityOfLine(QStringLiteral("no city")).isEmpty());
 }
 
 TEST(CityClock, EveryCityOfTheChooserHasAZoneTheSystemKnows)
 {
     for (const QString& city : occasions::CountryList()) {
-        const QByteArray zone = occasions::cityZone(city);
-        EXPECT_TRUE(!zone.isEmpty() && QTimeZone(zone).isValid()) << city.toStdString() << " " << zone.toStdString();
+        const std::optional<occasions::CityZone> zone = occasions::cityZone(city);
+        ASSERT_TRUE(zone) << city.toStdString();
+        EXPECT_FALSE(platform::dailyOffsets(zone->zone, 2026, 12).empty()) << city.toStdString() << " " << zone->zone.toStdString();
     }
-    EXPECT_EQ(occasions::cityZone(QStringLiteral("FRANCE-Paris")), QByteArrayLiteral("Europe/Paris"));
-    // A name that is part of a city's name, as a stored setting may hold, has no zone.
-    EXPECT_TRUE(occasions::cityZone(QStringLiteral("Paris")).isEmpty());
+    EXPECT_EQ(occasions::cityZone(QStringLiteral("FRANCE-Paris"))->zone, QByteArrayLiteral("Europe/Paris"));
+    EXPECT_EQ(occasions::cityZone(QStringLiteral("FRANCE-Paris"))->fileOffset, 3600);
+    EXPECT_EQ(occasions::cityZone(QStringLiteral("AFGHANISTAN-Kabul"))->fileOffset, 4 * 3600 + 1800);
+    // A name that is part of a city's name is no city of the table: its lines name the city.
+    EXPECT_FALSE(occasions::cityZone(QStringLiteral("Paris")));
 }

@@ -361,8 +361,7 @@ TEST_F(MonthlyTables, ClosingUnloadsAndTheNextShowingLoadsAfresh)
     frmAwqat* w = open();
     pick(w->Combo2, 3);
     w->close();
-    testsupport::spin(50);
-    EXPECT_EQ(frmAwqat::instance(), nullptr);
+    EXPECT_TRUE(testsupport::waitFor([] { return frmAwqat::instance() == nullptr; }));
     w = open();
     EXPECT_EQ(w->Combo2->ListIndex(), 0);
     EXPECT_TRUE(w->Text1->Text().isEmpty());

@@ -4,11 +4,17 @@
 
 #include "platform/AppPaths.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -95,26 +101,100 @@ TEST(CheckedWrite, SavesWhatTheUserNamedAndRefusesWhatTheUserProtected)
     EXPECT_EQ(entries(folder), expected);
 }
 
-TEST(CheckedWrite, TemporaryFilesOfAKilledSaveGoAtTheNextSaveIntoThatFolder)
+// What a save killed between naming its temporary file and the rename leaves: the whole bytes under
+// ".talvira-save-", the digest of those bytes and a random end.
+QString leftoverName(const QByteArray& bytes, const char* end)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(QByteArrayView("talvira-save", 13));
+    hash.addData(bytes);
+    return ".talvira-save-" + QString::fromLatin1(hash.result().toHex().left(16)) + "-" + end;
+}
+
+TEST(CheckedWrite, OnlyTheProgramsOwnLeftoversGoAtTheNextSaveIntoThatFolder)
 {
     const QString folder = testsupport::homeDir() + "/checked-killed";
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
-    // What saves killed halfway left: one more than a minute ago, one just now (another copy may
-    // still be writing it).
-    testsupport::writeBytes(folder + "/.talvira-aB3xY9", "half a table");
-    testsupport::writeBytes(folder + "/.talvira-Qw2Er7", "half a table");
-    QFile old(folder + "/.talvira-aB3xY9");
-    ASSERT_TRUE(old.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(old.setFileTime(QDateTime::currentDateTime().addSecs(-120), QFileDevice::FileModificationTime));
-    old.close();
-    // A file of the user's that merely starts the same way stays.
-    testsupport::writeBytes(folder + "/.talvira-notes.txt", "mine");
+    const QByteArray half("half a table\r\n");
+    struct Case {
+        QString name;
+        QByteArray bytes;
+        bool old;
+        bool removed;
+    };
+    const Case cases[] = {
+        {leftoverName(half, "aB3xY9"), half, true, true},
+        // Another copy may be saving it at this moment.
+        {leftoverName(half, "Qw2Er7"), half, false, false},
+        // The user's files, whatever they are named.
+        {leftoverName(half, "Zz9Zz9"), "my notes", true, false},
+        {".talvira-backup", "my notes", true, false},
+        {".talvira-aB3xY9", "my notes", true, false},
+        {".talvira-save-notes.txt", "my notes", true, false},
+    };
+    for (const Case& c : cases) {
+        testsupport::writeBytes(folder + "/" + c.name, c.bytes);
+        if (c.old) {
+            QFile file(folder + "/" + c.name);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-300), QFileDevice::FileModificationTime));
+        }
+    }
 
     ASSERT_TRUE(platform::writeFileChecked(folder + "/table.txt", "table"));
-    QStringList left = entries(folder);
-    left.sort();
-    EXPECT_EQ(left, (QStringList{".talvira-Qw2Er7", ".talvira-notes.txt", "table.txt"}));
+    for (const Case& c : cases) {
+        EXPECT_EQ(QFileInfo::exists(folder + "/" + c.name), !c.removed) << c.name.toStdString();
+        if (!c.removed) {
+            EXPECT_EQ(testsupport::readBytes(folder + "/" + c.name), c.bytes) << c.name.toStdString();
+        }
+    }
+    EXPECT_EQ(testsupport::readBytes(folder + "/table.txt"), "table");
+}
+
+// A save killed while it writes (here by the file size limit's signal) leaves nothing beside the file.
+TEST(CheckedWrite, ASaveKilledHalfwayLeavesNothing)
+{
+    const QString folder = testsupport::homeDir() + "/checked-cut";
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    testsupport::writeBytes(folder + "/table.txt", "old");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const struct rlimit noCore {0, 0};
+        const struct rlimit small {4096, 4096};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        ::signal(SIGXFSZ, SIG_DFL);
+        platform::writeFileChecked(folder + "/table.txt", QByteArray(64 * 1024, 'x'));
+        ::_exit(0);
+    }
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+    EXPECT_EQ(entries(folder), QStringList{"table.txt"});
+    EXPECT_EQ(testsupport::readBytes(folder + "/table.txt"), "old");
+}
+
+// Only a regular file is replaced: a pipe under the name, or a link to one, is refused and stays.
+TEST(CheckedWrite, ANameThatIsNoRegularFileIsRefused)
+{
+    const QString folder = testsupport::homeDir() + "/checked-special";
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    const QString fifo = folder + "/pipe.txt";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    ASSERT_TRUE(QFile::link(fifo, folder + "/link.txt"));
+    for (const QString& name : {fifo, folder + "/link.txt"}) {
+        QString error;
+        EXPECT_FALSE(platform::writeFileChecked(name, "table", &error)) << name.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("لا يشير إلى ملف عادي"))) << error.toStdString();
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    }
+    EXPECT_EQ(entries(folder), (QStringList{"link.txt", "pipe.txt"}));
 }
 
 } // namespace

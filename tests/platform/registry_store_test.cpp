@@ -1,4 +1,5 @@
 #include "platform/Autostart.h"
+#include "platform/QuitSignals.h"
 #include "platform/RegistryStore.h"
 #include "platform/TextFile.h"
 
@@ -8,10 +9,17 @@
 #include <QFile>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <csignal>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace platform::reg;
@@ -805,6 +813,45 @@ QString formIn(RegistryStore& store)
     return rc == ERROR_SUCCESS ? decodeString(data) : "(none)";
 }
 
+// A database of the program's whose last committed change (Form 777) and a table planted with it
+// are still in its log: it fails its check, and its set-aside copy must keep that change.
+void damagedWithLog(const QString& folder)
+{
+    intactDatabase(folder, "480");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(folder + "/registry.db").constData(), &db), SQLITE_OK);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    EXPECT_EQ(sqlite3_exec(db,
+                  "PRAGMA wal_autocheckpoint=0; UPDATE vals SET data = CAST('777' || x'00' AS BLOB) WHERE folded = 'form';"
+                  "CREATE TABLE planted(x);",
+                  nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(db);
+    ASSERT_GT(QFileInfo(folder + "/registry.db-wal").size(), 0);
+    ASSERT_TRUE(QFileInfo::exists(folder + "/registry.db-shm"));
+}
+
+// The Form value as the README's own command shows it from a database file (its log included).
+QString formShownBySqlite(const QString& path)
+{
+    sqlite3* db = nullptr;
+    QString form = "(none)";
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT k.name, v.name, v.type, CAST(v.data AS TEXT) FROM vals v JOIN keys k ON k.id = v.key",
+                -1, &stmt, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(stmt) == SQLITE_ROW) {
+                if (QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1))) == "Form")
+                    form = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3)));
+            }
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return form;
+}
+
+
 
 
 // Copies starting together on a damaged file each set it aside at most once, and never the fresh
@@ -877,8 +924,8 @@ TEST_F(RegistryStoreTest, CopiesStartingTogetherOnADamagedFileLoseNoWrite)
     }
 }
 
-// The log of another database beside an intact one: checking the pair must not fold that log into
-// the user's file; both are kept as they were.
+// The log of another database beside an intact one: it is never folded into the user's file, which
+// is read as it stands, and the log is kept under a name of its own.
 TEST_F(RegistryStoreTest, AForeignLogBesideTheDatabaseLeavesTheUsersFileIntact)
 {
     const QString folder = store().folder();
@@ -901,17 +948,15 @@ TEST_F(RegistryStoreTest, AForeignLogBesideTheDatabaseLeavesTheUsersFileIntact)
     testsupport::writeBytes(folder + "/registry.db-wal", foreignLog);
 
     store().reload();
-    const QString form = formIn(store());
-    const QStringList aside = setAside(folder);
-    if (aside.isEmpty()) {
-        EXPECT_EQ(form, "480") << "the database was kept, so its values must read";
-    } else {
-        // Set aside: the user's file as it was, its log beside it.
-        ASSERT_EQ(aside.size(), 1);
-        EXPECT_EQ(testsupport::readBytes(folder + "/" + aside.first()), intact);
-        EXPECT_EQ(testsupport::readBytes(folder + "/" + aside.first() + "-wal"), foreignLog);
-        EXPECT_EQ(form, "(none)");
-    }
+    EXPECT_EQ(formIn(store()), "480");
+    EXPECT_TRUE(setAside(folder).isEmpty());
+    // The log went aside under a name of its own, as it was, and no copy or live file is read with it.
+    const QStringList logs = QDir(folder).entryList({"registry.db-wal.foreign-*"}, QDir::Files);
+    ASSERT_EQ(logs.size(), 1);
+    EXPECT_EQ(testsupport::readBytes(folder + "/" + logs.first()), foreignLog);
+    m_handles.clear();
+    store().reload();
+    EXPECT_EQ(formShownBySqlite(folder + "/registry.db"), "480");
 }
 
 // Anything in the file beyond the program's own tables and indexes makes it no database of the
@@ -968,32 +1013,312 @@ TEST_F(RegistryStoreTest, PlantedObjectsAreSetAsideAndNeverRun)
     }
 }
 
-// A database written by a later build of the program: read, never set aside or written.
-TEST_F(RegistryStoreTest, ANewerLayoutIsReadAndNeverChanged)
+// How many moves of a set-aside a child copy makes before it is killed.
+int g_movesBeforeKill = 0;
+
+// A copy killed at any step of a set-aside: the next start finishes it, the copy keeps the last
+// committed change, and a fresh database takes the place of the damaged one.
+TEST_F(RegistryStoreTest, ASetAsideKilledAtAnyStepLosesNoCommittedChange)
+{
+    m_handles.clear();
+    const QString folder = testsupport::homeDir() + "/aside-steps";
+    // The moves: the database, its log, the log's index; the last round is not killed.
+    for (int step = 0; step <= 3; ++step) {
+        SCOPED_TRACE(step);
+        damagedWithLog(folder);
+        g_movesBeforeKill = step;
+        const int status = testsupport::runInChild([&] {
+            RegistryStore::setAsideStepHook([](const QString&) {
+                if (g_movesBeforeKill-- == 0)
+                    ::_exit(3);
+            });
+            RegistryStore copy(folder);
+            formIn(copy);
+            return 0;
+        });
+        ASSERT_EQ(status, step < 3 ? 3 : 0);
+
+        (void)RegistryStore::takeSetAsideCopy();
+        RegistryStore next(folder);
+        EXPECT_EQ(formIn(next), "(none)");
+        const QStringList aside = setAside(folder);
+        ASSERT_EQ(aside.size(), 1) << aside.join(' ').toStdString();
+        // A set-aside the killed copy could not tell of is told by the next start.
+        EXPECT_EQ(RegistryStore::takeSetAsideCopy(), step < 3 ? folder + "/" + aside.first() : QString());
+        EXPECT_EQ(formShownBySqlite(folder + "/" + aside.first()), "777");
+
+        HKEY key = 0;
+        ASSERT_EQ(next.createKey(HKEY_CURRENT_USER, "Software\\Vornek Soft\\Talvira", KEY_ALL_SPECIFIC, &key), ERROR_SUCCESS);
+        ASSERT_EQ(next.setValue(key, "Form", REG_SZ, encodeString("250")), ERROR_SUCCESS);
+        next.closeKey(key);
+        RegistryStore after(folder);
+        EXPECT_EQ(formIn(after), "250");
+    }
+}
+
+// Databases of a later layout (user_version 2). Only real tables named as this build's, with the
+// columns it reads, are read; anything else starts the store on nothing, said once. Nothing planted
+// is read or run, every change fails, and the file stays byte for byte as it was.
+TEST_F(RegistryStoreTest, ALaterLayoutIsReadOnlyThroughItsRealTablesAndNeverChanged)
+{
+    const QString folder = store().folder();
+    const QString path = store().databasePath();
+    m_handles.clear();
+    struct Case {
+        const char* what;
+        const char* sql;
+        const char* form; // what the store reads
+    };
+    const Case cases[] = {
+        {"the program's own tables", "", "480"},
+        {"triggers on the values",
+            "CREATE TRIGGER planted AFTER INSERT ON vals BEGIN "
+            "INSERT INTO keys(parent, name, folded, depth) VALUES (2, 'Planted', 'planted', 1); END;"
+            "CREATE TRIGGER planted2 AFTER UPDATE ON vals BEGIN "
+            "INSERT INTO keys(parent, name, folded, depth) VALUES (2, 'Planted', 'planted', 1); END;",
+            "480"},
+        {"an endless view over the values",
+            "ALTER TABLE vals RENAME TO real_vals;"
+            "CREATE VIEW vals AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) "
+            "SELECT v.* FROM real_vals v, r;",
+            "(none)"},
+        {"a lying view",
+            "ALTER TABLE vals RENAME TO real_vals;"
+            "CREATE VIEW vals AS SELECT id, key, name, folded, type, CAST('999' || x'00' AS BLOB) AS data FROM real_vals;",
+            "(none)"},
+        {"computed values",
+            "ALTER TABLE vals RENAME TO real_vals;"
+            "CREATE TABLE vals(id INTEGER PRIMARY KEY, key INTEGER, name TEXT, folded TEXT, type INTEGER,"
+            " data BLOB AS (CAST('999' || x'00' AS BLOB)));"
+            "INSERT INTO vals(id, key, name, folded, type) SELECT id, key, name, folded, type FROM real_vals;",
+            "(none)"},
+        {"a virtual table",
+            "ALTER TABLE vals RENAME TO real_vals;"
+            "CREATE VIRTUAL TABLE vals USING fts5(id, key, name, folded, type, data);"
+            "INSERT INTO vals SELECT id, key, name, folded, type, CAST('999' || x'00' AS BLOB) FROM real_vals;",
+            "(none)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        store().reload();
+        intactDatabase(folder, "480");
+        runSql(path, (QByteArray(c.sql) + "PRAGMA user_version = 2;").constData());
+        const QByteArray newer = testsupport::readBytes(path);
+        ASSERT_FALSE(newer.isEmpty());
+        (void)RegistryStore::takeKeptUnreadFile();
+
+        // A start with its first read and change finishes within its bound.
+        const int started = testsupport::runInChild([&] {
+            ::alarm(5);
+            RegistryStore copy(folder);
+            formIn(copy);
+            HKEY key = 0;
+            copy.createKey(HKEY_CURRENT_USER, "Software\\Vornek Soft\\Talvira", KEY_ALL_SPECIFIC, &key);
+            return 0;
+        });
+        ASSERT_EQ(started, 0) << "the start did not finish";
+
+        store().reload();
+        EXPECT_EQ(formIn(store()), c.form);
+        const bool kept = QLatin1String(c.form) == QLatin1String("(none)");
+        EXPECT_EQ(RegistryStore::takeKeptUnreadFile(), kept ? path : QString());
+        HKEY key = 0;
+        EXPECT_NE(store().createKey(HKEY_CURRENT_USER, "New", KEY_ALL_SPECIFIC, &key), ERROR_SUCCESS);
+        if (store().openKey(HKEY_CURRENT_USER, "Software\\Vornek Soft\\Talvira", KEY_ALL_SPECIFIC, &key) == ERROR_SUCCESS) {
+            EXPECT_NE(store().setValue(key, "Form", REG_SZ, encodeString("250")), ERROR_SUCCESS);
+            EXPECT_NE(store().setValue(key, "Other", REG_SZ, encodeString("250")), ERROR_SUCCESS);
+            EXPECT_NE(store().deleteValue(key, "Form"), ERROR_SUCCESS);
+            store().closeKey(key);
+        }
+        EXPECT_EQ(store().openKey(HKEY_CURRENT_USER, "Planted", KEY_QUERY_VALUE, &key), ERROR_FILE_NOT_FOUND);
+        EXPECT_EQ(formIn(store()), c.form);
+        EXPECT_EQ(RegistryStore::takeKeptUnreadFile(), QString()) << "told more than once";
+        store().reload();
+
+        EXPECT_EQ(testsupport::readBytes(path), newer);
+        EXPECT_TRUE(setAside(folder).isEmpty());
+        EXPECT_EQ(RegistryStore::takeSetAsideCopy(), QString());
+    }
+}
+
+// A copy of the program stopped while it holds the database and its check lock (SIGSTOP), in
+// either journal mode: another copy's start with its first changes is held back by one wait, not
+// one per change, and its changes go through again once the database is free.
+TEST_F(RegistryStoreTest, ACopyStoppedWhileHoldingTheDatabaseCostsOneWait)
+{
+    m_handles.clear();
+    store().reload();
+    const QString folder = testsupport::homeDir() + "/stopped";
+    const QString path = folder + "/registry.db";
+    for (const char* journal : {"WAL", "DELETE"}) {
+        SCOPED_TRACE(journal);
+        intactDatabase(folder, "480");
+        runSql(path, (QByteArray("PRAGMA journal_mode=") + journal).constData());
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int lock = ::open(QFile::encodeName(path + ".lock").constData(), O_RDWR | O_CREAT, 0600);
+            sqlite3* db = nullptr;
+            if (lock < 0 || ::flock(lock, LOCK_EX) != 0 || sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK
+                || sqlite3_exec(db, "BEGIN EXCLUSIVE; UPDATE vals SET type = type", nullptr, nullptr, nullptr) != SQLITE_OK)
+                ::_exit(1);
+            ::raise(SIGSTOP);
+            ::_exit(0);
+        }
+        ASSERT_GT(pid, 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, WUNTRACED), pid);
+        ASSERT_TRUE(WIFSTOPPED(status)) << status;
+
+        QElapsedTimer clock;
+        clock.start();
+        RegistryStore copy(folder);
+        formIn(copy);
+        HKEY key = 0;
+        copy.createKey(HKEY_CURRENT_USER, "Software\\Vornek Soft\\Talvira", KEY_ALL_SPECIFIC, &key);
+        for (const char* name : {"Form", "Side", "DateShow", "MyCountry", "Helal"})
+            copy.setValue(key, name, REG_SZ, encodeString("1"));
+        copy.closeKey(key);
+        EXPECT_LT(clock.elapsed(), 12000);
+
+        ::kill(pid, SIGKILL);
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_EQ(copy.createKey(HKEY_CURRENT_USER, "Software\\Vornek Soft\\Talvira", KEY_ALL_SPECIFIC, &key), ERROR_SUCCESS);
+        EXPECT_EQ(copy.setValue(key, "Form", REG_SZ, encodeString("260")), ERROR_SUCCESS);
+        copy.closeKey(key);
+        EXPECT_EQ(formIn(copy), "260");
+    }
+}
+
+// A quit signal in the middle of a call that waits for a stopped copy ends the call at once, and
+// from then on nothing is written.
+TEST_F(RegistryStoreTest, AQuitSignalEndsACallThatWaits)
+{
+    m_handles.clear();
+    store().reload();
+    const QString folder = testsupport::homeDir() + "/quit-wait";
+    const QString path = folder + "/registry.db";
+    intactDatabase(folder, "480");
+    runSql(path, "PRAGMA journal_mode=DELETE");
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        const int lock = ::open(QFile::encodeName(path + ".lock").constData(), O_RDWR | O_CREAT, 0600);
+        sqlite3* db = nullptr;
+        if (lock < 0 || ::flock(lock, LOCK_EX) != 0 || sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK
+            || sqlite3_exec(db, "BEGIN EXCLUSIVE; UPDATE vals SET type = type", nullptr, nullptr, nullptr) != SQLITE_OK)
+            ::_exit(1);
+        ::raise(SIGSTOP);
+        ::_exit(0);
+    }
+    ASSERT_GT(holder, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(holder, &status, WUNTRACED), holder);
+    ASSERT_TRUE(WIFSTOPPED(status)) << status;
+
+    const QByteArray before = testsupport::readBytes(path);
+    // Exit status: 0, or the number of the first check that failed.
+    const int result = testsupport::runInChild([&] {
+        platform::routeQuitSignals();
+        std::thread([] {
+            ::usleep(200 * 1000);
+            ::kill(::getpid(), SIGTERM);
+        }).detach();
+        QElapsedTimer clock;
+        clock.start();
+        RegistryStore copy(folder);
+        const QString form = formIn(copy);
+        if (clock.elapsed() > 1200)
+            return 1;
+        HKEY key = 0;
+        if (copy.createKey(HKEY_CURRENT_USER, "New", KEY_ALL_SPECIFIC, &key) == ERROR_SUCCESS)
+            return 2;
+        return form == "(none)" ? 0 : 3;
+    });
+    ::kill(holder, SIGKILL);
+    ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(testsupport::readBytes(path), before);
+}
+
+// A configuration folder on a read-only mount, restored without the log's index file: the store
+// reads the main file rather than nothing.
+TEST_F(RegistryStoreTest, AReadOnlyFolderWithALogButNoIndexIsReadFromTheMainFile)
+{
+    m_handles.clear();
+    store().reload();
+    const QString folder = testsupport::homeDir() + "/read-only";
+    damagedWithLog(folder);
+    // Only the committed change in the log; nothing planted.
+    runSql(folder + "/registry.db", "PRAGMA wal_checkpoint(TRUNCATE)");
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(folder + "/registry.db").constData(), &db), SQLITE_OK);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        ASSERT_EQ(sqlite3_exec(db,
+                      "DROP TABLE planted; PRAGMA wal_checkpoint(TRUNCATE); PRAGMA wal_autocheckpoint=0;"
+                      "UPDATE vals SET data = CAST('888' || x'00' AS BLOB) WHERE folded = 'form'",
+                      nullptr, nullptr, nullptr),
+            SQLITE_OK);
+        sqlite3_close(db);
+    }
+    ASSERT_GT(QFileInfo(folder + "/registry.db-wal").size(), 0);
+    ASSERT_TRUE(QFile::remove(folder + "/registry.db-shm"));
+    const int result = testsupport::runInChild([&] {
+        const QByteArray where = QFile::encodeName(folder);
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount(where.constData(), where.constData(), nullptr, MS_BIND, nullptr) != 0
+            || ::mount(nullptr, where.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+            return 100;
+        RegistryStore copy(folder);
+        const QString form = formIn(copy);
+        if (form != "777")
+            return form == "888" ? 2 : 1;
+        HKEY key = 0;
+        return copy.createKey(HKEY_CURRENT_USER, "New", KEY_ALL_SPECIFIC, &key) == ERROR_SUCCESS ? 3 : 0;
+    });
+    if (result == 100)
+        GTEST_SKIP() << "no private read-only mount here";
+    EXPECT_EQ(result, 0) << "1: nothing read, 2: the log was read, 3: a change went through";
+}
+
+// A file too large to be checked whole at every start is checked whole once a read finds it damaged,
+// and then set aside as any damaged file.
+TEST_F(RegistryStoreTest, ALargeFileIsCheckedWholeOnceAReadFindsItDamaged)
 {
     const QString folder = store().folder();
     const QString path = store().databasePath();
     m_handles.clear();
     intactDatabase(folder, "480");
-    runSql(path, "PRAGMA user_version = 2");
-    const QByteArray newer = testsupport::readBytes(path);
-    ASSERT_FALSE(newer.isEmpty());
+    runSql(path, "INSERT INTO keys(parent, name, folded, depth) VALUES (2, 'Big', 'big', 1);"
+                 "INSERT INTO vals(key, name, folded, type, data) SELECT max(id), 'v', 'v', 3, zeroblob(4000000) FROM keys;");
+    // The values' first page overwritten.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_schema WHERE name = 'vals'", -1, &stmt, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    const qint64 page = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    QByteArray bytes = testsupport::readBytes(path);
+    ASSERT_GT(bytes.size(), 4096 * 512);
+    bytes.replace((page - 1) * 4096, 64, QByteArray(64, '\xFF'));
+    testsupport::writeBytes(path, bytes);
 
     store().reload();
-    EXPECT_EQ(formIn(store()), "480");
+    EXPECT_EQ(formIn(store()), "(none)");
+    EXPECT_TRUE(setAside(folder).isEmpty()) << "a large file is not checked whole at every start";
+    // The next change checks the file whole first, and goes into a fresh one.
     HKEY key = 0;
-    ASSERT_EQ(store().openKey(HKEY_CURRENT_USER, "Software\\Vornek Soft\\Talvira", KEY_ALL_SPECIFIC, &key), ERROR_SUCCESS);
-    EXPECT_NE(store().setValue(key, "Form", REG_SZ, encodeString("250")), ERROR_SUCCESS);
-    EXPECT_NE(store().deleteValue(key, "Form"), ERROR_SUCCESS);
-    HKEY made = 0;
-    EXPECT_NE(store().createKey(HKEY_CURRENT_USER, "New", KEY_ALL_SPECIFIC, &made), ERROR_SUCCESS);
-    store().closeKey(key);
-    EXPECT_EQ(formIn(store()), "480");
-    store().reload();
-
-    EXPECT_EQ(testsupport::readBytes(path), newer);
-    EXPECT_TRUE(setAside(folder).isEmpty());
-    EXPECT_EQ(RegistryStore::takeSetAsideCopy(), QString());
+    ASSERT_EQ(store().createKey(HKEY_CURRENT_USER, "Software\\Vornek Soft\\Talvira\\Fresh", KEY_ALL_SPECIFIC, &key), ERROR_SUCCESS);
+    m_handles.push_back(key);
+    const QStringList aside = setAside(folder);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(testsupport::readBytes(folder + "/" + aside.first()), bytes);
+    EXPECT_EQ(RegistryStore::takeSetAsideCopy(), folder + "/" + aside.first());
+    ASSERT_EQ(store().createKey(HKEY_CURRENT_USER, "Software\\Vornek Soft\\Talvira", KEY_ALL_SPECIFIC, &key), ERROR_SUCCESS);
+    m_handles.push_back(key);
+    ASSERT_EQ(store().setValue(key, "Form", REG_SZ, encodeString("250")), ERROR_SUCCESS);
+    EXPECT_EQ(formIn(store()), "250");
 }
 
 } // namespace

@@ -2,12 +2,8 @@
 
 #include "app/ArabicKeyboard.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
@@ -77,23 +73,13 @@ protected:
         m_setxkbmap = QStandardPaths::findExecutable("setxkbmap");
         if (xvfb.isEmpty() || m_setxkbmap.isEmpty())
             GTEST_SKIP() << "Xvfb or setxkbmap is not installed";
-        for (int n = 0; n < 20 && !m_display; ++n) {
-            m_name = QStringLiteral(":%1").arg(140 + (QCoreApplication::applicationPid() % 50) * 10 + n);
-            testsupport::endWithThisProcess(m_server);
-            m_server.start(xvfb, {m_name, "-nolisten", "tcp", "-noreset", "-screen", "0", "640x480x24"});
-            if (!m_server.waitForStarted(3000))
-                continue;
-            QDeadlineTimer deadline(5000);
-            while (!deadline.hasExpired() && m_server.state() == QProcess::Running
-                && !(m_display = XOpenDisplay(m_name.toLatin1().constData())))
-                QThread::msleep(50);
-            if (!m_display) {
-                m_server.kill();
-                m_server.waitForFinished(2000);
-            }
-        }
-        if (!m_display)
-            GTEST_SKIP() << "no private X server could be started";
+        testsupport::endWithThisProcess(m_server);
+        QString why;
+        m_name = testsupport::startPrivateXServer(m_server, {"-nolisten", "tcp", "-noreset", "-screen", "0", "640x480x24"},
+                                                  testsupport::kWaitMs, &why);
+        ASSERT_FALSE(m_name.isEmpty()) << why.toStdString();
+        m_display = XOpenDisplay(m_name.toLatin1().constData());
+        ASSERT_TRUE(m_display) << "cannot open " << m_name.toStdString();
     }
     void TearDown() override
     {
@@ -101,9 +87,9 @@ protected:
             XCloseDisplay(m_display);
         if (m_server.state() != QProcess::NotRunning) {
             m_server.terminate();
-            if (!m_server.waitForFinished(3000))
+            if (!m_server.waitForFinished(5000))
                 m_server.kill();
-            m_server.waitForFinished(2000);
+            m_server.waitForFinished(testsupport::kWaitMs);
         }
     }
     void setLayouts(const QString& layouts)

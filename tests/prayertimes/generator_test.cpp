@@ -9,12 +9,13 @@
 
 #include "PrayerFileSupport.h"
 #include "TestSupport.h"
+#include "ZoneDatabase.h"
 
 using namespace prayerfile;
 
 namespace {
 
-const char* const kHeader = "name,lat,lon,zone,source,note\n";
+const char* const kHeader = "name,lat,lon,zone,file_offset,source,note\n";
 
 // The whole table on the 24-hour clock, computed once by the build for the tests that read it.
 class Generator24 : public ::testing::Test {
@@ -48,7 +49,7 @@ TEST_F(Generator24, GivesTheKnownGoodLines)
         {"BAHRAIN-Manama.05:12  06:25  11:41  17:13 01/01"},
         {"BAHRAIN-Manama.04:54  06:01  11:50  17:53 29/02"},
         {"IRAN-Tehran.05:53  07:14  12:08  17:19 01/01"},
-        {"UNITED KINGDOM-London.02:01  05:01  13:06  21:38 15/07"},
+        {"UNITED KINGDOM-London.01:01  04:01  12:06  20:38 15/07"},
         // across the date line: the sun of the city's own date, not of the UT date of that number
         {"SAMOA-Apia.04:52  06:02  12:30  19:12 01/01"},
         {"TOKELAU-Nukunono.05:03  06:11  12:31  19:04 01/01"},
@@ -77,18 +78,15 @@ TEST_F(Generator24, TimesFollowEachOtherThroughTheDay)
     }
 }
 
-TEST_F(Generator24, LondonKeepsSummerTimeInJulyAndWinterTimeInJanuary)
+TEST_F(Generator24, LondonIsOnItsFixedOffsetAllYear)
 {
-    // The sun crosses the meridian at Greenwich between 11:44 and 12:15 GMT all year.
-    for (const QByteArray& rec : recordsOf(*s_lines, "UNITED KINGDOM-London")) {
-        const QByteArray key = rec.mid(27);
+    // London's lines are on UTC+0, its offset in the city table, summer and winter alike: the sun
+    // crosses the meridian at Greenwich between 11:44 and 12:15 UT all year.
+    const QList<QByteArray> records = recordsOf(*s_lines, "UNITED KINGDOM-London");
+    ASSERT_EQ(records.size(), 366);
+    for (const QByteArray& rec : records) {
         const int noon = minutesAt(rec, 2);
-        if (key.endsWith("/07")) {
-            EXPECT_TRUE(noon >= 13 * 60 && noon < 13 * 60 + 16) << rec.constData();
-        }
-        if (key.endsWith("/01")) {
-            EXPECT_TRUE(noon >= 12 * 60 && noon < 12 * 60 + 16) << rec.constData();
-        }
+        EXPECT_TRUE(noon >= 11 * 60 + 44 && noon < 12 * 60 + 16) << rec.constData();
     }
 }
 
@@ -131,7 +129,7 @@ TEST_F(Generator24, SouthPoleTakesTheWholeDayAtTheFallbackLatitude)
     // on the same meridian and clock.
     QTemporaryDir dir;
     const QString cities = dir.path() + "/cities.csv";
-    testsupport::writeBytes(cities, QByteArray(kHeader) + "TEST-Fallback,-48.5,180.0,Antarctica/McMurdo,test,\n");
+    testsupport::writeBytes(cities, QByteArray(kHeader) + "TEST-Fallback,-48.5,180.0,Antarctica/McMurdo,+12:00,test,\n");
     const QString out = dir.path() + "/out.txt";
     const RunResult r = runGenerator({"--cities", cities, "--output", out, "--clock", "24"});
     ASSERT_EQ(r.exitCode, 0) << r.stdErr.constData();
@@ -170,7 +168,7 @@ struct Fixture {
 TEST(Generator, OtherAnglesMoveOnlyDawnAndTheSunsetPrayer)
 {
     Fixture f;
-    f.writeCities("IRAN-Tehran,35.6719,51.4243,Asia/Tehran,city-timezones,\n");
+    f.writeCities("IRAN-Tehran,35.6719,51.4243,Asia/Tehran,+03:30,city-timezones,\n");
     const QList<QByteArray> jafari = f.run({"--clock", "24"});
     const QList<QByteArray> tehran = f.run({"--clock", "24", "--dawn-angle", "17.7", "--maghrib-angle", "4.5"});
     ASSERT_EQ(jafari.size(), 366);
@@ -183,30 +181,43 @@ TEST(Generator, OtherAnglesMoveOnlyDawnAndTheSunsetPrayer)
     }
 }
 
-TEST(Generator, EachLineIsOnTheClockOfItsDayIn2028)
+TEST(Generator, EveryLineIsOnTheCitysFixedOffsetWhateverTheTzDatabase)
 {
-    // Paris keeps summer time from 26/03/2028 to 28/10/2028: noon, near 12:50 UTC+1 all through these
-    // weeks, is shown an hour later on the days of summer time of that year, whatever other years do.
+    // Two cities under one sun, one table offset an hour apart: every time of the second is the first's
+    // an hour later, on every day. Under tz databases of the test's own, one that puts the cities' zone
+    // on UTC+5 and one with summer time, the file is the same to the byte.
     Fixture f;
-    f.writeCities("FRANCE-Paris,48.8566,2.3522,Europe/Paris,city-timezones,\n");
+    f.writeCities("FRANCE-Paris,48.8566,2.3522,Europe/Paris,+01:00,city-timezones,\n"
+                  "TEST-Two,48.8566,2.3522,Europe/Paris,+02:00,test,\n");
     const QList<QByteArray> lines = f.run({"--clock", "24"});
-    const struct {
-        const char* key;
-        int noonHour;
-    } cases[] = {{"25/03", 12}, {"26/03", 13}, {"28/10", 13}, {"29/10", 12}};
-    for (const auto& c : cases) {
-        int noon = -1;
-        for (const QByteArray& l : lines)
-            if (l.endsWith(c.key))
-                noon = minutesAt(l.mid(13), 2);
-        EXPECT_EQ(noon / 60, c.noonHour) << c.key;
+    const QList<QByteArray> paris = recordsOf(lines, "FRANCE-Paris");
+    const QList<QByteArray> two = recordsOf(lines, "TEST-Two");
+    ASSERT_EQ(paris.size(), 366);
+    ASSERT_EQ(two.size(), 366);
+    for (int i = 0; i < 366; ++i) {
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ((minutesAt(paris[i], k) + 60) % 1440, minutesAt(two[i], k)) << paris[i].constData() << " / " << two[i].constData();
+        // The sun crosses the meridian of Paris between 11:33 and 12:06 UT all year.
+        EXPECT_TRUE(minutesAt(paris[i], 2) >= 12 * 60 + 32 && minutesAt(paris[i], 2) <= 13 * 60 + 7) << paris[i].constData();
+    }
+    const QByteArray file = testsupport::readBytes(f.output());
+    testsupport::ZoneDatabase fixed("Zone Europe/Paris 5:00 - +05\n");
+    testsupport::ZoneDatabase summer("Rule S 2000 max - Mar lastSun 1:00u 1:00 S\n"
+                                     "Rule S 2000 max - Oct lastSun 1:00u 0 -\n"
+                                     "Zone Europe/Paris 1:00 S +01/+02\n");
+    for (testsupport::ZoneDatabase* zones : { &fixed, &summer }) {
+        ASSERT_TRUE(zones->ok()) << zones->errors().constData();
+        zones->use();
+        f.run({"--clock", "24"});
+        zones->stopUsing();
+        EXPECT_TRUE(testsupport::readBytes(f.output()) == file) << qPrintable(zones->path());
     }
 }
 
 TEST(Generator, TwelveHourClockFoldsTheAfternoon)
 {
     Fixture f;
-    f.writeCities("BAHRAIN-Manama,26.2361,50.5831,Asia/Bahrain,city-timezones,\n");
+    f.writeCities("BAHRAIN-Manama,26.2361,50.5831,Asia/Bahrain,+03:00,city-timezones,\n");
     const QList<QByteArray> twelve = f.run({});
     ASSERT_EQ(twelve.size(), 366);
     EXPECT_EQ(twelve.first(), QByteArray("BAHRAIN-Manama.05:12  06:25  11:41  05:13 01/01"));
@@ -221,22 +232,25 @@ struct BadCase {
 TEST(Generator, RefusesABadCityTableAndWritesNothing)
 {
     const BadCase cases[] = {
-        {"latitude not a number", "A-B,north,1,Etc/UTC,x,\n", "latitude"},
-        {"latitude out of range", "A-B,91,1,Etc/UTC,x,\n", "latitude"},
-        {"longitude missing", "A-B,10,,Etc/UTC,x,\n", "longitude"},
+        {"latitude not a number", "A-B,north,1,Etc/UTC,+00:00,x,\n", "latitude"},
+        {"latitude out of range", "A-B,91,1,Etc/UTC,+00:00,x,\n", "latitude"},
+        {"longitude missing", "A-B,10,,Etc/UTC,+00:00,x,\n", "longitude"},
         {"too few fields", "A-B,10,20\n", "fields"},
-        {"unbalanced quotes", "A-B,10,20,Etc/UTC,x,\"open\n", "quotes"},
-        {"dot in the name", "A-B.C,10,20,Etc/UTC,x,\n", "\".\""},
-        {"name inside another", "OMAN-Muscat,10,20,Etc/UTC,x,\nOMAN-Muscat East,11,20,Etc/UTC,x,\n", "inside"},
-        {"name twice", "A-B,10,20,Etc/UTC,x,\nA-B,11,20,Etc/UTC,x,\n", "twice"},
-        {"unknown zone", "A-B,10,20,Mars/Olympus_Mons,x,\n", "unknown time zone"},
-        {"zone as a path", "A-B,10,20,../../../etc/passwd,x,\n", "not a zone name"},
-        {"zone as an absolute path", "A-B,10,20,/usr/share/zoneinfo/UTC,x,\n", "not a zone name"},
-        {"zone as a rule", "A-B,10,20,EST5EDT4,x,\n", "unknown time zone"},
+        {"unbalanced quotes", "A-B,10,20,Etc/UTC,+00:00,x,\"open\n", "quotes"},
+        {"dot in the name", "A-B.C,10,20,Etc/UTC,+00:00,x,\n", "\".\""},
+        {"name inside another", "OMAN-Muscat,10,20,Etc/UTC,+00:00,x,\nOMAN-Muscat East,11,20,Etc/UTC,+00:00,x,\n", "inside"},
+        {"name twice", "A-B,10,20,Etc/UTC,+00:00,x,\nA-B,11,20,Etc/UTC,+00:00,x,\n", "twice"},
+        {"zone as a path", "A-B,10,20,../../../etc/passwd,+00:00,x,\n", "not a zone name"},
+        {"zone as an absolute path", "A-B,10,20,/usr/share/zoneinfo/UTC,+00:00,x,\n", "not a zone name"},
+        {"no file offset", "A-B,10,20,Etc/UTC,,x,\n", "file offset"},
+        {"file offset without minutes", "A-B,10,20,Etc/UTC,+01,x,\n", "file offset"},
+        {"file offset without sign", "A-B,10,20,Etc/UTC,01:00,x,\n", "file offset"},
+        {"file offset beyond 14 hours", "A-B,10,20,Etc/UTC,+14:30,x,\n", "file offset"},
+        {"no file offset column", "A-B,10,20,Etc/UTC,x\n", "fields"},
     };
     for (const BadCase& c : cases) {
         Fixture f;
-        f.writeCities("GOOD-City,1,2,Etc/UTC,x,\n" + c.rows);
+        f.writeCities("GOOD-City,1,2,Etc/UTC,+00:00,x,\n" + c.rows);
         const RunResult r = runGenerator({"--cities", f.cities(), "--output", f.output()});
         EXPECT_NE(r.exitCode, 0) << c.what;
         EXPECT_NE(r.exitCode, -1) << c.what << ": crashed or hung";
@@ -248,7 +262,7 @@ TEST(Generator, RefusesABadCityTableAndWritesNothing)
 TEST(Generator, AFailedRunLeavesTheOldFileAsItWas)
 {
     Fixture f;
-    f.writeCities("A-B,10,20,Nowhere/Town,x,\n");
+    f.writeCities("A-B,10,20,Etc/UTC,+1:00,x,\n");
     testsupport::writeBytes(f.output(), "old file\r\n");
     const RunResult r = runGenerator({"--cities", f.cities(), "--output", f.output()});
     EXPECT_NE(r.exitCode, 0);
@@ -259,7 +273,7 @@ TEST(Generator, AFailedRunLeavesTheOldFileAsItWas)
 TEST(Generator, UnwritableOutputFailsWithoutLeavingAFile)
 {
     Fixture f;
-    f.writeCities("A-B,10,20,Etc/UTC,x,\n");
+    f.writeCities("A-B,10,20,Etc/UTC,+00:00,x,\n");
     // A path below a plain file cannot be created, not even by root.
     testsupport::writeBytes(f.dir.path() + "/plain", "x");
     const QStringList targets = {f.dir.path() + "/plain/txtCountry.txt", f.dir.path() + "/missing/txtCountry.txt"};
@@ -276,7 +290,7 @@ TEST(Generator, UnwritableOutputFailsWithoutLeavingAFile)
 TEST(Generator, OutputThatIsAFolderIsLeftAlone)
 {
     Fixture f;
-    f.writeCities("A-B,10,20,Etc/UTC,x,\n");
+    f.writeCities("A-B,10,20,Etc/UTC,+00:00,x,\n");
     QDir(f.dir.path()).mkdir("out");
     const RunResult r = runGenerator({"--cities", f.cities(), "--output", f.dir.path() + "/out"});
     EXPECT_NE(r.exitCode, 0);
@@ -288,7 +302,7 @@ TEST(Generator, OutputThatIsAFolderIsLeftAlone)
 TEST(Generator, RefusesBadOptions)
 {
     Fixture f;
-    f.writeCities("A-B,10,20,Etc/UTC,x,\n");
+    f.writeCities("A-B,10,20,Etc/UTC,+00:00,x,\n");
     const QStringList bad[] = {
         {"--clock", "13"},
         {"--dawn-angle", "abc"},

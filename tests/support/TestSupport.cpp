@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTest>
 #include <QThread>
 
 #include <cctype>
@@ -72,6 +73,30 @@ void endWithThisProcess(QProcess& p)
             _exit(127);
     });
 }
+
+QString startPrivateXServer(QProcess& server, const QStringList& args, int ms, QString* why)
+{
+    // The server writes the number it took to the descriptor named, here its standard output, once
+    // it is ready for clients.
+    const QDeadlineTimer deadline(ms);
+    server.setProcessChannelMode(QProcess::SeparateChannels);
+    server.start(QStringLiteral("Xvfb"), QStringList { QStringLiteral("-displayfd"), QStringLiteral("1") } + args);
+    QByteArray number;
+    if (server.waitForStarted(int(deadline.remainingTime()))) {
+        while (!number.contains('\n') && !deadline.hasExpired() && server.state() == QProcess::Running) {
+            server.waitForReadyRead(50);
+            number += server.readAllStandardOutput();
+        }
+    }
+    if (number.contains('\n'))
+        return u':' + QString::fromLatin1(number.trimmed());
+    if (why)
+        *why = QStringLiteral("Xvfb gave no display: ") + server.errorString() + u' '
+            + QString::fromLocal8Bit(server.readAllStandardError());
+    return {};
+}
+
+bool waitFor(const std::function<bool()>& condition, int ms) { return QTest::qWaitFor(condition, ms); }
 
 void spin(int ms)
 {

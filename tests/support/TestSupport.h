@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -17,6 +18,13 @@ inline void PrintTo(const QRect& r, std::ostream* os) { *os << r.x() << ',' << r
 class QProcess;
 
 namespace testsupport {
+
+// How long a test waits for anything it expects to come: an X server, a window manager, the program,
+// a window or box, an X tool's end, a deferred event. A machine under a load several times its cores
+// can take tens of seconds for what takes a fraction of one when idle, and a wait ends as soon as its
+// condition holds, so a passing run is no slower for it. Waits that show that nothing more comes are
+// short and their own.
+constexpr int kWaitMs = 60000;
 
 void setHomeDir(const QString& path);
 // The temporary home folder of this test run (also $HOME and the parent of $XDG_CONFIG_HOME).
@@ -44,7 +52,27 @@ void limitFileSize(long bytes);
 // included), so no server or program outlives a test.
 void endWithThisProcess(QProcess& p);
 
+// Starts `server` as a private X server: Xvfb with `args`, on a display number the server chooses
+// itself among the free ones (-displayfd), so a test never meets a server it did not start. The
+// display's name (":N") once the server accepts connections; "" when it ended or gave no number
+// within `ms` (with its words in `why`). Call endWithThisProcess and set the environment before.
+QString startPrivateXServer(QProcess& server, const QStringList& args, int ms, QString* why = nullptr);
+
+// Runs the event loop, deferred deletions included, until `condition` holds or `ms` milliseconds
+// pass; whether it held.
+bool waitFor(const std::function<bool()>& condition, int ms = kWaitMs);
+
 // Runs the event loop for about `ms` milliseconds so timers and queued events fire.
 void spin(int ms);
 
 } // namespace testsupport
+
+// Opens a case that runs at a screen scale of 2, as its ".AtScale2" ctest entry asks with
+// QT_SCALE_FACTOR=2: skipped when that scale was not asked for (the test program run by hand), failed
+// when it was asked for and the application's pixel ratio `ratio` shows it did not take.
+#define REQUIRE_SCALE_TWO(ratio)                                                                        \
+    do {                                                                                                \
+        if (qgetenv("QT_SCALE_FACTOR") != "2")                                                          \
+            GTEST_SKIP() << "runs at a screen scale of 2 (QT_SCALE_FACTOR=2, as its .AtScale2 entry sets)"; \
+        ASSERT_EQ((ratio), 2.0) << "QT_SCALE_FACTOR=2 was asked for and did not take";                  \
+    } while (false)

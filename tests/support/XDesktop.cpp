@@ -93,6 +93,7 @@ XDesktop::~XDesktop()
     m_x = nullptr;
     stopProcess(m_panel);
     stopProcess(m_wm);
+    stopProcess(m_bus);
     stopProcess(m_server);
 }
 
@@ -117,7 +118,10 @@ XDesktop::Start XDesktop::start(QSize screen, const QList<XMonitor>& monitors, c
     Q_UNUSED(windowManager);
     return fail(Start::Missing, QStringLiteral("built without X11"));
 #else
-    for (const QString& tool : { QStringLiteral("Xvfb"), windowManager, QStringLiteral("xdotool"), QStringLiteral("xrandr") }) {
+    QStringList tools = { QStringLiteral("Xvfb"), windowManager, QStringLiteral("xdotool"), QStringLiteral("xrandr") };
+    if (windowManager == QLatin1String("xfwm4"))
+        tools << QStringLiteral("dbus-daemon");
+    for (const QString& tool : tools) {
         if (QStandardPaths::findExecutable(tool).isEmpty())
             return fail(Start::Missing, tool + QStringLiteral(" is not installed"));
     }
@@ -128,27 +132,14 @@ XDesktop::Start XDesktop::start(QSize screen, const QList<XMonitor>& monitors, c
     QDir().mkpath(configDir());
     m_screen = screen;
 
-    // The server writes the display number it took to the descriptor named; standard output here.
-    m_server.setProgram(QStringLiteral("Xvfb"));
-    m_server.setArguments({ QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                            QStringLiteral("tcp"), QStringLiteral("-noreset"), QStringLiteral("-screen"),
-                            QStringLiteral("0"),
-                            QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()) });
-    m_server.setProcessChannelMode(QProcess::SeparateChannels);
     prepare(m_server);
-    m_server.start();
-    if (!m_server.waitForStarted(5000))
-        return fail(Start::Failed, QStringLiteral("Xvfb did not start"));
-    // The server names its display once it is ready; a loaded machine can take long to get there.
-    QByteArray number;
-    QDeadlineTimer deadline(30000);
-    while (!number.contains('\n') && !deadline.hasExpired() && m_server.state() == QProcess::Running) {
-        m_server.waitForReadyRead(50);
-        number += m_server.readAllStandardOutput();
-    }
-    if (!number.contains('\n'))
-        return fail(Start::Failed, QStringLiteral("Xvfb gave no display: ") + QString::fromLocal8Bit(m_server.readAllStandardError()));
-    m_display = u':' + QString::fromLatin1(number.trimmed());
+    QString why;
+    m_display = startPrivateXServer(m_server, { QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset"),
+                                                QStringLiteral("-screen"), QStringLiteral("0"),
+                                                QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()) },
+                                    kWaitMs, &why);
+    if (m_display.isEmpty())
+        return fail(Start::Failed, why);
     m_env = QProcessEnvironment::systemEnvironment();
     m_env.insert(QStringLiteral("DISPLAY"), m_display);
     m_env.insert(QStringLiteral("HOME"), homeDir());
@@ -162,7 +153,7 @@ XDesktop::Start XDesktop::start(QSize screen, const QList<XMonitor>& monitors, c
     if (!monitors.isEmpty()) {
         // The first monitor takes the server's one output, so that the output's own monitor goes.
         QString outputs;
-        if (!runTool(QStringLiteral("xrandr"), { QStringLiteral("--query") }, 5000, &outputs))
+        if (!runTool(QStringLiteral("xrandr"), { QStringLiteral("--query") }, kWaitMs, &outputs))
             return fail(Start::Failed, QStringLiteral("xrandr --query failed: ") + outputs);
         QString output = QStringLiteral("none");
         for (const QString& line : outputs.split(u'\n')) {
@@ -180,7 +171,7 @@ XDesktop::Start XDesktop::start(QSize screen, const QList<XMonitor>& monitors, c
                                          .arg(m.geometry.x()).arg(m.geometry.y());
             QString why;
             if (!runTool(QStringLiteral("xrandr"), { QStringLiteral("--setmonitor"), (m.primary ? QStringLiteral("*") : QString()) + m.name,
-                                                     geometry, i == 0 ? output : QStringLiteral("none") }, 5000, &why))
+                                                     geometry, i == 0 ? output : QStringLiteral("none") }, kWaitMs, &why))
                 return fail(Start::Failed, QStringLiteral("xrandr --setmonitor failed: ") + why);
         }
     }
@@ -188,28 +179,82 @@ XDesktop::Start XDesktop::start(QSize screen, const QList<XMonitor>& monitors, c
 #endif
 }
 
+QStringList XDesktop::prepareWindowManager(const QString& name, QProcessEnvironment& env)
+{
+    // Every manager reads its settings under the desktop's fresh home and runs without its session
+    // manager or its compositor; icewm and openbox need nothing more.
+    const QString folder = m_home.path() + QStringLiteral("/wm");
+    QDir().mkpath(folder);
+    const auto write = [&](const QString& file, const QByteArray& text) {
+        QFile f(folder + u'/' + file);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(text);
+        return f.fileName();
+    };
+    if (name == QLatin1String("fluxbox")) {
+        // A style with a plain background colour, which fluxbox sets itself: a picture would go to its
+        // wallpaper helper, which shows a message box on the desktop when it finds no setter. The
+        // folder of its own settings exists, so fluxbox takes it for no first start.
+        QDir().mkpath(m_home.path() + QStringLiteral("/.fluxbox"));
+        const QString style = write(QStringLiteral("fluxbox-style"), "background: flat solid\nbackground.color: #3a4f6a\n");
+        const QString empty = write(QStringLiteral("fluxbox-empty"), "");
+        const QString init = write(QStringLiteral("fluxbox-init"),
+                                   "session.configVersion: 13\n"
+                                   "session.styleFile: " + style.toUtf8() + "\n"
+                                   "session.styleOverlay: " + empty.toUtf8() + "\n"
+                                   "session.menuFile: " + empty.toUtf8() + "\n"
+                                   "session.keyFile: " + empty.toUtf8() + "\n"
+                                   "session.appsFile: " + empty.toUtf8() + "\n"
+                                   "session.screen0.rootCommand:\n");
+        return { QStringLiteral("-rc"), init };
+    }
+    if (name == QLatin1String("openbox"))
+        return { QStringLiteral("--sm-disable") };
+    if (name == QLatin1String("metacity")) {
+        // Its settings in memory, on their defaults.
+        env.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
+        return { QStringLiteral("--no-composite"), QStringLiteral("--sm-disable") };
+    }
+    if (name == QLatin1String("xfwm4")) {
+        // Its settings come from a settings service on the session bus: a bus of the desktop's own,
+        // whose end ends the service too, and no accessibility bus.
+        env.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
+        env.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
+        prepare(m_bus);
+        m_bus.setProcessChannelMode(QProcess::SeparateChannels);
+        m_bus.start(QStringLiteral("dbus-daemon"), { QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                     QStringLiteral("--print-address"), QStringLiteral("1") });
+        QByteArray address;
+        const QDeadlineTimer deadline(kWaitMs);
+        while (m_bus.waitForStarted(kWaitMs) && !address.contains('\n') && !deadline.hasExpired()
+               && m_bus.state() == QProcess::Running) {
+            m_bus.waitForReadyRead(50);
+            address += m_bus.readAllStandardOutput();
+        }
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromUtf8(address.trimmed()));
+        return { QStringLiteral("--compositor=off"), QStringLiteral("--sm-client-disable") };
+    }
+    return {};
+}
+
 XDesktop::Start XDesktop::startWindowManager(const QString& name)
 {
 #ifdef TALVIRA_HAVE_X11
     m_wmName = name;
-    // Each manager without its session manager or its compositor.
-    static const QMap<QString, QStringList> arguments = {
-        { QStringLiteral("openbox"), { QStringLiteral("--sm-disable") } },
-        { QStringLiteral("xfwm4"), { QStringLiteral("--compositor=off"), QStringLiteral("--sm-client-disable") } },
-        { QStringLiteral("metacity"), { QStringLiteral("--no-composite"), QStringLiteral("--sm-disable") } },
-    };
-    const QStringList args = arguments.value(name);
     prepare(m_wm);
+    QProcessEnvironment env = m_env;
+    const QStringList args = prepareWindowManager(name, env);
+    m_wm.setProcessEnvironment(env);
     m_wm.setProcessChannelMode(QProcess::MergedChannels);
     m_wm.start(name, args);
-    if (!m_wm.waitForStarted(5000))
+    if (!m_wm.waitForStarted(kWaitMs))
         return fail(Start::Failed, name + QStringLiteral(" did not start"));
     // The manager names its check window on the root window once it manages the screen.
     Display* d = dpy(m_x);
     const bool up = waitUntil([&] {
         return m_wm.state() == QProcess::Running
             && !longsProperty(d, DefaultRootWindow(d), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).isEmpty();
-    }, 10000);
+    });
     if (!up)
         return fail(Start::Failed, name + QStringLiteral(" did not come up: ") + QString::fromLocal8Bit(m_wm.readAll()));
     // A manager names its check window before it has finished starting, and a window mapped in that
@@ -227,7 +272,7 @@ XDesktop::Start XDesktop::startWindowManager(const QString& name)
             XFlush(d);
         }
         return false;
-    }, 10000);
+    });
     XDestroyWindow(d, probe);
     XSync(d, False);
     if (!managing)
@@ -256,9 +301,9 @@ bool XDesktop::startTopPanel(int height)
 {
     prepare(m_panel);
     m_panel.start(binDir() + QStringLiteral("/talvira_top_panel"), { QString::number(height) });
-    if (!m_panel.waitForStarted(5000))
+    if (!m_panel.waitForStarted(kWaitMs))
         return false;
-    return waitUntil([&] { return workArea().top() == height; }, 5000);
+    return waitUntil([&] { return workArea().top() == height; });
 }
 
 QString XDesktop::homeDir() const { return m_home.path(); }
@@ -315,14 +360,16 @@ bool XDesktop::startProgram(const QStringList& args)
     m_programOutput.clear();
     m_programStarted = true;
     m_program.start(programBinary(), args);
-    return m_program.waitForStarted(5000);
+    return m_program.waitForStarted(kWaitMs);
 }
 
 bool XDesktop::programRunning() const { return m_program.state() == QProcess::Running; }
 
 QString XDesktop::programOutput()
 {
-    m_programOutput += m_program.readAll();
+    // A program that never started has no output to read.
+    if (m_program.isOpen())
+        m_programOutput += m_program.readAll();
     return QString::fromLocal8Bit(m_programOutput);
 }
 
@@ -384,9 +431,9 @@ void XDesktop::stopProcess(QProcess& p)
     if (p.state() == QProcess::NotRunning)
         return;
     p.terminate();
-    if (!p.waitForFinished(2000)) {
+    if (!p.waitForFinished(5000)) {
         p.kill();
-        p.waitForFinished(2000);
+        p.waitForFinished(kWaitMs);
     }
 }
 
@@ -556,7 +603,7 @@ QList<XMonitor> XDesktop::monitors()
 {
     QList<XMonitor> out;
     QString listing;
-    if (!runTool(QStringLiteral("xrandr"), { QStringLiteral("--listmonitors") }, 5000, &listing)) {
+    if (!runTool(QStringLiteral("xrandr"), { QStringLiteral("--listmonitors") }, kWaitMs, &listing)) {
         ADD_FAILURE() << "xrandr --listmonitors: " << listing.toStdString();
         return out;
     }
@@ -615,7 +662,7 @@ bool XDesktop::runTool(const QString& program, const QStringList& args, int ms, 
 bool XDesktop::xdotool(const QStringList& args)
 {
     QString why;
-    if (runTool(QStringLiteral("xdotool"), args, 5000, &why))
+    if (runTool(QStringLiteral("xdotool"), args, kWaitMs, &why))
         return true;
     ADD_FAILURE() << "xdotool " << args.join(u' ').toStdString() << ": " << why.toStdString();
     return false;

@@ -115,7 +115,7 @@ public:
     // The program's resident memory in KiB (0 when it is not running).
     qint64 programResidentKb() const;
     // Polls `condition` like waitUntil, but gives up as soon as the program has ended.
-    bool waitWhileRunning(const std::function<bool()>& condition, int ms = 10000);
+    bool waitWhileRunning(const std::function<bool()>& condition, int ms = kWaitMs);
     // For a failure message: whether the program runs or how it ended (exit code or signal),
     // whether the window manager runs, and the program's output.
     std::string report();
@@ -125,7 +125,7 @@ public:
     QList<XWindow> windows();
     // The first of the program's windows whose title, blanks trimmed, equals or contains `title`,
     // waited for up to `ms` milliseconds; a null window when none came or the program ended.
-    XWindow waitForWindow(const QString& title, int ms = 10000);
+    XWindow waitForWindow(const QString& title, int ms = kWaitMs);
     // The window `id` read again (a null window when it is gone).
     XWindow window(unsigned long id);
     XSizeHints sizeHints(unsigned long id);
@@ -148,7 +148,7 @@ public:
 
     // ---- Waiting
     // Polls `condition` until it holds or `ms` milliseconds pass; the result of the last poll.
-    static bool waitUntil(const std::function<bool()>& condition, int ms = 5000);
+    static bool waitUntil(const std::function<bool()>& condition, int ms = kWaitMs);
 
     // A picture of the whole screen, read from the server itself, for looking at a failure.
     bool screenshot(const QString& path);
@@ -156,13 +156,17 @@ public:
 private:
     Start fail(Start kind, const QString& why);
     Start startWindowManager(const QString& name);
+    // The arguments and environment that start the window manager `name` on a configuration of the
+    // suite's own, written into the desktop's home: no wallpaper helper, no first-run dialog, nothing
+    // of the user's.
+    QStringList prepareWindowManager(const QString& name, QProcessEnvironment& env);
     // How many windows the program has made, mapped and had managed, for report().
     QString programWindowsReport();
     // Gives a process started here the desktop's environment and ends it with the test process.
     void prepare(QProcess& p) const;
     // Runs an X tool on the desktop to its end; false when it did not end well, with what it said
     // in `why`.
-    bool runTool(const QString& program, const QStringList& args, int ms = 5000, QString* why = nullptr);
+    bool runTool(const QString& program, const QStringList& args, int ms = kWaitMs, QString* why = nullptr);
     // xdotool with `args`; a failure of it is a failure of the test, with the tool's words.
     bool xdotool(const QStringList& args);
     void stopProcess(QProcess& p);
@@ -177,6 +181,7 @@ private:
     QString m_wmName;
     QProcess m_server;
     QProcess m_wm;
+    QProcess m_bus; // a session bus of the desktop's own, for a window manager that needs one
     QProcess m_panel;
     QProcess m_program;
     QByteArray m_programOutput;

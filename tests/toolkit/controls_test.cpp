@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include "TestSupport.h"
 #include "toolkit/Controls.h"
 
 TEST(TextBox, ProgramTextIsCutToMaximumLength)
@@ -85,9 +86,11 @@ TEST(Timer, OnOffAndTicks)
     QObject::connect(&timer, &tk::Timer::Tick, [&] { ++ticks; timer.setEnabled(false); });
     timer.setEnabled(true);
     EXPECT_TRUE(timer.Enabled());
+    ASSERT_TRUE(testsupport::waitFor([&] { return ticks > 0; }));
+    EXPECT_FALSE(timer.Enabled());
+    // Stopped by its own tick: no second one comes in a few of its intervals.
     QTest::qWait(100);
     EXPECT_EQ(ticks, 1);
-    EXPECT_FALSE(timer.Enabled());
 }
 
 TEST(ListBox, EachMouseClickRaisesClickOnce)

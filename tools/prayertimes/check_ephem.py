@@ -1,12 +1,12 @@
 #!/usr/bin/python3
 """Checks every time of the prayer-time file against an independent reference.
 
-The reference is PyEphem (Debian's python3-ephem) for the sun and Python's zoneinfo
-over the system's tz database for the clocks, under the same rules as the generator:
-the sun's centre at the dawn and sunset-prayer depressions and at 50' below the horizon
-for sunrise, noon at the transit, no refraction beyond those 50'; each line on the UTC
-offset its zone shows at 12:00 on that day and month of 2028 (the rule the program
-corrects from, src/occasions/PrayerFileClock.h); where the sun does not rise or set,
+The reference is PyEphem (Debian's python3-ephem) for the sun, under the same rules as
+the generator: the sun's centre at the dawn and sunset-prayer depressions and at 50'
+below the horizon for sunrise, noon at the transit, no refraction beyond those 50';
+every line of a city on the fixed UTC offset of its column file_offset in the city
+table, whatever any tz database says (the rule the program corrects from,
+src/occasions/PrayerFileClock.h); where the sun does not rise or set,
 the whole day at 48.5 degrees of the same hemisphere; dawn never earlier and the sunset
 prayer never later than the middle of the night; sunrise cut down to its minute, the
 other times rounded to the nearest.
@@ -28,13 +28,12 @@ import math
 import multiprocessing
 import os
 import sys
-import zoneinfo
+import re
 
 import ephem
 
 # As in src/occasions/PrayerFileClock.h.
 CLOCK_YEAR = 2028
-CLOCK_HOUR = 12
 CYCLE = (2025, 2026, 2027, 2028)
 FALLBACK_LATITUDE = 48.5
 SUNRISE_ALTITUDE = -50.0 / 60.0
@@ -52,11 +51,13 @@ def is_leap(y):
     return y % 4 == 0 and (y % 100 != 0 or y % 400 == 0)
 
 
-def file_offsets(zone):
-    """Seconds east of UTC of each calendar day's line: the zone's clock at noon in 2028."""
-    tz = zoneinfo.ZoneInfo(zone)
-    return [int(datetime.datetime(CLOCK_YEAR, month, day, CLOCK_HOUR, tzinfo=tz).utcoffset().total_seconds())
-            for month, day in calendar_days()]
+def file_offset(text):
+    """Seconds east of UTC of "+hh:mm" or "-hh:mm"."""
+    match = re.fullmatch(r"([+-])(\d\d):(\d\d)", text)
+    if not match:
+        raise ValueError("file offset %r is not +hh:mm or -hh:mm" % text)
+    seconds = (int(match.group(2)) * 60 + int(match.group(3))) * 60
+    return -seconds if match.group(1) == "-" else seconds
 
 
 def altitude(obs, sun, t):
@@ -193,9 +194,8 @@ MAX_SHARE_ONE_MINUTE_OFF = 0.02
 
 
 def check_city(job):
-    name, lat, lon, zone, lines, opts = job
+    name, lat, lon, offset, lines, opts = job
     period = 720 if opts["clock"] == 12 else 1440
-    offsets = file_offsets(zone)
     problems = []
     diffs = []          # against the mean of the cycle
     worst = (0, "")
@@ -219,8 +219,8 @@ def check_city(job):
         years = [y for y in CYCLE if not (month == 2 and day == 29 and not is_leap(y))]
         per_year = []
         for y in years:
-            ref = reference_day(lat, lon, y, month, day, offsets[i], opts["dawn"], opts["maghrib"])
-            per_year.append([day_minutes(ref[k], y, month, day, offsets[i]) for k in range(4)])
+            ref = reference_day(lat, lon, y, month, day, offset, opts["dawn"], opts["maghrib"])
+            per_year.append([day_minutes(ref[k], y, month, day, offset) for k in range(4)])
         for k in range(4):
             want = shown_minutes(cycle_mean([m[k] for m in per_year]), cut=(k == 1)) % period
             got = shown[k] % period
@@ -259,7 +259,7 @@ def main():
     opts = {"clock": args.clock, "dawn": args.dawn_angle, "maghrib": args.maghrib_angle}
 
     with open(args.cities, newline="", encoding="ascii") as f:
-        cities = [(r["name"], float(r["lat"]), float(r["lon"]), r["zone"]) for r in csv.DictReader(f)]
+        cities = [(r["name"], float(r["lat"]), float(r["lon"]), file_offset(r["file_offset"])) for r in csv.DictReader(f)]
     with open(args.file, "rb") as f:
         data = f.read()
     problems = []

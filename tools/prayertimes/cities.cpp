@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "occasions/CsvRecord.h"
+#include "occasions/CityTable.h"
 #include "zones.h"
 
 namespace prayertimes {
@@ -48,63 +48,34 @@ std::vector<City> readCities(const std::string& path)
     if (!in)
         throw InputError(path + ": cannot open the city table");
 
+    std::vector<citytable::City> rows;
+    int lineNo = 0;
+    std::string why;
+    if (!citytable::read(in, rows, lineNo, why))
+        throw InputError(path + (lineNo > 0 ? ":" + std::to_string(lineNo) : std::string()) + ": " + why);
+    if (rows.empty())
+        throw InputError(path + ": no city in the table");
+    auto fail = [&](const std::string& text) { throw InputError(path + ":" + std::to_string(lineNo) + ": " + text); };
+
     std::vector<City> cities;
     std::vector<int> lineOf;
-    std::vector<std::string> fields;
-    std::string line;
-    int lineNo = 0;
-    int nameCol = -1, latCol = -1, lonCol = -1, zoneCol = -1;
-    std::size_t columns = 0;
-    auto fail = [&](const std::string& why) { throw InputError(path + ":" + std::to_string(lineNo) + ": " + why); };
-
-    while (std::getline(in, line)) {
-        ++lineNo;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.empty())
-            continue;
-        if (!csv::splitRecord(line, fields))
-            fail("unbalanced quotes");
-        if (columns == 0) {
-            columns = fields.size();
-            for (std::size_t i = 0; i < fields.size(); ++i) {
-                const int col = static_cast<int>(i);
-                if (fields[i] == "name")
-                    nameCol = col;
-                else if (fields[i] == "lat")
-                    latCol = col;
-                else if (fields[i] == "lon")
-                    lonCol = col;
-                else if (fields[i] == "zone")
-                    zoneCol = col;
-            }
-            if (nameCol < 0 || latCol < 0 || lonCol < 0 || zoneCol < 0)
-                fail("the header must name the columns name, lat, lon and zone");
-            continue;
-        }
-        if (fields.size() != columns)
-            fail("expected " + std::to_string(columns) + " fields, found " + std::to_string(fields.size()));
-
+    for (const citytable::City& row : rows) {
+        lineNo = row.line;
         City city;
-        city.name = fields[nameCol];
-        if (const std::string why = nameProblem(city.name); !why.empty())
-            fail(why);
-        if (!parseNumber(fields[latCol], city.latitude) || city.latitude < -90.0 || city.latitude > 90.0)
-            fail("latitude \"" + fields[latCol] + "\" is not a number from -90 to 90");
-        if (!parseNumber(fields[lonCol], city.longitude) || city.longitude < -180.0 || city.longitude > 180.0)
-            fail("longitude \"" + fields[lonCol] + "\" is not a number from -180 to 180");
-        city.zone = fields[zoneCol];
-        if (const std::string why = zoneProblem(city.zone); !why.empty())
-            fail(why);
+        city.name = row.name;
+        if (const std::string problem = nameProblem(city.name); !problem.empty())
+            fail(problem);
+        if (!parseNumber(row.lat, city.latitude) || city.latitude < -90.0 || city.latitude > 90.0)
+            fail("latitude \"" + row.lat + "\" is not a number from -90 to 90");
+        if (!parseNumber(row.lon, city.longitude) || city.longitude < -180.0 || city.longitude > 180.0)
+            fail("longitude \"" + row.lon + "\" is not a number from -180 to 180");
+        city.zone = row.zone;
+        if (const std::string problem = zoneProblem(city.zone); !problem.empty())
+            fail(problem);
+        city.fileOffset = row.fileOffset;
         cities.push_back(city);
-        lineOf.push_back(lineNo);
+        lineOf.push_back(row.line);
     }
-    if (in.bad())
-        throw InputError(path + ": read error");
-    if (columns == 0)
-        throw InputError(path + ": empty city table");
-    if (cities.empty())
-        throw InputError(path + ": no city in the table");
 
     for (std::size_t i = 0; i < cities.size(); ++i) {
         for (std::size_t j = 0; j < cities.size(); ++j) {

@@ -1,7 +1,8 @@
 // Writes the prayer-time file: for every city of the table and every day of a leap
 // year, in table order and calendar order, one line
 //   NAME.hh:mm  hh:mm  hh:mm  hh:mm dd/mm<CR><LF>
-// with dawn, sunrise, noon and the sunset prayer on the city's clock.
+// with dawn, sunrise, noon and the sunset prayer on the city's fixed clock (file_offset of
+// the city table); no tz database is read.
 
 #include <cerrno>
 #include <cmath>
@@ -34,7 +35,7 @@ struct Options {
 
 const char* const kUsage =
     "usage: prayertimes --cities FILE --output FILE [options]\n"
-    "  --cities FILE          city table (CSV with columns name, lat, lon, zone)\n"
+    "  --cities FILE          city table (CSV with columns name, lat, lon, zone, file_offset)\n"
     "  --output FILE          the file to write (replaced only when all went well)\n"
     "  --dawn-angle DEG       sun below the horizon at dawn (default 16)\n"
     "  --maghrib-angle DEG    sun below the horizon at the sunset prayer (default 4)\n"
@@ -131,15 +132,14 @@ std::string buildFile(const std::vector<City>& cities, const Options& o)
     std::string text;
     text.reserve(cities.size() * calendarDays().size() * 56);
     for (const City& city : cities) {
-        const std::vector<int> offsets = fileOffsets(city.zone);
         for (std::size_t i = 0; i < calendarDays().size(); ++i) {
             const MonthDay md = calendarDays()[i];
-            const DayTimes t = cycleMean(sun, city, md, offsets[i], o.angles);
+            const DayTimes t = cycleMean(sun, city, md, city.fileOffset, o.angles);
             char key[8];
             std::snprintf(key, sizeof key, "%02d/%02d", md.day, md.month);
             text += city.name;
             text += '.';
-            text += formatTimes(t, julianDay(prayerclock::FileClockYear, md.month, md.day), offsets[i], o.clock);
+            text += formatTimes(t, julianDay(prayerclock::FileClockYear, md.month, md.day), city.fileOffset, o.clock);
             text += key;
             text += "\r\n";
         }

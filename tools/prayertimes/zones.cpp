@@ -1,11 +1,5 @@
 #include "zones.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <ctime>
-#include <fstream>
-
-#include "occasions/PrayerFileClock.h"
 
 namespace prayertimes {
 
@@ -21,16 +15,6 @@ const std::vector<MonthDay>& calendarDays()
     }();
     return days;
 }
-
-namespace {
-
-std::string zoneDirectory()
-{
-    const char* dir = std::getenv("TZDIR");
-    return dir && *dir ? dir : "/usr/share/zoneinfo";
-}
-
-} // namespace
 
 std::string zoneProblem(const std::string& zone)
 {
@@ -50,36 +34,7 @@ std::string zoneProblem(const std::string& zone)
     }
     if (partStart)
         return "time zone \"" + zone + "\" is not a zone name";
-    std::ifstream in(zoneDirectory() + "/" + zone, std::ios::binary);
-    char magic[4] = {};
-    if (!in || !in.read(magic, 4) || std::string(magic, 4) != "TZif")
-        return "unknown time zone \"" + zone + "\" (not in " + zoneDirectory() + ")";
     return {};
-}
-
-std::vector<int> fileOffsets(const std::string& zone)
-{
-    // The colon makes glibc read the zone file and never parse the name as a rule.
-    setenv("TZ", (":" + zone).c_str(), 1);
-    tzset();
-
-    std::vector<int> offsets;
-    offsets.reserve(calendarDays().size());
-    for (const MonthDay& md : calendarDays()) {
-        std::tm local{};
-        local.tm_year = prayerclock::FileClockYear - 1900;
-        local.tm_mon = md.month - 1;
-        local.tm_mday = md.day;
-        local.tm_hour = prayerclock::FileClockHour;
-        local.tm_isdst = -1; // the zone decides
-        const std::time_t at = std::mktime(&local);
-        std::tm shown{};
-        localtime_r(&at, &shown);
-        offsets.push_back(static_cast<int>(shown.tm_gmtoff));
-    }
-    unsetenv("TZ");
-    tzset();
-    return offsets;
 }
 
 } // namespace prayertimes
