@@ -51,8 +51,8 @@ bool placedByUs(const QWidget* w)
 // screen hides its last rows, its lower scroll arrow or its title bar. The room is cut out of the
 // window as a band along the inner edge of a list (its bottom, or its far side across the reading
 // direction): the list and the frames holding it get smaller by the band, and everything beyond the
-// band moves in by it. A list gives only where no other control of the window crosses its band, and
-// keeps room for a few rows (or a few letters across).
+// band moves in by it. A band may cross several lists side by side (two columns), but no other
+// control; each list keeps room for a few rows (or a few letters across).
 
 // Along which axis a band is cut.
 enum class Axis { Height, Width };
@@ -81,10 +81,21 @@ void shrinkBy(QWidget* w, Axis a, int by)
     }
 }
 
-// Cuts the band of `by` pixels that ends at `edge` (in `box`'s coordinates, the last row or column of
-// `list`) out of `box`: true when it can, that is when every visible child crossing the band is the
-// list or holds it. Only looks when `apply` is false.
-bool cutBand(QWidget* box, QWidget* list, int edge, int by, Axis a, bool apply)
+// How far a list can give along the axis: down to a few rows (or letters) of its own font.
+int roomToGive(const QAbstractScrollArea* list, Axis a)
+{
+    const QFontMetrics fm = list->fontMetrics();
+    const int keep = a == Axis::Height ? 3 * fm.lineSpacing() : 10 * fm.averageCharWidth();
+    // A box whose text must show whole (its scroll bar off) has no rows to hide.
+    if (a == Axis::Height && list->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
+        return 0;
+    return qMax(0, extent(list->rect(), a) - keep);
+}
+
+// Cuts the band of `by` pixels that ends at `edge` (in `box`'s coordinates) out of `box`: true when
+// it can, that is when every visible control crossing the band is a list with the room to give, or
+// holds controls that can be cut in turn. Only looks when `apply` is false.
+bool cutBand(QWidget* box, int edge, int by, Axis a, bool apply)
 {
     const int bandLow = edge - by + 1;
     for (QObject* o : box->children()) {
@@ -99,62 +110,56 @@ bool cutBand(QWidget* box, QWidget* list, int edge, int by, Axis a, bool apply)
         }
         if (highEdge(g, a) < bandLow)
             continue;
-        if (c != list && !c->isAncestorOf(list))
+        // Only what spans the whole band can be cut across.
+        if (lowEdge(g, a) >= bandLow || highEdge(g, a) < edge)
             return false;
-        if (extent(g, a) <= by)
+        if (auto* list = qobject_cast<QAbstractScrollArea*>(c)) {
+            if (roomToGive(list, a) < by)
+                return false;
+        } else if (c->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty()) {
             return false;
-        if (c != list && !cutBand(c, list, edge - lowEdge(g, a), by, a, apply))
+        } else if (!cutBand(c, edge - lowEdge(g, a), by, a, apply)) {
             return false;
+        }
+        // The frame shrinks after what it holds, so that a frame that lays out its contents on a
+        // resize finds them cut already.
         if (apply)
             shrinkBy(c, a, by);
     }
     return true;
 }
 
-// How far a list can give along the axis: down to a few rows (or letters) of its own font.
-int roomToGive(const QAbstractScrollArea* list, Axis a)
-{
-    const QFontMetrics fm = list->fontMetrics();
-    const int keep = a == Axis::Height ? 3 * fm.lineSpacing() : 10 * fm.averageCharWidth();
-    const Qt::ScrollBarPolicy policy = a == Axis::Height ? list->verticalScrollBarPolicy() : list->horizontalScrollBarPolicy();
-    // A box whose text must show whole (its scroll bar off) has no room to give.
-    if (policy == Qt::ScrollBarAlwaysOff && a == Axis::Height)
-        return 0;
-    return qMax(0, extent(list->rect(), a) - keep);
-}
-
-// Gives up to `lacking` pixels along the axis from the window's lists, each its share by the room it
-// has, so that no list alone is cut down to its last rows; the pixels given.
+// Gives up to `lacking` pixels along the axis from the window's lists, cutting bands along their
+// inner edges: first each list its share by the room it has, so that no list alone is cut down to its
+// last rows, then whatever more the lists can give; the pixels given.
 int giveFromLists(QWidget* window, int lacking, Axis a)
 {
     // A window laid out by a layout is sized by it.
     if (window->layout())
         return 0;
-    QList<QAbstractScrollArea*> lists;
-    int room = 0;
-    for (QAbstractScrollArea* list : window->findChildren<QAbstractScrollArea*>()) {
-        if (list->isVisibleTo(window) && roomToGive(list, a) > 0) {
-            lists.append(list);
-            room += roomToGive(list, a);
+    int given = 0;
+    for (int pass = 0; pass < 2 && given < lacking; ++pass) {
+        QList<QAbstractScrollArea*> lists;
+        int room = 0;
+        for (QAbstractScrollArea* list : window->findChildren<QAbstractScrollArea*>()) {
+            if (list->isVisibleTo(window) && roomToGive(list, a) > 0) {
+                lists.append(list);
+                room += roomToGive(list, a);
+            }
+        }
+        for (QAbstractScrollArea* list : lists) {
+            const int share = pass == 0 ? int((qint64(lacking) * roomToGive(list, a) + room - 1) / room) : lacking;
+            const QRect r(list->mapTo(window, QPoint()), list->size());
+            for (int by = std::min({ share, roomToGive(list, a), lacking - given }); by > 0; by /= 2) {
+                if (cutBand(window, highEdge(r, a), by, a, false)) {
+                    cutBand(window, highEdge(r, a), by, a, true);
+                    shrinkBy(window, a, by);
+                    given += by;
+                    break;
+                }
+            }
         }
     }
-    const auto give = [&](QAbstractScrollArea* list, int by) {
-        const QRect r(list->mapTo(window, QPoint()), list->size());
-        const int edge = highEdge(r, a);
-        if (by <= 0 || !cutBand(window, list, edge, by, a, false))
-            return 0;
-        cutBand(window, list, edge, by, a, true);
-        shrinkBy(window, a, by);
-        return by;
-    };
-    int given = 0;
-    // Shares first; what a list could not give, the others give after.
-    for (QAbstractScrollArea* list : lists) {
-        const int share = int((qint64(lacking) * roomToGive(list, a) + room - 1) / room);
-        given += give(list, std::min({ share, roomToGive(list, a), lacking - given }));
-    }
-    for (QAbstractScrollArea* list : lists)
-        given += give(list, qMin(roomToGive(list, a), lacking - given));
     return given;
 }
 
