@@ -95,9 +95,9 @@ bool isLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 double nearTo(double dayFraction, double near) { return dayFraction - std::round(dayFraction - near); }
 
 // The times of one day and month as the mean of the years of the leap cycle that have that day,
-// each year's sun taken at the city's midnight on the line's clock (`offset`); given as instants of
+// each year's sun taken at the city's midnight on its fixed clock; given as instants of
 // that day and month in the year of the file's clock.
-DayTimes cycleMean(const SunTable& sun, const City& city, MonthDay md, int offset, const Angles& angles)
+DayTimes cycleMean(const SunTable& sun, const City& city, MonthDay md, const Angles& angles)
 {
     double sums[4] = {};
     double first[4] = {};
@@ -107,7 +107,7 @@ DayTimes cycleMean(const SunTable& sun, const City& city, MonthDay md, int offse
         if (md.month == 2 && md.day == 29 && !isLeap(y))
             continue;
         const double dayJd = julianDay(y, md.month, md.day);
-        const DayTimes t = computeDay(sun, city.latitude, city.longitude, dayJd - offset / 86400.0, angles);
+        const DayTimes t = computeDay(sun, city.latitude, city.longitude, dayJd - city.fileOffset / 86400.0, angles);
         const double at[4] = {t.dawn - dayJd, t.sunrise - dayJd, t.noon - dayJd, t.maghrib - dayJd};
         for (int k = 0; k < 4; ++k) {
             if (years == 0)
@@ -134,7 +134,7 @@ std::string buildFile(const std::vector<City>& cities, const Options& o)
     for (const City& city : cities) {
         for (std::size_t i = 0; i < calendarDays().size(); ++i) {
             const MonthDay md = calendarDays()[i];
-            const DayTimes t = cycleMean(sun, city, md, city.fileOffset, o.angles);
+            const DayTimes t = cycleMean(sun, city, md, o.angles);
             char key[8];
             std::snprintf(key, sizeof key, "%02d/%02d", md.day, md.month);
             text += city.name;
