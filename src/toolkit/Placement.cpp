@@ -286,6 +286,9 @@ QMargins frameMarginsOf(const QWidget* window)
     }
     if (!lastFrame().isNull())
         return lastFrame();
+    // Only a desktop's window manager draws frames (none on the headless platform).
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return {};
     // No frame seen yet: a title bar of the system font with a thin border. A window that shows too
     // tall for the free area may be thrown about by the manager (fluxbox lifts its title bar off the
     // screen); one a few pixels shorter than it could be is only refitted once its frame is known.
