@@ -14,7 +14,6 @@ namespace reg = platform::reg;
 
 namespace {
 
-constexpr uint32_t HKCR = 0x80000000u;
 constexpr uint32_t HKCU = 0x80000001u;
 constexpr uint32_t HKU = 0x80000003u;
 const QString TalviraKey = "Software\\Vornek Soft\\Talvira";

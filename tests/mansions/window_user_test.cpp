@@ -28,7 +28,6 @@ namespace {
 
 const QColor kRed(255, 0, 0);
 const QColor kNavy(0, 0, 128);
-const QColor kGrey(192, 192, 192);
 
 QColor textColour(const QWidget* w) { return w->palette().color(QPalette::WindowText); }
 
