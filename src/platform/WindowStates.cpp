@@ -202,16 +202,19 @@ void keepOver(QWidget* window, QWidget* owner)
         window->setWindowFlags((window->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
 }
 
-QMargins askFrameExtents(QWindow* window)
+std::optional<QMargins> askFrameExtents(QWindow* window)
 {
 #ifdef TALVIRA_HAVE_X11
     Display* d = x11Display();
     if (!d || !window || !window->handle())
-        return {};
+        return QMargins();
     const Window root = DefaultRootWindow(d);
     const Atom request = XInternAtom(d, "_NET_REQUEST_FRAME_EXTENTS", False);
+    // Without a window manager there is no frame; one that takes no such requests gives no answer.
+    if (longsOf(d, root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).isEmpty())
+        return QMargins();
     if (!longsOf(d, root, "_NET_SUPPORTED", XA_ATOM).contains(request))
-        return {};
+        return std::nullopt;
     const Window w = Window(window->winId());
     XEvent e {};
     e.xclient.type = ClientMessage;
@@ -233,13 +236,12 @@ QMargins askFrameExtents(QWindow* window)
         }
         QThread::msleep(2);
     } while (!deadline.hasExpired());
-    // Announced but not answered (fluxbox): a title bar and borders of the usual size, as Qt
-    // reckons a frame it does not know when it places a dialog.
-    return QMargins(10, 40, 10, 10);
+    // Announced but not answered (fluxbox).
+    return std::nullopt;
 #else
     Q_UNUSED(window);
+    return QMargins();
 #endif
-    return {};
 }
 
 } // namespace platform

@@ -2,6 +2,7 @@
 // What the program asks of the window manager beyond Qt's own window flags.
 
 #include <QMargins>
+#include <optional>
 
 class QWidget;
 class QWindow;
@@ -24,8 +25,8 @@ void askTitleBarOnly(QWidget* window);
 void keepOver(QWidget* window, QWidget* owner);
 
 // The frame the window manager will put around the window, asked of it before the window maps
-// (_NET_REQUEST_FRAME_EXTENTS), in the window's own pixels: empty without a window manager that
-// announces such requests, a frame of the usual size when it has not answered within a moment.
-QMargins askFrameExtents(QWindow* window);
+// (_NET_REQUEST_FRAME_EXTENTS), in the window's own pixels: empty without a window manager, none
+// when the window manager takes no such requests or has not answered within a moment.
+std::optional<QMargins> askFrameExtents(QWindow* window);
 
 } // namespace platform

@@ -509,6 +509,8 @@ QList<XWindow> XDesktop::windows()
     XSync(d, False);
     const unsigned long pid = static_cast<unsigned long>(m_program.processId());
     QList<unsigned long> stacking = longsProperty(d, DefaultRootWindow(d), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+    // xfwm4 publishes its stacking list only once the stacking first changes, and without a window
+    // manager there is none: the server's own order.
     if (stacking.isEmpty())
         stacking = serverOrder();
     for (qsizetype i = 0; i < stacking.size(); ++i) {
