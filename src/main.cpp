@@ -9,6 +9,24 @@
 #include "platform/QuitSignals.h"
 #include "toolkit/Placement.h"
 
+namespace {
+
+class CloseBoxesWhenQuitting : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show && platform::quitSignalArrived() && watched->isWidgetType()) {
+            auto* box = static_cast<QWidget*>(watched);
+            if (box->isWindow() && box->isModal())
+                QMetaObject::invokeMethod(box, &QWidget::close, Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     // A quit signal at any moment of the start-up ends the program as the strip's close does,
@@ -33,6 +51,9 @@ int main(int argc, char** argv)
         if (QWidget* box = QApplication::activeModalWidget())
             box->close();
     });
+    // Nor may a box that opens once a signal has come (the start-up's next notice, the day's next
+    // reminder) hold the end back: it closes as it shows, as if answered.
+    app.installEventFilter(new CloseBoxesWhenQuitting(&app));
     platform::installFontSubstitutes();
     tk::fitWindowsAsTheyOpen();
 

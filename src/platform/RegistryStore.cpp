@@ -536,11 +536,11 @@ public:
     // Ready to read: the file exists and holds the program's tables.
     bool readable()
     {
-        if (g_halted || m_refused)
+        if (g_halted)
             return false;
         if (m_state == State::Ready)
             return true;
-        if (m_state == State::Closed && !open(false))
+        if (m_state == State::Closed && !openOrInMemory(false))
             return false;
         // An empty database gets its tables from the first change of whichever copy makes it; they
         // are checked as those of any file.
@@ -557,9 +557,6 @@ public:
     {
         if (g_halted)
             return SQLITE_INTERRUPT;
-        // A later layout this build cannot read is kept exactly as it is.
-        if (m_refused)
-            return SQLITE_READONLY;
         // A read found the file damaged: the whole file is checked before anything goes into it.
         if (m_damaged) {
             close();
@@ -573,7 +570,7 @@ public:
         if (m_state == State::Closed) {
             if (!QDir().mkpath(QFileInfo(m_path).absolutePath()))
                 return SQLITE_CANTOPEN;
-            if (!open(true))
+            if (!openOrInMemory(true))
                 return m_lastError;
             if (m_readOnly)
                 return m_lastError;
@@ -659,6 +656,29 @@ private:
     // What the content check found: the program's layout, an empty file, a later layout that
     // holds this build's tables as real tables, or one that does not.
     enum class Content { Program, Empty, Newer, Unusable };
+
+    bool openOrInMemory(bool create)
+    {
+        if (m_refused)
+            return startInMemory();
+        return open(create) || (m_refused && startInMemory());
+    }
+
+    // A database of a later layout this build cannot read stays as it is, for that build; this run
+    // starts on the defaults as after a set-aside, in a database of its own in memory that ends
+    // with the run.
+    bool startInMemory()
+    {
+        close();
+        if (sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK
+            || exec(Schema) != SQLITE_OK) {
+            close();
+            return false;
+        }
+        sqlite3_extended_result_codes(m_db, 1);
+        m_state = State::Ready;
+        return true;
+    }
 
     int exec(const char* sql)
     {
@@ -1073,7 +1093,8 @@ private:
     State m_state = State::Closed;
     int m_lastError = SQLITE_OK;
     bool m_readOnly = false;
-    // A later layout this build cannot read: kept as it is, and neither read nor written.
+    // A later layout this build cannot read: kept as it is, neither read nor written; the store
+    // works in memory instead.
     bool m_refused = false;
     // A read or a change found the file damaged; the next open checks it whole.
     bool m_damaged = false;

@@ -1057,8 +1057,9 @@ TEST_F(RegistryStoreTest, ASetAsideKilledAtAnyStepLosesNoCommittedChange)
 }
 
 // Databases of a later layout (user_version 2). Only real tables named as this build's, with the
-// columns it reads, are read; anything else starts the store on nothing, said once. Nothing planted
-// is read or run, every change fails, and the file stays byte for byte as it was.
+// columns it reads, are read, and every change fails; anything else is not read at all and the run
+// starts on its defaults, said once. Nothing planted is read or run, and the file stays byte for
+// byte as it was.
 TEST_F(RegistryStoreTest, ALaterLayoutIsReadOnlyThroughItsRealTablesAndNeverChanged)
 {
     const QString folder = store().folder();
@@ -1123,16 +1124,27 @@ TEST_F(RegistryStoreTest, ALaterLayoutIsReadOnlyThroughItsRealTablesAndNeverChan
         const bool kept = QLatin1String(c.form) == QLatin1String("(none)");
         EXPECT_EQ(RegistryStore::takeKeptUnreadFile(), kept ? path : QString());
         HKEY key = 0;
-        EXPECT_NE(store().createKey(HKEY_CURRENT_USER, "New", KEY_ALL_SPECIFIC, &key), ERROR_SUCCESS);
-        if (store().openKey(HKEY_CURRENT_USER, "Software\\Vornek Soft\\Talvira", KEY_ALL_SPECIFIC, &key) == ERROR_SUCCESS) {
+        if (kept) {
+            // The run goes on from its defaults, in memory: its changes last as long as the run.
+            ASSERT_EQ(store().createKey(HKEY_CURRENT_USER, "Software\\Vornek Soft\\Talvira", KEY_ALL_SPECIFIC, &key), ERROR_SUCCESS);
+            EXPECT_EQ(store().setValue(key, "Form", REG_SZ, encodeString("250")), ERROR_SUCCESS);
+            store().closeKey(key);
+            EXPECT_EQ(formIn(store()), "250");
+        } else {
+            EXPECT_NE(store().createKey(HKEY_CURRENT_USER, "New", KEY_ALL_SPECIFIC, &key), ERROR_SUCCESS);
+            ASSERT_EQ(store().openKey(HKEY_CURRENT_USER, "Software\\Vornek Soft\\Talvira", KEY_ALL_SPECIFIC, &key), ERROR_SUCCESS);
             EXPECT_NE(store().setValue(key, "Form", REG_SZ, encodeString("250")), ERROR_SUCCESS);
             EXPECT_NE(store().setValue(key, "Other", REG_SZ, encodeString("250")), ERROR_SUCCESS);
             EXPECT_NE(store().deleteValue(key, "Form"), ERROR_SUCCESS);
             store().closeKey(key);
+            EXPECT_EQ(formIn(store()), c.form);
         }
         EXPECT_EQ(store().openKey(HKEY_CURRENT_USER, "Planted", KEY_QUERY_VALUE, &key), ERROR_FILE_NOT_FOUND);
-        EXPECT_EQ(formIn(store()), c.form);
         EXPECT_EQ(RegistryStore::takeKeptUnreadFile(), QString()) << "told more than once";
+        // The next start finds the file as it was, and says so again.
+        store().reload();
+        EXPECT_EQ(formIn(store()), c.form);
+        EXPECT_EQ(RegistryStore::takeKeptUnreadFile(), kept ? path : QString());
         store().reload();
 
         EXPECT_EQ(testsupport::readBytes(path), newer);
