@@ -813,22 +813,26 @@ QString formIn(RegistryStore& store)
     return rc == ERROR_SUCCESS ? decodeString(data) : "(none)";
 }
 
+// Runs SQL on the database of `folder` as another copy would, its changes left in the log (not
+// folded into the file).
+void runSqlIntoLog(const QString& folder, const char* sql)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(folder + "/registry.db").constData(), &db), SQLITE_OK);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    EXPECT_EQ(sqlite3_exec(db, "PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    sqlite3_close(db);
+    ASSERT_GT(QFileInfo(folder + "/registry.db-wal").size(), 0);
+    ASSERT_TRUE(QFileInfo::exists(folder + "/registry.db-shm"));
+}
+
 // A database of the program's whose last committed change (Form 777) and a table planted with it
 // are still in its log: it fails its check, and its set-aside copy must keep that change.
 void damagedWithLog(const QString& folder)
 {
     intactDatabase(folder, "480");
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(folder + "/registry.db").constData(), &db), SQLITE_OK);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    EXPECT_EQ(sqlite3_exec(db,
-                  "PRAGMA wal_autocheckpoint=0; UPDATE vals SET data = CAST('777' || x'00' AS BLOB) WHERE folded = 'form';"
-                  "CREATE TABLE planted(x);",
-                  nullptr, nullptr, nullptr),
-        SQLITE_OK);
-    sqlite3_close(db);
-    ASSERT_GT(QFileInfo(folder + "/registry.db-wal").size(), 0);
-    ASSERT_TRUE(QFileInfo::exists(folder + "/registry.db-shm"));
+    runSqlIntoLog(folder, "UPDATE vals SET data = CAST('777' || x'00' AS BLOB) WHERE folded = 'form'; CREATE TABLE planted(x);");
 }
 
 // The Form value as the README's own command shows it from a database file (its log included).
@@ -1153,6 +1157,26 @@ TEST_F(RegistryStoreTest, ALaterLayoutIsReadOnlyThroughItsRealTablesAndNeverChan
     }
 }
 
+// Another process that holds the database's check lock and an exclusive transaction on it, then
+// stops (SIGSTOP); its pid once it has stopped, or -1.
+pid_t stoppedHolder(const QString& path)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int lock = ::open(QFile::encodeName(path + ".lock").constData(), O_RDWR | O_CREAT, 0600);
+        sqlite3* db = nullptr;
+        if (lock < 0 || ::flock(lock, LOCK_EX) != 0 || sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK
+            || sqlite3_exec(db, "BEGIN EXCLUSIVE; UPDATE vals SET type = type", nullptr, nullptr, nullptr) != SQLITE_OK)
+            ::_exit(1);
+        ::raise(SIGSTOP);
+        ::_exit(0);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, WUNTRACED) != pid || !WIFSTOPPED(status))
+        return -1;
+    return pid;
+}
+
 // A copy of the program stopped while it holds the database and its check lock (SIGSTOP), in
 // either journal mode: another copy's start with its first changes is held back by one wait, not
 // one per change, and its changes go through again once the database is free.
@@ -1166,20 +1190,9 @@ TEST_F(RegistryStoreTest, ACopyStoppedWhileHoldingTheDatabaseCostsOneWait)
         SCOPED_TRACE(journal);
         intactDatabase(folder, "480");
         runSql(path, (QByteArray("PRAGMA journal_mode=") + journal).constData());
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            const int lock = ::open(QFile::encodeName(path + ".lock").constData(), O_RDWR | O_CREAT, 0600);
-            sqlite3* db = nullptr;
-            if (lock < 0 || ::flock(lock, LOCK_EX) != 0 || sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK
-                || sqlite3_exec(db, "BEGIN EXCLUSIVE; UPDATE vals SET type = type", nullptr, nullptr, nullptr) != SQLITE_OK)
-                ::_exit(1);
-            ::raise(SIGSTOP);
-            ::_exit(0);
-        }
+        const pid_t pid = stoppedHolder(path);
         ASSERT_GT(pid, 0);
         int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, WUNTRACED), pid);
-        ASSERT_TRUE(WIFSTOPPED(status)) << status;
 
         QElapsedTimer clock;
         clock.start();
@@ -1211,20 +1224,9 @@ TEST_F(RegistryStoreTest, AQuitSignalEndsACallThatWaits)
     const QString path = folder + "/registry.db";
     intactDatabase(folder, "480");
     runSql(path, "PRAGMA journal_mode=DELETE");
-    const pid_t holder = ::fork();
-    if (holder == 0) {
-        const int lock = ::open(QFile::encodeName(path + ".lock").constData(), O_RDWR | O_CREAT, 0600);
-        sqlite3* db = nullptr;
-        if (lock < 0 || ::flock(lock, LOCK_EX) != 0 || sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK
-            || sqlite3_exec(db, "BEGIN EXCLUSIVE; UPDATE vals SET type = type", nullptr, nullptr, nullptr) != SQLITE_OK)
-            ::_exit(1);
-        ::raise(SIGSTOP);
-        ::_exit(0);
-    }
+    const pid_t holder = stoppedHolder(path);
     ASSERT_GT(holder, 0);
     int status = 0;
-    ASSERT_EQ(::waitpid(holder, &status, WUNTRACED), holder);
-    ASSERT_TRUE(WIFSTOPPED(status)) << status;
 
     const QByteArray before = testsupport::readBytes(path);
     // Exit status: 0, or the number of the first check that failed.
@@ -1258,21 +1260,8 @@ TEST_F(RegistryStoreTest, AReadOnlyFolderWithALogButNoIndexIsReadFromTheMainFile
     m_handles.clear();
     store().reload();
     const QString folder = testsupport::homeDir() + "/read-only";
-    damagedWithLog(folder);
-    // Only the committed change in the log; nothing planted.
-    runSql(folder + "/registry.db", "PRAGMA wal_checkpoint(TRUNCATE)");
-    {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(folder + "/registry.db").constData(), &db), SQLITE_OK);
-        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-        ASSERT_EQ(sqlite3_exec(db,
-                      "DROP TABLE planted; PRAGMA wal_checkpoint(TRUNCATE); PRAGMA wal_autocheckpoint=0;"
-                      "UPDATE vals SET data = CAST('888' || x'00' AS BLOB) WHERE folded = 'form'",
-                      nullptr, nullptr, nullptr),
-            SQLITE_OK);
-        sqlite3_close(db);
-    }
-    ASSERT_GT(QFileInfo(folder + "/registry.db-wal").size(), 0);
+    intactDatabase(folder, "777");
+    runSqlIntoLog(folder, "UPDATE vals SET data = CAST('888' || x'00' AS BLOB) WHERE folded = 'form'");
     ASSERT_TRUE(QFile::remove(folder + "/registry.db-shm"));
     const int result = testsupport::runInChild([&] {
         const QByteArray where = QFile::encodeName(folder);
