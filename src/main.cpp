@@ -1,11 +1,13 @@
 #include <QApplication>
 #include <QFileInfo>
+#include <cstdio>
 
 #include "app/SessionEnd.h"
 #include "app/frmDate.h"
 #include "platform/DateFunctions.h"
 #include "platform/FirstPaintReport.h"
 #include "platform/Fonts.h"
+#include "platform/GraphicalSession.h"
 #include "platform/QuitSignals.h"
 #include "toolkit/Placement.h"
 
@@ -37,6 +39,11 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+
+    if (const QString missing = platform::missingGraphicalSession(); !missing.isEmpty()) {
+        std::fprintf(stderr, "%s\n", missing.toLocal8Bit().constData());
+        return 1;
+    }
 
     // Test hook: the desktop tests stand the clock still on the day they need ("2026-05-20T10:00:00").
     if (const QDateTime at = QDateTime::fromString(qEnvironmentVariable("TALVIRA_FIXED_CLOCK"), Qt::ISODate); at.isValid())

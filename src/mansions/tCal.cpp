@@ -2,6 +2,7 @@
 
 #include "app/Pictures.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -129,6 +130,20 @@ void tCal::paintEvent(QPaintEvent*)
 
 bool tCal::eventFilter(QObject* watched, QEvent* event)
 {
+    // A modal box opening over the window (the strip's reminder of the new day), the window losing
+    // activation or going away: the release may never come to the arrow, so the hold ends here.
+    if (m_HeldArrow >= 0 && watched == m_HoldWindow) {
+        switch (event->type()) {
+        case QEvent::WindowBlocked:
+        case QEvent::WindowDeactivate:
+        case QEvent::Hide:
+            labUD_MouseUp(m_HeldArrow);
+            break;
+        default:
+            break;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) {
         auto* me = static_cast<QMouseEvent*>(event);
         const bool press = event->type() == QEvent::MouseButtonPress;
@@ -226,7 +241,14 @@ void tCal::labUD_MouseDown(int index, Qt::MouseButton button)
         MonthTimer->setInterval(5);
     }
     m_StepDir = static_cast<short>(index == 0 ? -1 : 1);
+    m_HeldArrow = index;
+    m_HeldButton = button;
+    m_HoldWindow = window();
+    m_HoldWindow->installEventFilter(this);
+    // The step may open a modal box at once; the hold then ends before it repeats.
     stepMonth(m_StepDir);
+    if (m_HeldArrow < 0)
+        return;
     m_TickCount = 0;
     MonthTimer->setEnabled(true);
 }
@@ -236,10 +258,20 @@ void tCal::labUD_MouseUp(int index)
     UDshapeVisible[index] = false;
     update();
     MonthTimer->setEnabled(false);
+    if (m_HoldWindow)
+        m_HoldWindow->removeEventFilter(this);
+    m_HoldWindow = nullptr;
+    m_HeldArrow = -1;
+    m_HeldButton = Qt::NoButton;
 }
 
 void tCal::MonthTimer_Timer()
 {
+    // A release that went elsewhere (to a box, to another program's grab) ends the hold too.
+    if (m_HeldArrow >= 0 && !(QGuiApplication::mouseButtons() & m_HeldButton)) {
+        labUD_MouseUp(m_HeldArrow);
+        return;
+    }
     DateFunctions::setCalendar(CalendarMode::Gregorian);
     ++m_TickCount;
     if (m_TickCount > m_RepeatDelay)

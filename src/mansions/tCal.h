@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QLabel>
+#include <QPointer>
 #include <QWidget>
 
 #include "toolkit/Controls.h"
@@ -58,6 +59,10 @@ private:
     int m_TickCount = 0;
     short m_RepeatDelay = 1;
     short m_StepDir = 1;
+    // The arrow held (-1 when none), with its button and the window whose blocking ends the hold.
+    int m_HeldArrow = -1;
+    Qt::MouseButton m_HeldButton = Qt::NoButton;
+    QPointer<QWidget> m_HoldWindow;
     // Nothing stored: the date of serial value 0.
     QDate m_Value { 1899, 12, 30 };
 };

@@ -78,7 +78,10 @@ QString messageBoxHtml(const QString& text)
         qsizetype end = text.indexOf(kIsolateEnd, start + 1);
         if (end < 0)
             end = text.size();
-        html += paragraph(text.mid(start + 1, end - start - 1), "ltr");
+        // The line's own direction is not enough everywhere a label draws it (a selectable one lays a
+        // line out again by its first strong letter, which in an Arabic file name is right to left): the
+        // path also stands in a left-to-right embedding, which every text layout honours.
+        html += paragraph(QChar(0x202A) + text.mid(start + 1, end - start - 1) + QChar(0x202C), "ltr");
         from = end + 1;
     }
     return html;

@@ -327,6 +327,20 @@ CommandButton::CommandButton(const QString& caption, QWidget* parent)
     connect(this, &QPushButton::clicked, this, [this] { emit Click(); });
 }
 
+void CommandButton::keyPressEvent(QKeyEvent* e)
+{
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    const Qt::KeyboardModifiers others = e->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    if (!enter || others != Qt::NoModifier) {
+        QPushButton::keyPressEvent(e);
+        return;
+    }
+    e->accept();
+    // One press for one stroke: a key held down does not press the button again and again.
+    if (!e->isAutoRepeat())
+        click();
+}
+
 void CommandButton::paintEvent(QPaintEvent*)
 {
     QStylePainter p(this);

@@ -152,6 +152,8 @@ signals:
 protected:
     // Captions wrap onto more lines when the button is too narrow, as the drawn layouts expect.
     void paintEvent(QPaintEvent* e) override;
+    // Enter and the keypad's Enter press a focused button, as Space does.
+    void keyPressEvent(QKeyEvent* e) override;
 private:
     void drawFocusMark(QPainter& p, const QStyleOptionButton& opt) const;
 };

@@ -6,14 +6,26 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace tk {
 
 namespace {
 
 bool framed(const QWidget* w) { return !w->windowFlags().testFlag(Qt::FramelessWindowHint); }
+
+// The last frame the window manager put around a window of the program: the best guess for the
+// next window before its own frame is known, even when no other framed window is open.
+QMargins& lastFrame()
+{
+    static QMargins m;
+    return m;
+}
+void rememberFrame(const QMargins& m) { lastFrame() = m; }
 
 bool resizable(const QWidget* w)
 {
@@ -34,45 +46,153 @@ bool placedByUs(const QWidget* w)
     }
 }
 
-// A window of fixed size that is taller than the free area (a small screen, a large scale) gives the
-// height it lacks up from a scrolling list that ends at its bottom edge, where the list keeps room for
-// a few rows: the list's rows scroll, where a window running off the screen hides its last rows and
-// its lower scroll arrow.
-void shortenFromBottomList(QWidget* window, int lacking)
+// A window of fixed size larger than the free area (a small screen, a large scale) gives the room it
+// lacks up from its scrolling lists and text areas, whose rows scroll, where a window running off the
+// screen hides its last rows, its lower scroll arrow or its title bar. The room is cut out of the
+// window as a band along the inner edge of a list (its bottom, or its far side across the reading
+// direction): the list and the frames holding it get smaller by the band, and everything beyond the
+// band moves in by it. A band may cross several lists side by side (two columns), but no other
+// control; each list keeps room for a few rows (or a few letters across).
+
+// Along which axis a band is cut.
+enum class Axis { Height, Width };
+
+int extent(const QRect& r, Axis a) { return a == Axis::Height ? r.height() : r.width(); }
+int lowEdge(const QRect& r, Axis a) { return a == Axis::Height ? r.top() : r.left(); }
+int highEdge(const QRect& r, Axis a) { return a == Axis::Height ? r.bottom() : r.right(); }
+
+// Gives `w` a size `by` pixels smaller along the axis, keeping a fixed size fixed.
+void shrinkBy(QWidget* w, Axis a, int by)
 {
-    constexpr int kNearTheBottom = 8;
-    for (QAbstractScrollArea* list : window->findChildren<QAbstractScrollArea*>()) {
-        if (!list->isVisibleTo(window))
-            continue;
-        const QRect r(list->mapTo(window, QPoint()), list->size());
-        if (window->height() - 1 - r.bottom() > kNearTheBottom
-            || r.height() - lacking < 3 * list->fontMetrics().lineSpacing())
-            continue;
-        list->resize(list->width(), list->height() - lacking);
-        window->setFixedSize(window->width(), window->height() - lacking);
-        return;
+    QSize size = w->size();
+    if (a == Axis::Height)
+        size.rheight() -= by;
+    else
+        size.rwidth() -= by;
+    const bool fixed = a == Axis::Height ? w->minimumHeight() == w->maximumHeight() : w->minimumWidth() == w->maximumWidth();
+    if (fixed) {
+        if (a == Axis::Height)
+            w->setFixedHeight(size.height());
+        else
+            w->setFixedWidth(size.width());
+    } else {
+        w->setMinimumSize(w->minimumSize().boundedTo(size));
+        w->resize(size);
     }
 }
 
-// Fits the window again once it is on screen: only then does its frame come from the window manager.
-class RefitWhenExposed : public QObject {
+// How far a list can give along the axis: down to a few rows (or letters) of its own font.
+int roomToGive(const QAbstractScrollArea* list, Axis a)
+{
+    const QFontMetrics fm = list->fontMetrics();
+    const int keep = a == Axis::Height ? 3 * fm.lineSpacing() : 10 * fm.averageCharWidth();
+    // A box whose text must show whole (its scroll bar off) has no rows to hide.
+    if (a == Axis::Height && list->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
+        return 0;
+    return qMax(0, extent(list->rect(), a) - keep);
+}
+
+// Cuts the band of `by` pixels that ends at `edge` (in `box`'s coordinates) out of `box`: true when
+// it can, that is when every visible control crossing the band is a list with the room to give, or
+// holds controls that can be cut in turn. Only looks when `apply` is false.
+bool cutBand(QWidget* box, int edge, int by, Axis a, bool apply)
+{
+    const int bandLow = edge - by + 1;
+    for (QObject* o : box->children()) {
+        auto* c = qobject_cast<QWidget*>(o);
+        if (!c || c->isWindow() || !c->isVisibleTo(box))
+            continue;
+        const QRect g = c->geometry();
+        if (lowEdge(g, a) > edge) {
+            if (apply)
+                c->move(a == Axis::Height ? c->pos() - QPoint(0, by) : c->pos() - QPoint(by, 0));
+            continue;
+        }
+        if (highEdge(g, a) < bandLow)
+            continue;
+        // Only what spans the whole band can be cut across.
+        if (lowEdge(g, a) >= bandLow || highEdge(g, a) < edge)
+            return false;
+        if (auto* list = qobject_cast<QAbstractScrollArea*>(c)) {
+            if (roomToGive(list, a) < by)
+                return false;
+        } else if (c->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty()) {
+            return false;
+        } else if (!cutBand(c, edge - lowEdge(g, a), by, a, apply)) {
+            return false;
+        }
+        // The frame shrinks after what it holds, so that a frame that lays out its contents on a
+        // resize finds them cut already.
+        if (apply)
+            shrinkBy(c, a, by);
+    }
+    return true;
+}
+
+// Gives up to `lacking` pixels along the axis from the window's lists, cutting bands along their
+// inner edges: first each list its share by the room it has, so that no list alone is cut down to its
+// last rows, then whatever more the lists can give; the pixels given.
+int giveFromLists(QWidget* window, int lacking, Axis a)
+{
+    // A window laid out by a layout is sized by it.
+    if (window->layout())
+        return 0;
+    int given = 0;
+    for (int pass = 0; pass < 2 && given < lacking; ++pass) {
+        QList<QAbstractScrollArea*> lists;
+        int room = 0;
+        for (QAbstractScrollArea* list : window->findChildren<QAbstractScrollArea*>()) {
+            if (list->isVisibleTo(window) && roomToGive(list, a) > 0) {
+                lists.append(list);
+                room += roomToGive(list, a);
+            }
+        }
+        for (QAbstractScrollArea* list : lists) {
+            const int share = pass == 0 ? int((qint64(lacking) * roomToGive(list, a) + room - 1) / room) : lacking;
+            const QRect r(list->mapTo(window, QPoint()), list->size());
+            for (int by = std::min({ share, roomToGive(list, a), lacking - given }); by > 0; by /= 2) {
+                if (cutBand(window, highEdge(r, a), by, a, false)) {
+                    cutBand(window, highEdge(r, a), by, a, true);
+                    shrinkBy(window, a, by);
+                    given += by;
+                    break;
+                }
+            }
+        }
+    }
+    return given;
+}
+
+// Fits the window again once the window manager has framed it: only then is its frame known. A
+// manager reparents the window after it is mapped and tells it its new place (a move), possibly after
+// the first expose; until the frame shows, each expose and move looks again. Once fitted with its
+// frame, the window is the user's to move.
+class RefitOnceFramed : public QObject {
 public:
-    explicit RefitWhenExposed(QWidget* window) : QObject(window), m_widget(window) {}
+    explicit RefitOnceFramed(QWidget* window) : QObject(window), m_widget(window) {}
 
     bool eventFilter(QObject* watched, QEvent* e) override
     {
-        if (e->type() == QEvent::Expose && m_widget && m_widget->windowHandle() == watched
-            && m_widget->windowHandle()->isExposed()) {
-            watched->removeEventFilter(this);
-            deleteLater();
-            if (!m_widget->isMaximized() && !m_widget->isFullScreen())
-                fitOnScreen(m_widget);
-        }
+        if ((e->type() != QEvent::Expose && e->type() != QEvent::Move) || !m_widget
+            || m_widget->windowHandle() != watched || !m_widget->windowHandle()->isExposed())
+            return false;
+        const QMargins frame = m_widget->windowHandle()->frameMargins();
+        if (frame.isNull() && ++m_looks < kLooks)
+            return false;
+        watched->removeEventFilter(this);
+        deleteLater();
+        if (!frame.isNull())
+            rememberFrame(frame);
+        if (!m_widget->isMaximized() && !m_widget->isFullScreen())
+            fitOnScreen(m_widget);
         return false;
     }
 
 private:
+    // A manager that draws no frame around the window shows it after a few events all the same.
+    static constexpr int kLooks = 8;
     QPointer<QWidget> m_widget;
+    int m_looks = 0;
 };
 
 class FitAsTheyOpen : public QObject {
@@ -101,7 +221,7 @@ public:
             centreOnScreen(w);
         fitOnScreen(w);
         if (QWindow* handle = w->windowHandle(); handle && framed(w))
-            handle->installEventFilter(new RefitWhenExposed(w));
+            handle->installEventFilter(new RefitOnceFramed(w));
         return false;
     }
 
@@ -151,8 +271,10 @@ QMargins frameMarginsOf(const QWidget* window)
         return {};
     if (window->isVisible() && window->windowHandle()) {
         const QMargins own = window->windowHandle()->frameMargins();
-        if (!own.isNull())
+        if (!own.isNull()) {
+            rememberFrame(own);
             return own;
+        }
     }
     for (const QWidget* other : QApplication::topLevelWidgets()) {
         if (other == window || !other->isVisible() || !framed(other) || !placedByUs(other) || other->isMaximized()
@@ -162,7 +284,18 @@ QMargins frameMarginsOf(const QWidget* window)
         if (!m.isNull())
             return m;
     }
-    return {};
+    if (!lastFrame().isNull())
+        return lastFrame();
+    // Only a desktop's window manager draws frames (none on the headless platform).
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return {};
+    // No frame seen yet: a title bar of the system font with a thin border. A window that shows too
+    // tall for the free area may be thrown about by the manager (fluxbox lifts its title bar off the
+    // screen); one a few pixels shorter than it could be is only refitted once its frame is known.
+    const int border = 4;
+    const int title = qMax(QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight),
+                           QFontMetrics(QApplication::font()).height() + 2 * border);
+    return QMargins(border, title + border, border, border);
 }
 
 // A window's position (pos) is that of its frame; its size is that of its inside.
@@ -185,8 +318,12 @@ void fitOnScreen(QWidget* window)
         screen = homeScreen();
     if (!screen)
         return;
-    if (const int lacking = frame.height() - screen->availableGeometry().height(); lacking > 0 && !resizable(window)) {
-        shortenFromBottomList(window, lacking);
+    if (!resizable(window)) {
+        const QSize lacking = frame.size() - screen->availableGeometry().size();
+        if (lacking.height() > 0)
+            giveFromLists(window, lacking.height(), Axis::Height);
+        if (lacking.width() > 0)
+            giveFromLists(window, lacking.width(), Axis::Width);
         frame.setSize(window->size().grownBy(margins));
     }
     const QRect fitted = fitInto(frame, screen->availableGeometry(), resizable(window));

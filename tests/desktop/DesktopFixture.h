@@ -185,6 +185,45 @@ protected:
         return found;
     }
 
+    // The `count` windows that came since `before`, once the window manager has framed and mapped them
+    // all; fewer when they did not come within `ms`.
+    QList<testsupport::XWindow> newWindows(const QSet<unsigned long>& before, int count, int ms = testsupport::kWaitMs)
+    {
+        QList<testsupport::XWindow> found;
+        desk.waitWhileRunning([&] {
+            found.clear();
+            for (const testsupport::XWindow& w : desk.windows()) {
+                if (!before.contains(w.id) && w.viewable && w.framed)
+                    found.append(w);
+            }
+            return found.size() >= count;
+        }, ms);
+        return found;
+    }
+
+    // Whether the window stands, or comes to stand, as `where` wants it (a window may be moved again
+    // once its frame is known); the window as it was last read.
+    bool standsAs(testsupport::XWindow& w, const std::function<bool(const testsupport::XWindow&)>& where)
+    {
+        return testsupport::XDesktop::waitUntil([&] {
+            w = desk.window(w.id);
+            return where(w);
+        });
+    }
+
+    void closeAll(const QList<testsupport::XWindow>& windows)
+    {
+        for (const testsupport::XWindow& w : windows)
+            desk.closeWindow(w.id);
+        EXPECT_TRUE(testsupport::XDesktop::waitUntil([&] {
+            for (const testsupport::XWindow& w : windows) {
+                if (shown(w.id))
+                    return false;
+            }
+            return true;
+        })) << "a window did not close";
+    }
+
     // Waits until the strip has the height `px` (a fold or unfold takes a round trip to the server).
     bool waitStripHeight(int px)
     {

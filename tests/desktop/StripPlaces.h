@@ -57,4 +57,17 @@ constexpr Place TimesAboveWithDetails = Place { 620, 800, 2175, 195 }.within(Lay
 constexpr Place TimesAboveOnly = Place { 260, 1080, 2535, 195 }.within(LayoutFrame);
 constexpr Place HijriAboveWithTimes = Place { 260, 1340, 2535, 195 }.within(LayoutFrame);
 
+// The buttons of the unfolded strip that open windows, and how many windows each opens.
+struct Launcher {
+    const char* name;
+    Place place;
+    int windows;
+};
+constexpr Launcher Launchers[] = {
+    { "Quran", Quran, 1 },           { "MonthlyTables", MonthlyTables, 1 },
+    { "Mansions", Mansions, 1 },     { "Biographies", Biographies, 1 },
+    { "Conversion", Conversion, 1 }, { "Books", Books, 2 }, // the viewer and the book's list
+    { "Weights", Weights, 1 },       { "About", About, 1 },
+};
+
 } // namespace stripplaces

@@ -8,18 +8,6 @@ using platform::px;
 using testsupport::XMonitor;
 using testsupport::XWindow;
 
-// A launcher of the strip and the windows it opens.
-struct Launcher {
-    const char* name;
-    stripplaces::Place place;
-    int windows;
-};
-const Launcher kLaunchers[] = {
-    { "Quran", stripplaces::Quran, 1 },           { "MonthlyTables", stripplaces::MonthlyTables, 1 },
-    { "Mansions", stripplaces::Mansions, 1 },     { "Biographies", stripplaces::Biographies, 1 },
-    { "Conversion", stripplaces::Conversion, 1 }, { "Books", stripplaces::Books, 2 }, // the viewer and the book's list
-    { "Weights", stripplaces::Weights, 1 },       { "About", stripplaces::About, 1 },
-};
 
 struct Desktop {
     const char* name;
@@ -42,47 +30,7 @@ const Desktop kDesktops[] = {
 
 void PrintTo(const Desktop& d, std::ostream* os) { *os << d.name; }
 
-class WindowPlacement : public DesktopTest, public ::testing::WithParamInterface<Desktop> {
-protected:
-    // The `count` windows that came since `before`, once the window manager has framed and mapped them
-    // all; fewer when they did not come within `ms`.
-    QList<XWindow> newWindows(const QSet<unsigned long>& before, int count, int ms = testsupport::kWaitMs)
-    {
-        QList<XWindow> found;
-        desk.waitWhileRunning([&] {
-            found.clear();
-            for (const XWindow& w : desk.windows()) {
-                if (!before.contains(w.id) && w.viewable && w.framed)
-                    found.append(w);
-            }
-            return found.size() >= count;
-        }, ms);
-        return found;
-    }
-
-    // Whether the window stands, or comes to stand, as `where` wants it (a window may be moved again
-    // once its frame is known); the window as it was last read.
-    bool standsAs(XWindow& w, const std::function<bool(const XWindow&)>& where)
-    {
-        return testsupport::XDesktop::waitUntil([&] {
-            w = desk.window(w.id);
-            return where(w);
-        });
-    }
-
-    void closeAll(const QList<XWindow>& windows)
-    {
-        for (const XWindow& w : windows)
-            desk.closeWindow(w.id);
-        EXPECT_TRUE(testsupport::XDesktop::waitUntil([&] {
-            for (const XWindow& w : windows) {
-                if (shown(w.id))
-                    return false;
-            }
-            return true;
-        })) << "a window did not close";
-    }
-};
+class WindowPlacement : public DesktopTest, public ::testing::WithParamInterface<Desktop> {};
 
 TEST_P(WindowPlacement, TheStripAndEveryWindowStandOnTheHomeMonitorWhole)
 {
@@ -94,7 +42,7 @@ TEST_P(WindowPlacement, TheStripAndEveryWindowStandOnTheHomeMonitorWhole)
     const XWindow s = strip();
     EXPECT_EQ(s.client.topLeft(), QPoint(d.home.x() + px((d.home.width() * 15 - 3240) / 2), d.home.y()));
 
-    for (const Launcher& l : kLaunchers) {
+    for (const stripplaces::Launcher& l : stripplaces::Launchers) {
         SCOPED_TRACE(l.name);
         clickUnfold();
         ASSERT_TRUE(waitStripHeight(px(2625)));

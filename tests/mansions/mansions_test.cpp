@@ -240,7 +240,11 @@ TEST(MonthCalendar, HoldingAnArrowRepeatsAtTheTicksOfItsButton)
     for (const Case& c : cases) {
         tCal cal;
         cal.setValue(QDate(2027, 6, 15));
-        cal.labUD_MouseDown(1, c.button);
+        cal.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&cal));
+        // Pressed through the window, so that the button counts as held at each tick.
+        const QPoint arrow = cal.labUD[1]->geometry().center();
+        QTest::mousePress(cal.windowHandle(), c.button, {}, arrow);
         EXPECT_EQ(cal.MonthTimer->Interval(), c.interval);
         EXPECT_TRUE(cal.UDshapeVisible[1]);
         EXPECT_EQ(cal.CurMonth(), QDate(2027, 6 + c.stepsAfterTicks[0], 1));
@@ -248,7 +252,7 @@ TEST(MonthCalendar, HoldingAnArrowRepeatsAtTheTicksOfItsButton)
             cal.MonthTimer_Timer();
             EXPECT_EQ(cal.CurMonth(), QDate(2027, 6, 1).addMonths(c.stepsAfterTicks[tick])) << tick;
         }
-        cal.labUD_MouseUp(1);
+        QTest::mouseRelease(cal.windowHandle(), c.button, {}, arrow);
         EXPECT_FALSE(cal.MonthTimer->Enabled());
     }
 }

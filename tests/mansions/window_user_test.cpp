@@ -2,7 +2,9 @@
 // and what the window's texts look like in their boxes.
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QSignalSpy>
+#include <QTimer>
 #include <functional>
 #include <QTest>
 #include <QTextBlock>
@@ -69,6 +71,18 @@ void press(tCal* cal, Press how, int index)
     }
 }
 
+// Presses or releases an arrow through its window, as the mouse does, so that the program sees the
+// button held until it is let go.
+void arrowButton(tCal* cal, int index, bool down, Qt::MouseButton button = Qt::LeftButton)
+{
+    QWidget* window = cal->window();
+    const QPoint at = cal->labUD[index]->mapTo(window, cal->labUD[index]->rect().center());
+    if (down)
+        QTest::mousePress(window->windowHandle(), button, {}, at);
+    else
+        QTest::mouseRelease(window->windowHandle(), button, {}, at);
+}
+
 } // namespace
 
 TEST_F(CalendarByHand, PressesAndStepsReportTheirCells)
@@ -109,18 +123,93 @@ TEST_F(CalendarByHand, HoldingAnArrowRepeatsUntilReleased)
 {
     tCal cal;
     cal.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&cal));
     QSignalSpy spy(&cal, &tCal::DateChanged);
-    QTest::mousePress(cal.labUD[1], Qt::LeftButton);
+    arrowButton(&cal, 1, true);
     EXPECT_EQ(spy.count(), 1);   // one step at the press
     EXPECT_TRUE(cal.UDshapeVisible[1]);
     // Left button: steps again from the second 200 ms tick on.
     EXPECT_TRUE(testsupport::waitFor([&] { return spy.count() >= 2; }));
-    QTest::mouseRelease(cal.labUD[1], Qt::LeftButton);
+    arrowButton(&cal, 1, false);
     EXPECT_FALSE(cal.UDshapeVisible[1]);
     const int stepped = spy.count();
     EXPECT_EQ(cal.CurMonth(), QDate(2026, 12, 1).addMonths(stepped));
     testsupport::spin(500);
     EXPECT_EQ(spy.count(), stepped);
+}
+
+// A box that opens while an arrow is held (the strip's reminder of the new day) takes the release: the
+// arrow never sees it, and the month must not step on by itself, one box after another.
+TEST_F(FalakByHand, AHeldArrowStopsWhenAModalBoxOpens)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    tCal* cal = w->tCal1;
+    QDate atOpen, atRelease;
+    int boxes = 0;
+    QObject::connect(cal, &tCal::DateChanged, w, [&] {
+        // Half a second after the first step, as the strip's reminder timer opens its box.
+        if (boxes++ > 0)
+            return;
+        QTimer::singleShot(500, w, [&] {
+            QDialog box(w);
+            box.setModal(true);
+            QTimer::singleShot(0, &box, [&] { atOpen = cal->CurMonth(); });
+            QTimer::singleShot(1200, &box, [&] {
+                QTest::mouseRelease(box.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
+                atRelease = cal->CurMonth();
+                box.accept();
+            });
+            box.exec();
+        });
+    });
+    const QDate pressed = cal->CurMonth();
+    arrowButton(cal, 1, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return atRelease.isValid(); }, 10000));
+    const QDate atClose = cal->CurMonth();
+    testsupport::spin(600);
+    EXPECT_GE(atOpen, pressed.addMonths(1));
+    EXPECT_LE(atRelease, atOpen.addMonths(1)) << "stepped on behind the box";
+    EXPECT_EQ(cal->CurMonth(), atClose) << "stepped on after the box";
+    EXPECT_FALSE(cal->MonthTimer->Enabled());
+    EXPECT_FALSE(cal->UDshapeVisible[1]);
+}
+
+// The hold ends when the button is let go anywhere, and when the window loses activation.
+TEST_F(CalendarByHand, AHoldEndsWhenTheButtonIsNoLongerHeld)
+{
+    struct Case {
+        const char* what;
+        std::function<void(tCal&)> lose;
+    } cases[] = {
+        { "released over another window",
+          [](tCal&) {
+              QWidget other;
+              other.show();
+              QTest::mouseRelease(other.windowHandle(), Qt::LeftButton, {}, QPoint(2, 2));
+          } },
+        { "the window deactivated",
+          [](tCal& cal) {
+              QEvent e(QEvent::WindowDeactivate);
+              QCoreApplication::sendEvent(&cal, &e);
+          } },
+        { "the window hidden", [](tCal& cal) { cal.hide(); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tCal cal;
+        cal.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&cal));
+        arrowButton(&cal, 1, true);
+        ASSERT_TRUE(cal.MonthTimer->Enabled());
+        c.lose(cal);
+        const QDate stopped = cal.CurMonth();
+        testsupport::spin(700);
+        EXPECT_LE(cal.CurMonth(), stopped.addMonths(1));
+        EXPECT_FALSE(cal.MonthTimer->Enabled());
+        EXPECT_FALSE(cal.UDshapeVisible[1]);
+        // The pointer's button is up again for the next case.
+        QTest::mouseRelease(cal.windowHandle(), Qt::LeftButton, {}, QPoint(1, 1));
+    }
 }
 
 TEST_F(CalendarByHand, ValueReadsDayZeroUntilAssigned)

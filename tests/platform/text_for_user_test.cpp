@@ -1,8 +1,10 @@
 #include "platform/AppPaths.h"
 #include "platform/Desktop.h"
 #include "platform/MsgBox.h"
+#include "platform/TextFile.h"
 
 #include <QAbstractButton>
+#include <cerrno>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
@@ -127,8 +129,13 @@ ShownBox showRealBox(const QString& text)
 // A path reads in order when its first character stands leftmost and its last rightmost, and Latin
 // folders stand left of its file name. (Arabic folder and file names next to each other read from the
 // right, as any right-to-left text does.)
-void expectReadsInOrder(const ShownLine& line, const QString& path)
+void expectReadsInOrder(ShownLine line, const QString& path)
 {
+    // The marks of a left-to-right embedding around the path are invisible and take no room.
+    if (line.text.startsWith(QChar(0x202A)) && line.text.endsWith(QChar(0x202C)) && line.left.size() == line.text.size()) {
+        line.text = line.text.mid(1, line.text.size() - 2);
+        line.left = line.left.mid(1, line.left.size() - 2);
+    }
     ASSERT_EQ(line.text, path);
     ASSERT_EQ(line.left.size(), path.size());
     EXPECT_EQ(line.direction, Qt::LeftToRight);
@@ -162,6 +169,11 @@ TEST(PathInMessage, ReadsInOrderInTheRealBox)
         { "a path between two lines, whose folders are Arabic",
           QStringLiteral("تعذر حفظ الملف\r\n") + platform::isolatedPath(arabicFolders) + QStringLiteral("\r\nالقرص ممتلئ"),
           { QStringLiteral("تعذر حفظ الملف"), arabicFolders, QStringLiteral("القرص ممتلئ") }, { 1 } },
+        { "a failed save of a search result, whose file name is Arabic up to its extension",
+          platform::saveFailedText(QStringLiteral("/home/u/نتيجة البحث عن رحمن_جزء من غيرها.txt"), EACCES),
+          { QStringLiteral("تعذر حفظ الملف"), QStringLiteral("/home/u/نتيجة البحث عن رحمن_جزء من غيرها.txt"),
+            platform::saveFailedText(QString(), EACCES).section(QStringLiteral("\r\n"), 2) },
+          { 1 } },
         { "two paths and a blank line",
           platform::isolatedPath(saved) + QStringLiteral("\r\n\r\nو ") + platform::isolatedPath(arabicFolders),
           { saved, QString(), QStringLiteral("و "), arabicFolders }, { 0, 3 } },

@@ -484,7 +484,11 @@ QList<XWindow> XDesktop::windows()
     Display* d = dpy(m_x);
     XSync(d, False);
     const unsigned long pid = static_cast<unsigned long>(m_program.processId());
-    const QList<unsigned long> stacking = longsProperty(d, DefaultRootWindow(d), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+    QList<unsigned long> stacking = longsProperty(d, DefaultRootWindow(d), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+    // xfwm4 publishes its stacking list only once the stacking first changes: until then, its list of
+    // windows in the order they were mapped.
+    if (stacking.isEmpty())
+        stacking = longsProperty(d, DefaultRootWindow(d), "_NET_CLIENT_LIST", XA_WINDOW);
     for (qsizetype i = 0; i < stacking.size(); ++i) {
         const QList<unsigned long> owner = longsProperty(d, stacking.at(i), "_NET_WM_PID", XA_CARDINAL);
         if (owner.isEmpty() || owner.first() != pid)

@@ -197,3 +197,39 @@ TEST(ComboBox, OnlyAChoiceFromTheListIsAClick)
     EXPECT_EQ(clicks.count(), 1);
     EXPECT_EQ(combo->Text(), QStringLiteral("a"));
 }
+
+TEST(CommandButton, EnterPressesAFocusedButtonAsSpaceDoes)
+{
+    struct Case {
+        const char* what;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int clicks;
+    } cases[] = {
+        { "Space", Qt::Key_Space, Qt::NoModifier, 1 },
+        { "Enter", Qt::Key_Return, Qt::NoModifier, 1 },
+        { "keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, 1 },
+        { "Ctrl+Enter", Qt::Key_Return, Qt::ControlModifier, 0 },
+        { "a letter", Qt::Key_A, Qt::NoModifier, 0 },
+    };
+    QWidget window;
+    auto* button = new tk::CommandButton(QStringLiteral("ابحث"), &window);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        button->setFocus(Qt::TabFocusReason);
+        int clicks = 0;
+        const auto counting = QObject::connect(button, &tk::CommandButton::Click, [&] { ++clicks; });
+        QTest::keyClick(button, c.key, c.modifiers);
+        EXPECT_EQ(clicks, c.clicks);
+        QObject::disconnect(counting);
+    }
+    // A disabled button takes no key.
+    int clicks = 0;
+    QObject::connect(button, &tk::CommandButton::Click, [&] { ++clicks; });
+    button->setEnabled(false);
+    QTest::keyClick(button, Qt::Key_Return);
+    EXPECT_EQ(clicks, 0);
+}

@@ -64,54 +64,98 @@ TEST(Placement, AWindowTallerThanTheScreenIsMovedUpOrShrunkAsItShows)
     EXPECT_EQ(sizeable.geometry(), QRect(area.left() + 10, area.top(), 200, area.height()));
 }
 
-// A window of fixed size a little taller than the screen gives the height it lacks up from the list at
-// its bottom, which scrolls; a window whose bottom holds no list, or one too short to give, keeps its
-// size and stands at the top.
-struct TallFixedCase {
+// A window of fixed size larger than the free area gives the room it lacks from its lists, which
+// scroll: a band is cut out along a list's inner edge, what lies beyond it moves in, and lists side by
+// side in two columns give together. A control other than a list crossing the band, or a list that
+// would keep fewer than three rows, gives nothing (or only what it has), and the window keeps the rest
+// of its size and stands at the top.
+struct LargeFixedCase {
     const char* name;
-    int lacking;      // how much taller than the free area the window is
-    bool listAtBottom;
-    bool shortened;
+    QSize lacking;        // how much larger than the free area the window is
+    bool buttonBelow;     // a button under the list, which moves up with the cut
+    bool secondColumn;    // a second list beside the first, in a panel of its own
+    bool labelAcross;     // a label beside the list across its bottom edge: nothing can be cut there
+    QSize given;          // what the window gives up
 };
 
-const TallFixedCase kTallFixedCases[] = {
-    { "ListAtTheBottomGivesUpTheHeight", 12, true, true },
-    { "NoListAtTheBottomKeepsTheSize", 12, false, false },
-    { "ListTooShortToGiveKeepsTheSize", 180, true, false },
+const LargeFixedCase kLargeFixedCases[] = {
+    { "ListAtTheBottomGivesUpTheHeight", { 0, 12 }, false, false, false, { 0, 12 } },
+    { "ControlsBelowTheListMoveUp", { 0, 12 }, true, false, false, { 0, 12 } },
+    { "ListsSideBySideGiveTogether", { 0, 40 }, false, true, false, { 0, 40 } },
+    { "ALabelAcrossTheCutKeepsTheSize", { 0, 12 }, false, false, true, { 0, 0 } },
+    { "ListTooShortGivesOnlyWhatItHas", { 0, 400 }, false, false, false, { 0, -1 } },
+    { "TooWideGivesUpTheWidth", { 20, 0 }, false, false, false, { 20, 0 } },
 };
 
-void PrintTo(const TallFixedCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LargeFixedCase& c, std::ostream* os) { *os << c.name; }
 
-class TallFixedWindow : public ::testing::TestWithParam<TallFixedCase> {};
+class LargeFixedWindow : public ::testing::TestWithParam<LargeFixedCase> {};
 
-TEST_P(TallFixedWindow, ShowsWhole)
+TEST_P(LargeFixedWindow, GivesTheRoomItLacksFromItsLists)
 {
-    const TallFixedCase& c = GetParam();
+    const LargeFixedCase& c = GetParam();
     tk::fitWindowsAsTheyOpen();
     const QRect area = tk::homeArea();
     ASSERT_FALSE(area.isEmpty());
-    const int height = area.height() + c.lacking;
+    const QSize size(qMax(300, area.width() + c.lacking.width()), area.height() + c.lacking.height());
+    const int listBottom = size.height() - 1 - (c.buttonBelow ? 60 : 0);
+    // The short list is 200 pixels high.
+    const int listTop = c.given.height() < 0 ? listBottom - 199 : 100;
 
     QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint);
-    window.setFixedSize(300, height);
-    QListWidget list(&window);
-    list.setGeometry(0, height - 200 - (c.listAtBottom ? 0 : 60), 300, 200);
-    for (int i = 0; i < 40; ++i)
-        list.addItem(QString::number(i));
+    window.setFixedSize(size);
+    const auto makeList = [](QWidget* parent, QRect geometry) {
+        auto* list = new QListWidget(parent);
+        list->setGeometry(geometry);
+        for (int i = 0; i < 40; ++i)
+            list->addItem(QString::number(i));
+        return list;
+    };
+    const int half = size.width() / 2;
+    QListWidget* list = makeList(&window, QRect(QPoint(0, listTop), QPoint(half - 1, listBottom)));
+    QWidget* button = nullptr;
+    if (c.buttonBelow) {
+        button = new QWidget(&window);
+        button->setGeometry(10, listBottom + 20, 80, 30);
+    }
+    QListWidget* other = nullptr;
+    if (c.secondColumn) {
+        auto* panel = new QWidget(&window);
+        panel->setGeometry(QRect(QPoint(half, 0), QPoint(size.width() - 1, size.height() - 1)));
+        other = makeList(panel, QRect(0, 50, half, size.height() - 50));
+    }
+    if (c.labelAcross) {
+        auto* label = new QWidget(&window);
+        label->setGeometry(half + 10, listBottom - 30, 50, 60);
+    }
     window.move(area.topLeft());
     window.show();
 
-    if (c.shortened) {
-        EXPECT_EQ(window.geometry(), QRect(area.topLeft(), QSize(300, area.height())));
-        EXPECT_EQ(list.geometry(), QRect(0, height - 200, 300, 200 - c.lacking)) << "the list ends at the window's bottom";
+    const QSize given = size - window.size();
+    if (c.given.height() >= 0) {
+        EXPECT_EQ(given, c.given);
     } else {
-        EXPECT_EQ(window.geometry(), QRect(area.topLeft(), QSize(300, height)));
-        EXPECT_EQ(list.height(), 200);
+        // Down to three rows, and no further.
+        EXPECT_GT(given.height(), 0);
+        EXPECT_EQ(list->height(), 3 * list->fontMetrics().lineSpacing());
+    }
+    EXPECT_EQ(list->height(), listBottom - listTop + 1 - given.height());
+    EXPECT_EQ(list->width(), half - given.width()) << "the list gives the width it lacks across";
+    if (button) {
+        EXPECT_EQ(button->y(), listBottom + 20 - given.height()) << "the button below the list moves up";
+    }
+    if (other) {
+        EXPECT_EQ(other->height(), size.height() - 50 - given.height());
+    }
+    if (window.size() == size - c.lacking) {
+        EXPECT_TRUE(area.contains(window.geometry()));
+    } else {
+        EXPECT_EQ(window.pos(), area.topLeft()) << "a window still too large stands at the top";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TallFixedWindow, ::testing::ValuesIn(kTallFixedCases),
-                         [](const ::testing::TestParamInfo<TallFixedCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, LargeFixedWindow, ::testing::ValuesIn(kLargeFixedCases),
+                         [](const ::testing::TestParamInfo<LargeFixedCase>& info) { return std::string(info.param.name); });
 
 TEST(Placement, CentringUsesTheHomeMonitorsFreeArea)
 {
