@@ -51,11 +51,16 @@ TEST_P(UnderWindowManager, StripStaysUnderATopPanelThroughFoldsAndOnTop)
         SCOPED_TRACE(step.what);
         step.act();
         ASSERT_TRUE(waitStripHeight(step.height));
-        EXPECT_TRUE(XDesktop::waitUntil([&] { return strip().hasState("_NET_WM_STATE_ABOVE") == step.above; }));
+        // The states settle together: a change of always-on-top maps the strip anew, and its states
+        // come back one by one.
+        XWindow s;
+        EXPECT_TRUE(XDesktop::waitUntil([&] {
+            s = strip();
+            return s.hasState("_NET_WM_STATE_ABOVE") == step.above && s.hasState("_NET_WM_STATE_SKIP_TASKBAR")
+                && s.hasState("_NET_WM_STATE_SKIP_PAGER");
+        })) << "above: " << s.hasState("_NET_WM_STATE_ABOVE") << ", out of the taskbar: " << s.hasState("_NET_WM_STATE_SKIP_TASKBAR")
+            << ", out of the pager: " << s.hasState("_NET_WM_STATE_SKIP_PAGER");
         EXPECT_TRUE(stripStandsAt(top)) << "the strip stands at y=" << strip().frame.top();
-        const XWindow s = strip();
-        EXPECT_TRUE(s.hasState("_NET_WM_STATE_SKIP_TASKBAR"));
-        EXPECT_TRUE(s.hasState("_NET_WM_STATE_SKIP_PAGER"));
     }
 }
 
