@@ -4,9 +4,7 @@
 #include "books/modTips.h"
 #include "platform/Fonts.h"
 #include "platform/Twips.h"
-#include "platform/WindowStates.h"
 #include "toolkit/FindInList.h"
-#include "toolkit/Placement.h"
 
 #include <QCloseEvent>
 
@@ -120,11 +118,7 @@ void frmMafatih::Form_Load()
 {
     frmShow* viewer = frmShow::instance();
     viewer->showWindow();
-    // The list of titles is how the reader moves through the book: it stays over the full-screen
-    // viewer, which a click on the text would otherwise bring over it.
-    platform::keepOver(this, viewer);
-    // At the left edge of the monitor the program opens on.
-    move(tk::homeArea().left(), viewer->frameGeometry().top() + platform::px(1500));
+    viewer->placeList(this);
     ReadTips();
     for (const Category& c : CategoryTable)
         listTitle->AddItem(QString::fromUtf16(c.caption));

@@ -4,8 +4,6 @@
 #include "books/modTips.h"
 #include "platform/Fonts.h"
 #include "platform/Twips.h"
-#include "platform/WindowStates.h"
-#include "toolkit/Placement.h"
 
 #include <QCloseEvent>
 
@@ -59,9 +57,7 @@ void frmSahifa::closeEvent(QCloseEvent* e)
 
 void frmSahifa::Form_Load()
 {
-    // Its list stays over the full-screen viewer, as the other book's does.
-    platform::keepOver(this, frmShow::instance());
-    move(tk::homeArea().left(), frmShow::instance()->frameGeometry().top() + platform::px(1500));
+    frmShow::instance()->placeList(this);
     ReadTips();
     setWindowTitle(QString::number(List1->count()));
 }

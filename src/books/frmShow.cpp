@@ -5,6 +5,7 @@
 #include "books/frmSahifa.h"
 #include "platform/Desktop.h"
 #include "platform/Fonts.h"
+#include "platform/WindowStates.h"
 #include "platform/Twips.h"
 #include "toolkit/Canvas.h"
 #include "toolkit/Placement.h"
@@ -123,6 +124,16 @@ void frmShow::showWindow()
         move(tk::homeArea().topLeft());
         showMaximized();
     }
+}
+
+void frmShow::placeList(QWidget* list)
+{
+    platform::keepOver(list, this);
+    // The viewer stands maximised over the free area, its buttons along its inner right edge.
+    QRect room = tk::homeArea();
+    room.setRight(room.right() - tk::frameMarginsOf(this).right() - platform::px(ButtonWidth));
+    tk::fitWithin(list, room);
+    list->move(room.left(), frameGeometry().top() + platform::px(1500));
 }
 
 void frmShow::setEntryText(const QString& body)

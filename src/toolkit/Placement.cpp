@@ -342,6 +342,24 @@ QMargins frameMarginsOf(const QWidget* window)
     return *frame;
 }
 
+namespace {
+constexpr const char* kRoom = "tkRoom";
+
+// Where the window is fitted on `screen`: its free area, within the room the window was given.
+QRect roomOn(const QWidget* window, const QScreen* screen)
+{
+    QRect area = screen->availableGeometry();
+    // On a scaled desktop the frame and the window are rounded to whole pixels of the program apart
+    // from the screen's, and a window fitted to the last pixel may show one screen pixel past the edge.
+    if (screen->devicePixelRatio() != 1)
+        area.adjust(0, 0, -1, -1);
+    const QRect room = window->property(kRoom).toRect().intersected(area);
+    return room.isEmpty() ? area : room;
+}
+} // namespace
+
+void fitWithin(QWidget* window, const QRect& room) { window->setProperty(kRoom, room); }
+
 // A window's position (pos) is that of its frame; its size is that of its inside.
 void centreOnScreen(QWidget* window)
 {
@@ -369,15 +387,16 @@ void fitOnScreen(QWidget* window)
         screen = homeScreen();
     if (!screen)
         return;
+    const QRect area = roomOn(window, screen);
     if (!resizable(window)) {
-        const QSize lacking = frame.size() - screen->availableGeometry().size();
+        const QSize lacking = frame.size() - area.size();
         if (lacking.height() > 0)
             giveFromLists(window, lacking.height(), Axis::Height);
         if (lacking.width() > 0)
             giveFromLists(window, lacking.width(), Axis::Width);
         frame.setSize(window->size().grownBy(margins));
     }
-    const QRect fitted = fitInto(frame, screen->availableGeometry(), resizable(window));
+    const QRect fitted = fitInto(frame, area, resizable(window));
     const QSize inside = fitted.size().shrunkBy(margins).expandedTo(window->minimumSize());
     if (inside != window->size())
         window->resize(inside);

@@ -35,6 +35,11 @@ void centreOnScreen(QWidget* window);
 // gave it.
 void fitOnScreen(QWidget* window);
 
+// Keeps the window, as it is fitted, within `room` (in the desktop's coordinates) as well as within
+// its monitor's free area: a window opened over another leaves the controls of that one uncovered,
+// giving up what room it lacks as a window too large for the screen does.
+void fitWithin(QWidget* window, const QRect& room);
+
 // The largest size the window may take: its own maximum, bounded by the whole desktop (all monitors)
 // but never below its minimum.
 QSize saneMaximumSize(const QWidget* window);

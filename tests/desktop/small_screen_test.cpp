@@ -1,5 +1,6 @@
-// A small screen (1024x600) on a desktop scaled by 1.25: every window the strip opens stands with its
-// whole frame, title bar included, inside the free area, under each window manager of the table.
+// A small screen (1024x600) on a scaled desktop: at 1.25 every window the strip opens stands with its
+// whole frame, title bar included, inside the free area, under each window manager of the table; at
+// larger scales, where the book lists cannot fit, they leave the viewer's buttons to the user.
 #include "DesktopFixture.h"
 
 namespace {
@@ -7,35 +8,62 @@ namespace {
 using testsupport::XDesktop;
 using testsupport::XWindow;
 
-// The desktop's scale, as QT_SCALE_FACTOR gives it, in quarters.
-constexpr int kScaleQuarters = 5;
+struct ScaledDesktop {
+    const char* manager;
+    int quarters; // the desktop's scale, as QT_SCALE_FACTOR gives it, in quarters
+};
 
-class SmallScaledScreen : public DesktopTest, public ::testing::WithParamInterface<const char*> {
+class SmallScaledScreen : public DesktopTest, public ::testing::WithParamInterface<ScaledDesktop> {
 protected:
-    // A point of the strip in twips, in the screen's pixels at the desktop's scale.
-    static QPoint scaled(QPoint tw)
+    int quarters() const { return GetParam().quarters; }
+    // A point of a window in twips, in the screen's pixels at the desktop's scale.
+    QPoint scaled(QPoint tw) const
     {
-        return QPoint(platform::px(tw.x()) * kScaleQuarters / 4, platform::px(tw.y()) * kScaleQuarters / 4);
+        return QPoint(platform::px(tw.x()) * quarters() / 4, platform::px(tw.y()) * quarters() / 4);
     }
     void clickScaled(const stripplaces::Place& control) { clickAt(strip(), scaled(control.centre())); }
 
     bool unfold()
     {
-        const int unfolded = platform::px(2625) * kScaleQuarters / 4;
+        const int unfolded = platform::px(2625) * quarters() / 4;
         if (strip().client.height() < unfolded - 1)
             clickScaled(stripplaces::Unfold);
         return desk.waitWhileRunning([&] { return strip().client.height() >= unfolded - 1; });
     }
+
+    void scaleTheProgram() { desk.setProgramEnv(QStringLiteral("QT_SCALE_FACTOR"), QString::number(quarters() / 4.0)); }
+    QString manager() const { return QString::fromLatin1(GetParam().manager); }
+
+    QRect freeArea()
+    {
+        const QRect free = desk.workArea();
+        return free.isEmpty() ? QRect(QPoint(), desk.screenSize()) : free;
+    }
+
+    // The full-screen book viewer's column of buttons (the first book's, the Sahifa's, the copy), in
+    // root coordinates.
+    QRect viewerButtons(const XWindow& viewer) const
+    {
+        const QPoint top = scaled({ 0, 120 });
+        const QPoint size = scaled({ 400, 4200 + 1935 - 120 });
+        return QRect(viewer.client.right() + 1 - size.x(), viewer.client.top() + top.y(), size.x(), size.y());
+    }
+    // A click at the viewer's Sahifa button.
+    void clickSahifaButton(const XWindow& viewer)
+    {
+        clickAt(viewer, QPoint(viewer.client.width() - scaled({ 400, 0 }).x() / 2, scaled({ 0, 2160 + 1935 / 2 }).y()));
+    }
 };
 
-TEST_P(SmallScaledScreen, EveryWindowStandsWithItsFrameInsideTheFreeArea)
+using EveryWindowFits = SmallScaledScreen;
+using BookListsBesideTheViewer = SmallScaledScreen;
+
+TEST_P(EveryWindowFits, EveryWindowStandsWithItsFrameInsideTheFreeArea)
 {
-    desk.setProgramEnv(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("1.25"));
-    START_DESKTOP(QSize(1024, 600), {}, QString::fromLatin1(GetParam()));
+    scaleTheProgram();
+    START_DESKTOP(QSize(1024, 600), {}, manager());
     ASSERT_TRUE(startProgram()) << desk.report();
-    QRect free = desk.workArea();
-    if (free.isEmpty())
-        free = QRect(QPoint(), desk.screenSize());
+    const QRect free = freeArea();
 
     for (const stripplaces::Launcher& l : stripplaces::Launchers) {
         SCOPED_TRACE(l.name);
@@ -50,8 +78,7 @@ TEST_P(SmallScaledScreen, EveryWindowStandsWithItsFrameInsideTheFreeArea)
                 if (!viewer.hasState("_NET_WM_STATE_MAXIMIZED_VERT"))
                     continue;
                 const QSet<unsigned long> beforeSahifa = ids();
-                clickAt(viewer, QPoint(viewer.client.width() - scaled({ 400, 0 }).x() / 2,
-                                       scaled({ 0, 2160 + 1935 / 2 }).y()));
+                clickSahifaButton(viewer);
                 const QList<XWindow> sahifa = newWindows(beforeSahifa, 1);
                 ASSERT_EQ(sahifa.size(), 1) << "the Sahifa's list";
                 opened += sahifa;
@@ -66,7 +93,51 @@ TEST_P(SmallScaledScreen, EveryWindowStandsWithItsFrameInsideTheFreeArea)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Managers, SmallScaledScreen, ::testing::Values("xfwm4", "fluxbox"),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+// The book lists stand over the full-screen viewer; too large for the screen, they still leave its
+// buttons uncovered, so that the reader can open the other book.
+TEST_P(BookListsBesideTheViewer, TheViewersButtonsStayUncoveredAndTheListsInsideTheFreeArea)
+{
+    scaleTheProgram();
+    START_DESKTOP(QSize(1024, 600), {}, manager());
+    ASSERT_TRUE(startProgram()) << desk.report();
+    const QRect free = freeArea();
+    ASSERT_TRUE(unfold());
+    const QSet<unsigned long> before = ids();
+    clickScaled(stripplaces::Books);
+    QList<XWindow> opened = newWindows(before, 2);
+    ASSERT_EQ(opened.size(), 2) << "the viewer and the book's list";
+    const auto viewerAt = std::find_if(opened.begin(), opened.end(), [](const XWindow& w) {
+        return w.hasState("_NET_WM_STATE_MAXIMIZED_VERT");
+    });
+    ASSERT_NE(viewerAt, opened.end()) << "the full-screen viewer";
+    const XWindow viewer = *viewerAt;
+    const QSet<unsigned long> beforeSahifa = ids();
+    clickSahifaButton(viewer);
+    const QList<XWindow> sahifa = newWindows(beforeSahifa, 1);
+    ASSERT_EQ(sahifa.size(), 1) << "the Sahifa's list";
+    opened += sahifa;
+    const QRect buttons = viewerButtons(viewer);
+    for (XWindow w : opened) {
+        if (w.id == viewer.id)
+            continue;
+        SCOPED_TRACE(w.title.trimmed().toStdString());
+        EXPECT_TRUE(standsAs(w, [&](const XWindow& now) { return free.contains(now.frame) && !now.frame.intersects(buttons); }))
+            << "frame " << ::testing::PrintToString(w.frame) << " free area " << ::testing::PrintToString(free)
+            << " the viewer's buttons " << ::testing::PrintToString(buttons);
+    }
+    closeAll(opened);
+}
+
+std::string caseName(const ::testing::TestParamInfo<ScaledDesktop>& info)
+{
+    return std::string(info.param.manager) + "_scale" + std::to_string(info.param.quarters * 25);
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, EveryWindowFits,
+                         ::testing::Values(ScaledDesktop { "xfwm4", 5 }, ScaledDesktop { "fluxbox", 5 }), caseName);
+INSTANTIATE_TEST_SUITE_P(Managers, BookListsBesideTheViewer,
+                         ::testing::Values(ScaledDesktop { "xfwm4", 6 }, ScaledDesktop { "fluxbox", 6 },
+                                           ScaledDesktop { "xfwm4", 8 }, ScaledDesktop { "fluxbox", 8 }),
+                         caseName);
 
 } // namespace
