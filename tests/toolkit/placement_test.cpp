@@ -76,6 +76,7 @@ struct LargeFixedCase {
     bool secondColumn;    // a second list beside the first, in a panel of its own
     bool labelAcross;     // a label beside the list across its bottom edge: nothing can be cut there
     QSize given;          // what the window gives up
+    int keptClear = 0;    // columns along the free area's right edge the window is kept out of
 };
 
 const LargeFixedCase kLargeFixedCases[] = {
@@ -85,6 +86,7 @@ const LargeFixedCase kLargeFixedCases[] = {
     { "ALabelAcrossTheCutKeepsTheSize", { 0, 12 }, false, false, true, { 0, 0 } },
     { "ListTooShortGivesOnlyWhatItHas", { 0, 400 }, false, false, false, { 0, -1 } },
     { "TooWideGivesUpTheWidth", { 20, 0 }, false, false, false, { 20, 0 } },
+    { "KeptClearOfAnotherWindowsControlsGivesUpTheWidth", { 0, 0 }, false, false, false, { 30, 0 }, 30 },
 };
 
 void PrintTo(const LargeFixedCase& c, std::ostream* os) { *os << c.name; }
@@ -128,6 +130,9 @@ TEST_P(LargeFixedWindow, GivesTheRoomItLacksFromItsLists)
         auto* label = new QWidget(&window);
         label->setGeometry(half + 10, listBottom - 30, 50, 60);
     }
+    const QRect room = area.adjusted(0, 0, -c.keptClear, 0);
+    if (c.keptClear)
+        tk::fitWithin(&window, room);
     window.move(area.topLeft());
     window.show();
 
@@ -147,8 +152,8 @@ TEST_P(LargeFixedWindow, GivesTheRoomItLacksFromItsLists)
     if (other) {
         EXPECT_EQ(other->height(), size.height() - 50 - given.height());
     }
-    if (window.size() == size - c.lacking) {
-        EXPECT_TRUE(area.contains(window.geometry()));
+    if (window.size() == size - c.lacking - QSize(c.keptClear, 0)) {
+        EXPECT_TRUE(room.contains(window.geometry()));
     } else {
         EXPECT_EQ(window.pos(), area.topLeft()) << "a window still too large stands at the top";
     }
