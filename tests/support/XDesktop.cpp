@@ -29,6 +29,24 @@ namespace {
 #ifdef TALVIRA_HAVE_X11
 Display* dpy(void* x) { return static_cast<Display*>(x); }
 
+// The children of `w`, lowest in the stacking order first, and its parent; false when the server
+// no longer knows the window.
+bool queryTree(Display* d, Window w, QList<Window>& children, Window* parent = nullptr)
+{
+    Window root = None, up = None, *list = nullptr;
+    unsigned int count = 0;
+    children.clear();
+    if (!XQueryTree(d, w, &root, &up, &list, &count))
+        return false;
+    for (unsigned int i = 0; i < count; ++i)
+        children.append(list[i]);
+    if (list)
+        XFree(list);
+    if (parent)
+        *parent = up;
+    return true;
+}
+
 // A property of 32-bit items (windows, atoms, cardinals) as a list.
 QList<unsigned long> longsProperty(Display* d, Window w, const char* name, Atom type)
 {
@@ -474,23 +492,20 @@ QString XDesktop::programWindowsReport()
     const unsigned long pid = static_cast<unsigned long>(m_program.processId());
     int made = 0, mapped = 0;
     std::function<void(Window, int)> walk = [&](Window parent, int depth) {
-        Window root = None, up = None, *children = nullptr;
-        unsigned int count = 0;
-        if (!XQueryTree(d, parent, &root, &up, &children, &count))
+        QList<Window> children;
+        if (!queryTree(d, parent, children))
             return;
-        for (unsigned int i = 0; i < count; ++i) {
-            const QList<unsigned long> owner = longsProperty(d, children[i], "_NET_WM_PID", XA_CARDINAL);
+        for (Window child : children) {
+            const QList<unsigned long> owner = longsProperty(d, child, "_NET_WM_PID", XA_CARDINAL);
             if (!owner.isEmpty() && owner.first() == pid) {
                 ++made;
                 XWindowAttributes attributes;
-                if (XGetWindowAttributes(d, children[i], &attributes) && attributes.map_state != IsUnmapped)
+                if (XGetWindowAttributes(d, child, &attributes) && attributes.map_state != IsUnmapped)
                     ++mapped;
             } else if (depth == 0) {
-                walk(children[i], 1); // inside a frame of the window manager
+                walk(child, 1); // inside a frame of the window manager
             }
         }
-        if (children)
-            XFree(children);
     };
     walk(DefaultRootWindow(d), 0);
     out = QStringLiteral(" (top-level windows on the server: %1, mapped: %2, managed: %3)")
@@ -541,31 +556,25 @@ QList<unsigned long> XDesktop::serverOrder()
             return w;
         if (depth == 2)
             return None;
-        Window root = None, up = None, *children = nullptr;
-        unsigned int count = 0;
+        QList<Window> children;
         Window found = None;
-        if (XQueryTree(d, w, &root, &up, &children, &count)) {
-            for (unsigned int i = 0; i < count && found == None; ++i)
+        if (queryTree(d, w, children)) {
+            for (qsizetype i = 0; i < children.size() && found == None; ++i)
                 found = client(children[i], depth + 1);
         }
-        if (children)
-            XFree(children);
         return found;
     };
-    Window root = None, up = None, *children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree(d, DefaultRootWindow(d), &root, &up, &children, &count)) {
-        for (unsigned int i = 0; i < count; ++i) {
+    QList<Window> children;
+    if (queryTree(d, DefaultRootWindow(d), children)) {
+        for (Window child : children) {
             XWindowAttributes attributes;
-            if (!XGetWindowAttributes(d, children[i], &attributes) || attributes.map_state != IsViewable
+            if (!XGetWindowAttributes(d, child, &attributes) || attributes.map_state != IsViewable
                 || attributes.override_redirect)
                 continue;
-            if (const Window c = client(children[i], bare ? 2 : 0))
+            if (const Window c = client(child, bare ? 2 : 0))
                 out.append(c);
         }
     }
-    if (children)
-        XFree(children);
 #endif
     return out;
 }
@@ -801,35 +810,27 @@ XPaint XDesktop::paint(unsigned long id)
     // What stands over the window: the top-level windows above the one that holds it (its frame, or
     // itself without a window manager), in the server's order, lowest first.
     Window top = Window(id);
+    QList<Window> children;
     for (;;) {
-        Window root = None, up = None, *children = nullptr;
-        unsigned int count = 0;
-        if (!XQueryTree(d, top, &root, &up, &children, &count))
+        Window up = None;
+        if (!queryTree(d, top, children, &up))
             return out;
-        if (children)
-            XFree(children);
         if (up == rootWindow || up == None)
             break;
         top = up;
     }
     QRegion over;
-    {
-        Window root = None, up = None, *children = nullptr;
-        unsigned int count = 0;
-        if (!XQueryTree(d, rootWindow, &root, &up, &children, &count))
-            return out;
-        bool above = false;
-        for (unsigned int i = 0; i < count; ++i) {
-            if (children[i] == top) {
-                above = true;
-                continue;
-            }
-            XWindowAttributes a;
-            if (above && XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable && a.c_class == InputOutput)
-                over += QRect(a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width);
+    if (!queryTree(d, rootWindow, children))
+        return out;
+    bool above = false;
+    for (Window child : children) {
+        if (child == top) {
+            above = true;
+            continue;
         }
-        if (children)
-            XFree(children);
+        XWindowAttributes a;
+        if (above && XGetWindowAttributes(d, child, &a) && a.map_state == IsViewable && a.c_class == InputOutput)
+            over += QRect(a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width);
     }
     XImage* screen = XGetImage(d, rootWindow, shown.x(), shown.y(), unsigned(shown.width()), unsigned(shown.height()),
                                AllPlanes, ZPixmap);
