@@ -94,8 +94,11 @@ TEST_P(EveryWindowFits, EveryWindowStandsWithItsFrameInsideTheFreeArea)
         }
         for (XWindow w : opened) {
             SCOPED_TRACE(w.title.trimmed().toStdString());
-            EXPECT_TRUE(standsAs(w, [&](const XWindow& now) { return free.contains(now.frame); }))
-                << "frame " << ::testing::PrintToString(w.frame) << " free area " << ::testing::PrintToString(free);
+            // A maximised window (the book viewer) fills the free area; some managers (icewm) put its
+            // borders past the screen's edges.
+            EXPECT_TRUE(standsAs(w, [&](const XWindow& now) {
+                return free.contains(now.hasState("_NET_WM_STATE_MAXIMIZED_VERT") ? now.client : now.frame);
+            })) << "frame " << ::testing::PrintToString(w.frame) << " free area " << ::testing::PrintToString(free);
         }
         closeAll(opened);
     }
@@ -187,7 +190,9 @@ std::string caseName(const ::testing::TestParamInfo<ScaledDesktop>& info)
 INSTANTIATE_TEST_SUITE_P(Managers, EveryWindowFits,
                          ::testing::Values(ScaledDesktop { "xfwm4", 5 }, ScaledDesktop { "fluxbox", 5 },
                                            ScaledDesktop { "xfwm4", 6 }, ScaledDesktop { "fluxbox", 6 },
-                                           ScaledDesktop { "xfwm4", 8 }, ScaledDesktop { "fluxbox", 8 }),
+                                           ScaledDesktop { "xfwm4", 8 }, ScaledDesktop { "fluxbox", 8 },
+                                           ScaledDesktop { "icewm", 6 }, ScaledDesktop { "openbox", 6 },
+                                           ScaledDesktop { "icewm", 8 }, ScaledDesktop { "openbox", 8 }),
                          caseName);
 INSTANTIATE_TEST_SUITE_P(Managers, ScrolledBox,
                          ::testing::Values(ScaledDesktop { "xfwm4", 6 }, ScaledDesktop { "fluxbox", 6 },
