@@ -5,6 +5,7 @@
 #include "toolkit/Canvas.h"
 #include "toolkit/Placement.h"
 
+#include <QAbstractScrollArea>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLinearGradient>
@@ -243,6 +244,8 @@ QIcon windowIcon()
 namespace {
 constexpr int BarHeight = 20;   // pixels
 constexpr int BorderWidth = 2;  // pixels
+// What the designs leave between their content and the window's right and bottom edges.
+constexpr int ContentMargin = 15; // pixels
 } // namespace
 
 WindowSkin::WindowSkin(const Design& design)
@@ -385,11 +388,26 @@ void WindowSkin::Form_Resize()
     picMin->move(picTitle->width() - 6 - 2 * picExit->width(), 0);
 }
 
+QRect WindowSkin::contentRoom() const
+{
+    return QRect(QPoint(BorderWidth, BarHeight), QPoint(width() - 1 - ContentMargin, height() - 1 - ContentMargin));
+}
+
+QRect placeWithin(const QRect& design, const QRect& room, const QAbstractScrollArea* area)
+{
+    const QSize least = tk::leastScrollingSize(area).boundedTo(design.size());
+    QRect placed = design;
+    placed.setRight(qMax(qMin(design.right(), room.right()), design.left() + least.width() - 1));
+    placed.setBottom(qMax(qMin(design.bottom(), room.bottom()), design.top() + least.height() - 1));
+    return placed;
+}
+
 void WindowSkin::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
     layoutAlignedControls();
     Form_Resize();
+    layoutContent();
 }
 
 void WindowSkin::MoveForm(QWidget* TheForm)

@@ -12,6 +12,8 @@
 #include "toolkit/Controls.h"
 #include "toolkit/SingleWindow.h"
 
+class QAbstractScrollArea;
+
 namespace books {
 
 // A picture box: back colour, a picture at its corner, and whatever the program paints on it, which is
@@ -122,6 +124,14 @@ protected:
     // The window's single instance is gone; the class forgets it.
     virtual void forgetInstance() = 0;
 
+    // Where the window's content may stand: within the borders, below the bar, and as far from the
+    // right and bottom borders as the designs keep it. Content laid out at the design size lies in it.
+    QRect contentRoom() const;
+    // Lays the content out for the window's size, after the frame, at each resize: a window smaller
+    // than its design (a small screen, a large scale, the user narrowing it) keeps all its content
+    // readable in what room it has.
+    virtual void layoutContent() {}
+
     void resizeEvent(QResizeEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -154,6 +164,11 @@ private:
     QPointF m_lastPressGlobal;
     bool m_unloading = false;
 };
+
+// The place of a text area designed at `design` in content room `room`: as designed where the room
+// holds it; where it does not, its right and bottom edges come in to the room's, down to a few rows of
+// a few letters, and its lines wrap and scroll within.
+QRect placeWithin(const QRect& design, const QRect& room, const QAbstractScrollArea* area);
 
 // A window with the drawn frame of which the program keeps one instance.
 template <typename T>

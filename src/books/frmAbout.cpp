@@ -2,12 +2,15 @@
 
 #include "platform/Fonts.h"
 #include "platform/TextFile.h"
+#include "platform/Twips.h"
 
 #include <QTextOption>
 
 namespace {
 
 QString guideText() { return platform::dataText(QStringLiteral(":/books/data/about_guide.txt")); }
+
+const QRect TextDesign = platform::rectTw(240, 480, 7575, 5415);
 
 } // namespace
 
@@ -16,7 +19,7 @@ frmAbout::frmAbout()
                         QColor(0, 111, 213)})
 {
     Text1 = new tk::MultiLineTextBox(this);
-    tk::place(Text1, 240, 480, 7575, 5415);
+    Text1->setGeometry(TextDesign);
     Text1->setFrameShape(QFrame::NoFrame);
     Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -32,4 +35,10 @@ frmAbout::frmAbout()
 void frmAbout::Form_Load()
 {
     paintTitleBar();
+}
+
+void frmAbout::layoutContent()
+{
+    if (Text1)
+        Text1->setGeometry(books::placeWithin(TextDesign, contentRoom(), Text1));
 }

@@ -13,4 +13,5 @@ private:
     friend class tk::SingleWindow<frmAbout>;
     frmAbout();
     void Form_Load();
+    void layoutContent() override;
 };

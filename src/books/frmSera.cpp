@@ -3,10 +3,13 @@
 #include "platform/Fonts.h"
 #include "platform/TextFile.h"
 #include "platform/Twips.h"
+#include "toolkit/Placement.h"
 
 #include <QFontMetrics>
-#include <vector>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTextOption>
+#include <vector>
 
 namespace {
 
@@ -76,6 +79,13 @@ void fitColumn(const std::vector<tk::Label*>& labels)
     }
 }
 
+// The designed places, in twips: the biography boxes, and the column of names with the exit at its foot.
+const QRect TextDesign = platform::rectTw(240, 480, 8895, 6735);
+constexpr int ColumnLeft = 9360;
+constexpr int ColumnTop = 480;
+constexpr int ExitTop = 7440;
+const QRect ColumnDesign = platform::rectTw(ColumnLeft, ColumnTop, 1815, ExitTop + 450 - ColumnTop);
+
 } // namespace
 
 frmSera::frmSera()
@@ -84,7 +94,7 @@ frmSera::frmSera()
 {
     for (int i = 0; i < BiographyCount; ++i) {
         auto* box = new tk::MultiLineTextBox(this);
-        tk::place(box, 240, 480, 8895, 6735);
+        box->setGeometry(TextDesign);
         box->setFrameShape(QFrame::NoFrame);
         box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -99,11 +109,26 @@ frmSera::frmSera()
         Text1[i] = box;
     }
 
+    // The names stand on a page of their own, which scrolls in a window too short for the column and
+    // shows as the window's own background otherwise.
+    NameColumn = new QScrollArea(this);
+    NameColumn->setFrameShape(QFrame::NoFrame);
+    NameColumn->setFocusPolicy(Qt::NoFocus);
+    NameColumn->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    NameColumn->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    NameColumn->setGeometry(ColumnDesign);
+    auto* names = new QWidget;
+    names->resize(ColumnDesign.size());
+    // Places on the page, in twips from the column's corner.
+    const auto placeOnPage = [](QWidget* w, int left, int top, int width, int height) {
+        tk::place(w, left - ColumnLeft, top - ColumnTop, width, height);
+    };
+
     tk::Label** labels[BiographyCount] = {&Label4, &Label2, &Label3, &Label5, &Label6, &Label7, &Label8,
                                           &Label9, &Label10, &Label11, &Label12, &Label13, &Label14, &Label15};
-    const auto makeLabel = [this](const QString& caption, int top, const QColor& colour, bool koufi) {
-        auto* label = new tk::Label(caption, this);
-        tk::place(label, 9360, top, 1680, 450);
+    const auto makeLabel = [&](const QString& caption, int top, const QColor& colour, bool koufi) {
+        auto* label = new tk::Label(caption, names);
+        placeOnPage(label, ColumnLeft, top, 1680, 450);
         label->setForeColor(colour);
         label->setFont(labelFont(koufi));
         label->setLayoutDirection(Qt::RightToLeft);
@@ -112,14 +137,17 @@ frmSera::frmSera()
         return label;
     };
     for (int row = 0; row < BiographyCount; ++row) {
-        const int top = 480 + 480 * row;
-        Shape[row] = new books::Shape(QColor(0, 0, 255), QColor(192, 192, 255), this);
-        tk::place(Shape[row], 9360, top, 1815, 450);
+        const int top = ColumnTop + 480 * row;
+        Shape[row] = new books::Shape(QColor(0, 0, 255), QColor(192, 192, 255), names);
+        placeOnPage(Shape[row], ColumnLeft, top, 1815, 450);
         *labels[row] = makeLabel(QString::fromUtf8(Rows[row].caption), top, QColor(0, 0, 128), row == 0);
     }
-    Shape[14] = new books::Shape(QColor(128, 128, 128), QColor(128, 128, 128), this);
-    tk::place(Shape[14], 9360, 7440, 1815, 450);
-    Label16 = makeLabel(QStringLiteral("       خروج"), 7440, Qt::white, false);
+    Shape[14] = new books::Shape(QColor(128, 128, 128), QColor(128, 128, 128), names);
+    placeOnPage(Shape[14], ColumnLeft, ExitTop, 1815, 450);
+    Label16 = makeLabel(QStringLiteral("       خروج"), ExitTop, Qt::white, false);
+    NameColumn->setWidget(names);
+    names->setAutoFillBackground(false);
+    NameColumn->viewport()->setAutoFillBackground(false);
     std::vector<tk::Label*> column;
     for (int row = 0; row < BiographyCount; ++row)
         column.push_back(*labels[row]);
@@ -141,6 +169,30 @@ frmSera::frmSera()
     connect(Label14, &tk::Label::Click, this, &frmSera::Label14_Click);
     connect(Label15, &tk::Label::Click, this, &frmSera::Label15_Click);
     connect(Label16, &tk::Label::Click, this, &frmSera::Label16_Click);
+}
+
+void frmSera::layoutContent()
+{
+    if (!NameColumn)
+        return;
+    const QRect room = contentRoom();
+    // The column keeps its right edge within the room, and scrolls where the room is too short for it;
+    // the biography gives what width the column then lacks, keeping its distance from the column.
+    const int gap = ColumnDesign.left() - TextDesign.right() - 1;
+    const QSize leastText = tk::leastScrollingSize(Text1[0]);
+    const int leastHeight = NameColumn->verticalScrollBar()->minimumSizeHint().height();
+    const int height = qBound(qMin(leastHeight, ColumnDesign.height()), room.bottom() + 1 - ColumnDesign.top(),
+                              ColumnDesign.height());
+    const bool scrolls = height < ColumnDesign.height();
+    NameColumn->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    const int width = ColumnDesign.width() + (scrolls ? NameColumn->verticalScrollBar()->sizeHint().width() : 0);
+    const int left = qMax(qMin(ColumnDesign.right(), room.right()) + 1 - width,
+                          TextDesign.left() + leastText.width() + gap);
+    NameColumn->setGeometry(left, ColumnDesign.top(), width, height);
+    QRect textRoom = room;
+    textRoom.setRight(left - gap - 1);
+    for (tk::MultiLineTextBox* box : Text1)
+        box->setGeometry(books::placeWithin(TextDesign, textRoom, box));
 }
 
 void frmSera::Form_Load()

@@ -6,6 +6,8 @@
 #include "books/WindowSkin.h"
 #include "toolkit/Controls.h"
 
+class QScrollArea;
+
 class frmSera : public books::SingleSkinnedWindow<frmSera> {
     Q_OBJECT
 public:
@@ -31,6 +33,8 @@ public:
     tk::Label* Label15 = nullptr;
     tk::Label* Label16 = nullptr;  // exit
     std::array<books::Shape*, 15> Shape{};  // Shape1 .. Shape15 at index 0 .. 14
+    // Holds the name column (the shapes and the choice and exit labels).
+    QScrollArea* NameColumn = nullptr;
 
     // The choice label of a row of the table, top to bottom.
     tk::Label* choiceLabel(int row) const;
@@ -55,5 +59,6 @@ private:
     friend class tk::SingleWindow<frmSera>;
     frmSera();
     void Form_Load();
+    void layoutContent() override;
     void showBiography(int box);
 };

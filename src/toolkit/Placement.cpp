@@ -87,8 +87,8 @@ void shrinkBy(QWidget* w, Axis a, int by)
 // How far a list can give along the axis: down to a few rows (or letters) of its own font.
 int roomToGive(const QAbstractScrollArea* list, Axis a)
 {
-    const QFontMetrics fm = list->fontMetrics();
-    const int keep = a == Axis::Height ? 3 * fm.lineSpacing() : 10 * fm.averageCharWidth();
+    const QSize least = leastScrollingSize(list);
+    const int keep = a == Axis::Height ? least.height() : least.width();
     // A box whose text must show whole (its scroll bar off) has no rows to hide.
     if (a == Axis::Height && list->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
         return 0;
@@ -377,6 +377,12 @@ QRect fitInto(const QRect& frame, const QRect& area, bool canShrink)
     if (r.top() < area.top())
         r.moveTop(area.top());
     return r;
+}
+
+QSize leastScrollingSize(const QAbstractScrollArea* list)
+{
+    const QFontMetrics fm = list->fontMetrics();
+    return QSize(10 * fm.averageCharWidth(), 3 * fm.lineSpacing());
 }
 
 QMargins frameMarginsOf(const QWidget* window)

@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QSize>
 
+class QAbstractScrollArea;
 class QScreen;
 class QWidget;
 
@@ -23,6 +24,10 @@ QRect homeArea();
 // the top or left one. A window larger than the area is shrunk to it when `canShrink`, otherwise kept
 // at its size with its top left corner at the area's.
 QRect fitInto(const QRect& frame, const QRect& area, bool canShrink);
+
+// The least size a scrolling list or text area is brought down to where its window lacks room: a few
+// rows of a few letters of its own font.
+QSize leastScrollingSize(const QAbstractScrollArea* list);
 
 // The frame the window manager puts around `window`: its own once it is shown, before that the frame
 // of another decorated window of the program (none for a window without a title bar).

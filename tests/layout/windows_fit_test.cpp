@@ -69,19 +69,23 @@ QStringList unreachable(QWidget* window)
         out << QStringLiteral("the window %1,%2 %3x%4 outside the free area")
                    .arg(window->frameGeometry().x()).arg(window->frameGeometry().y())
                    .arg(window->frameGeometry().width()).arg(window->frameGeometry().height());
-    const bool fixedSize = window->minimumSize() == window->maximumSize();
     QScrollArea* view = tk::scrolledView(window);
     QWidget* page = view ? view->widget() : nullptr;
     for (QWidget* c : controlsOf(window, page)) {
         const QRect part = tk::shownPart(c, page ? page : window);
-        if (part.isEmpty())
+        // A control its frames hide wholly is left out, unless it lies wholly past the window's edge
+        // with nothing to scroll it into view.
+        if (part.isEmpty()) {
+            if (!page && !window->rect().intersects(QRect(c->mapTo(window, QPoint()), c->size())))
+                out << QStringLiteral("%1: outside the window").arg(where(c));
             continue;
-        // In a window of fixed size, fitted by giving up room or scrolling, a control the user works
-        // (one that takes the focus) shows whole within its frames, but for a few pixels some are
-        // drawn past their frame.
+        }
+        // In a window fitted by giving up room, scrolling or being made smaller, a control the user
+        // works (one that takes the focus) shows whole within its frames, but for a few pixels some
+        // are drawn past their frame.
         const int fewPixels = 6;
         const QSize cut = c->size() - part.size();
-        if (fixedSize && c->focusPolicy() != Qt::NoFocus && (cut.width() > fewPixels || cut.height() > fewPixels))
+        if (c->focusPolicy() != Qt::NoFocus && (cut.width() > fewPixels || cut.height() > fewPixels))
             out << QStringLiteral("%1: %2x%3 of %4x%5 within its frames").arg(where(c)).arg(part.width())
                        .arg(part.height()).arg(c->width()).arg(c->height());
         QRect seen = part;
