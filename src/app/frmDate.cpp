@@ -526,7 +526,7 @@ int frmDate::screenWidthTw() const { return platform::twips(tk::homeGeometry().w
 void frmDate::keepPlace()
 {
     const QRect screen = tk::homeGeometry();
-    move(m_leftTw ? screen.x() + px(*m_leftTw) : x(), tk::homeArea().y());
+    tk::moveFramelessTo(this, QPoint(m_leftTw ? screen.x() + px(*m_leftTw) : x(), tk::homeArea().y()));
 }
 
 void frmDate::Image1_Click()
