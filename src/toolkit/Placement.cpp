@@ -1,6 +1,7 @@
 #include "toolkit/Placement.h"
 
 #include "platform/WindowStates.h"
+#include "toolkit/ScrolledContent.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -104,7 +105,9 @@ bool cutBand(QWidget* box, int edge, int by, Axis a, bool apply)
     const int bandLow = edge - by + 1;
     for (QObject* o : box->children()) {
         auto* c = qobject_cast<QWidget*>(o);
-        if (!c || c->isWindow() || !c->isVisibleTo(box))
+        // A control hidden now may show later (a panel the window opens on a choice): the band must
+        // spare it as it spares what shows, and move it in with what lies beyond.
+        if (!c || c->isWindow())
             continue;
         const QRect g = c->geometry();
         if (lowEdge(g, a) > edge) {
@@ -391,11 +394,21 @@ void fitOnScreen(QWidget* window)
         return;
     const QRect area = roomOn(window, screen);
     if (!resizable(window)) {
-        const QSize lacking = frame.size() - area.size();
-        if (lacking.height() > 0)
-            giveFromLists(window, lacking.height(), Axis::Height);
-        if (lacking.width() > 0)
-            giveFromLists(window, lacking.width(), Axis::Width);
+        // What the lists gave stays given; a window whose controls scroll already only takes the size
+        // of the room it has now.
+        if (!scrolledView(window)) {
+            const QSize lacking = frame.size() - area.size();
+            if (lacking.height() > 0)
+                giveFromLists(window, lacking.height(), Axis::Height);
+            if (lacking.width() > 0)
+                giveFromLists(window, lacking.width(), Axis::Width);
+        }
+        // Still too large (rows of controls across its whole width, say): its controls scroll, in a
+        // window that fills the room but for a pixel on a scaled desktop, where the frame's borders
+        // are rounded to the program's pixels: a window manager takes a window whose frame reaches
+        // across the whole free area for one to maximise (xfwm4), and throws it about.
+        const int slack = screen->devicePixelRatio() != 1 ? 1 : 0;
+        scrollWithin(window, area.size().shrunkBy(margins) - QSize(slack, slack));
         frame.setSize(window->size().grownBy(margins));
     }
     const QRect fitted = fitInto(frame, area, resizable(window));

@@ -1,9 +1,15 @@
 // Every box and window the strip opens stands over what opened it and shows on the screen as it
 // paints itself, under each window manager of the suite, with none, and under a compositing manager:
 // the screen's pixels over the window are compared with the window's own.
+// The screen is read from the root window, which holds what the server shows. A capture that builds
+// the screen from each window's own contents instead (xwd -root on a server with several visuals)
+// shows the hidden part of a covered window as the server hands it out, black, so it draws a black
+// hole wherever a box stands over another of the program's windows; that hole is the capture's alone.
 #include "DesktopFixture.h"
 
 #include "app/frmDate.h"
+#include "platform/AppPaths.h"
+#include "platform/MsgBox.h"
 
 namespace {
 
@@ -118,6 +124,35 @@ TEST_P(PaintedWindows, EveryBoxAndWindowOfTheStripShowsAsItPaintsItself)
         // The rest of the pass comes box by box as each closes; the pass has ended when none comes soon.
         for (XWindow next = box; next; next = waitForNew(ids(), 2000, QStringLiteral("تلفيرا")))
             closeBox(next);
+    }
+    {
+        SCOPED_TRACE("the failure box of a save in the monthly tables");
+        const QSet<unsigned long> before = ids();
+        XWindow tables;
+        ASSERT_TRUE(clickUntil([&] { clickStrip(stripplaces::MonthlyTables); },
+                               [&] { return bool(tables = waitForNew(before, 0)); }))
+            << "the monthly tables did not open";
+        // The first Hijri month's occasions: the window takes their title, which names the saved file.
+        const QString opening = tables.title;
+        desk.clickIn(tables, QPoint(px(120 + 2535 / 2), px(80 + 315 / 2)));
+        desk.key(QStringLiteral("Down"));
+        desk.key(QStringLiteral("Return"));
+        ASSERT_TRUE(XDesktop::waitUntil([&] { return (tables = desk.window(tables.id)).title != opening; }))
+            << "choosing a month left the window titled \"" << opening.toStdString() << "\"";
+        // A folder where the file would go: the save cannot replace it and says so.
+        ASSERT_TRUE(QDir(desk.homeDir()).mkpath(platform::safeFileName(tables.title + QStringLiteral(".txt"))));
+        const QSet<unsigned long> withTables = ids();
+        desk.clickIn(tables, QPoint(px(4800 + 1215 / 2), px(80 + 315 / 2)));
+        const XWindow box = waitForNew(withTables, testsupport::kWaitMs, platform::ProgramTitle);
+        ASSERT_TRUE(box) << "no box told of the failed save";
+        EXPECT_GT(box.stackIndex, tables.stackIndex) << "the failure box stands under the tables";
+        expectShownAsPainted(box, true, "the save failure box");
+        closeBox(box);
+        // A bare server has nobody to close windows; the tables stand below the books there.
+        if (!bare())
+            desk.closeWindow(tables.id);
+        // Opening a window folded the strip.
+        ASSERT_TRUE(clickUntil([&] { clickUnfold(); }, [&] { return strip().client.height() == px(frmDate::ExpandedHeight); }));
     }
     {
         SCOPED_TRACE("the books and their viewer");

@@ -1,6 +1,7 @@
-// A small screen (1024x600) on a scaled desktop: at 1.25 every window the strip opens stands with its
-// whole frame, title bar included, inside the free area, under each window manager of the table; at
-// larger scales, where the book lists cannot fit, they leave the viewer's buttons to the user.
+// A small screen (1024x600) on a scaled desktop: at 1.25, 1.5 and 2 every window the strip opens (and
+// the month's reminder box) stands with its whole frame, title bar included, inside the free area,
+// under each window manager of the table; at larger scales, where the book lists cannot fit, they
+// leave the viewer's buttons to the user.
 #include "DesktopFixture.h"
 
 namespace {
@@ -65,7 +66,9 @@ TEST_P(EveryWindowFits, EveryWindowStandsWithItsFrameInsideTheFreeArea)
     ASSERT_TRUE(startProgram()) << desk.report();
     const QRect free = freeArea();
 
-    for (const stripplaces::Launcher& l : stripplaces::Launchers) {
+    QList<stripplaces::Launcher> opening(std::begin(stripplaces::Launchers), std::end(stripplaces::Launchers));
+    opening.append({ "MonthBox", stripplaces::Month, 1 });
+    for (const stripplaces::Launcher& l : opening) {
         SCOPED_TRACE(l.name);
         ASSERT_TRUE(unfold());
         const QSet<unsigned long> before = ids();
@@ -134,7 +137,10 @@ std::string caseName(const ::testing::TestParamInfo<ScaledDesktop>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, EveryWindowFits,
-                         ::testing::Values(ScaledDesktop { "xfwm4", 5 }, ScaledDesktop { "fluxbox", 5 }), caseName);
+                         ::testing::Values(ScaledDesktop { "xfwm4", 5 }, ScaledDesktop { "fluxbox", 5 },
+                                           ScaledDesktop { "xfwm4", 6 }, ScaledDesktop { "fluxbox", 6 },
+                                           ScaledDesktop { "xfwm4", 8 }, ScaledDesktop { "fluxbox", 8 }),
+                         caseName);
 INSTANTIATE_TEST_SUITE_P(Managers, BookListsBesideTheViewer,
                          ::testing::Values(ScaledDesktop { "xfwm4", 6 }, ScaledDesktop { "fluxbox", 6 },
                                            ScaledDesktop { "xfwm4", 8 }, ScaledDesktop { "fluxbox", 8 }),

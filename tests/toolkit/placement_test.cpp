@@ -3,10 +3,12 @@
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QScreen>
+#include <QScrollArea>
 #include <QWidget>
 #include <QWindow>
 
 #include "toolkit/Placement.h"
+#include "toolkit/ScrolledContent.h"
 
 namespace {
 
@@ -67,8 +69,8 @@ TEST(Placement, AWindowTallerThanTheScreenIsMovedUpOrShrunkAsItShows)
 // A window of fixed size larger than the free area gives the room it lacks from its lists, which
 // scroll: a band is cut out along a list's inner edge, what lies beyond it moves in, and lists side by
 // side in two columns give together. A control other than a list crossing the band, or a list that
-// would keep fewer than three rows, gives nothing (or only what it has), and the window keeps the rest
-// of its size and stands at the top.
+// would keep fewer than three rows, gives nothing (or only what it has), and the window fits all the
+// same, its controls scrolling in it.
 struct LargeFixedCase {
     const char* name;
     QSize lacking;        // how much larger than the free area the window is
@@ -77,6 +79,7 @@ struct LargeFixedCase {
     bool labelAcross;     // a label beside the list across its bottom edge: nothing can be cut there
     QSize given;          // what the window gives up
     int keptClear = 0;    // columns along the free area's right edge the window is kept out of
+    bool labelHidden = false; // the label is hidden for now (a panel the window shows on a choice)
 };
 
 const LargeFixedCase kLargeFixedCases[] = {
@@ -84,6 +87,7 @@ const LargeFixedCase kLargeFixedCases[] = {
     { "ControlsBelowTheListMoveUp", { 0, 12 }, true, false, false, { 0, 12 } },
     { "ListsSideBySideGiveTogether", { 0, 40 }, false, true, false, { 0, 40 } },
     { "ALabelAcrossTheCutKeepsTheSize", { 0, 12 }, false, false, true, { 0, 0 } },
+    { "AHiddenLabelAcrossTheCutKeepsTheSizeToo", { 0, 12 }, false, false, true, { 0, 0 }, 0, true },
     { "ListTooShortGivesOnlyWhatItHas", { 0, 400 }, false, false, false, { 0, -1 } },
     { "TooWideGivesUpTheWidth", { 20, 0 }, false, false, false, { 20, 0 } },
     { "KeptClearOfAnotherWindowsControlsGivesUpTheWidth", { 0, 0 }, false, false, false, { 30, 0 }, 30 },
@@ -129,6 +133,7 @@ TEST_P(LargeFixedWindow, GivesTheRoomItLacksFromItsLists)
     if (c.labelAcross) {
         auto* label = new QWidget(&window);
         label->setGeometry(half + 10, listBottom - 30, 50, 60);
+        label->setHidden(c.labelHidden);
     }
     const QRect room = area.adjusted(0, 0, -c.keptClear, 0);
     if (c.keptClear)
@@ -136,7 +141,8 @@ TEST_P(LargeFixedWindow, GivesTheRoomItLacksFromItsLists)
     window.move(area.topLeft());
     window.show();
 
-    const QSize given = size - window.size();
+    const QScrollArea* view = tk::scrolledView(&window);
+    const QSize given = size - (view ? view->widget()->size() : window.size());
     if (c.given.height() >= 0) {
         EXPECT_EQ(given, c.given);
     } else {
@@ -152,11 +158,9 @@ TEST_P(LargeFixedWindow, GivesTheRoomItLacksFromItsLists)
     if (other) {
         EXPECT_EQ(other->height(), size.height() - 50 - given.height());
     }
-    if (window.size() == size - c.lacking - QSize(c.keptClear, 0)) {
-        EXPECT_TRUE(room.contains(window.geometry()));
-    } else {
-        EXPECT_EQ(window.pos(), area.topLeft()) << "a window still too large stands at the top";
-    }
+    EXPECT_TRUE(room.contains(window.geometry()));
+    const bool listsGaveEnough = given == c.lacking + QSize(c.keptClear, 0);
+    EXPECT_EQ(view != nullptr, !listsGaveEnough) << "only a window the lists could not fit scrolls";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LargeFixedWindow, ::testing::ValuesIn(kLargeFixedCases),
