@@ -421,8 +421,8 @@ void fitOnScreen(QWidget* window)
 
 namespace {
 
-// Moves a window that is shorter than a title bar while it is tall, and gives it its height back once
-// the window manager has answered.
+// Moves a window again while it is tall when the window manager kept it from the place it asked for,
+// and gives it its height back once the manager has answered.
 class HoldPlace : public QObject {
 public:
     explicit HoldPlace(QWidget* window) : QObject(window), m_widget(window)
@@ -441,26 +441,20 @@ public:
     void ask(QPoint at)
     {
         endTall();
-        // Tall enough for any title bar.
-        const int tall = homeArea().height() / 4;
+        m_asked.reset();
         // A window that maps is placed by the manager's rules for new windows; one that does not move
-        // or is tall enough needs nothing more.
-        if (!m_widget->isVisible() || m_widget->pos() == at || m_widget->height() >= tall) {
-            m_widget->move(at);
-            return;
+        // or is taller than a title bar needs nothing more.
+        if (m_widget->isVisible() && m_widget->pos() != at && m_widget->height() < tallEnough()) {
+            if (!m_watching) {
+                m_watching = true;
+                // Taken up once Qt has had the answer too.
+                platform::watchPlaceAnswers(m_widget, [this](QPoint place) {
+                    QMetaObject::invokeMethod(this, [this, place] { answered(place); }, Qt::QueuedConnection);
+                });
+            }
+            m_asked = at;
         }
-        // The manager reads a window's size limits when it gets to them, not as they were when the
-        // window asked to move: the window is moved tall, and only once the manager has answered does
-        // it get its height back, in place. It paints nothing meanwhile.
-        m_tall = Tall { m_widget->height(), m_widget->minimumHeight(), m_widget->maximumHeight(), tall };
-        m_widget->setUpdatesEnabled(false);
-        // The limits widen before they narrow, so that the manager never reads a least height above
-        // the greatest.
-        m_widget->setMaximumHeight(qMax(m_tall->maximum, tall));
-        m_widget->setMinimumHeight(tall);
         m_widget->move(at);
-        // A manager that does not answer leaves the window at its own height all the same.
-        QTimer::singleShot(kAnswerMs, this, [this] { endTall(); });
     }
 
     bool eventFilter(QObject* watched, QEvent* e) override
@@ -472,6 +466,37 @@ public:
     }
 
 private:
+    // Tall enough for any title bar.
+    static int tallEnough() { return homeArea().height() / 4; }
+
+    void answered(QPoint place)
+    {
+        if (!m_asked || m_tall || !m_widget)
+            return;
+        const QPoint at = *m_asked;
+        m_asked.reset();
+        // A pixel apart on a scaled desktop, where the screen's pixels are rounded to the program's.
+        if ((place - at).manhattanLength() <= 1)
+            return;
+        // The manager reads a window's size limits when it gets to them, not as they were when the
+        // window asked to move: the window is moved tall, and only once the manager has answered does
+        // it get its height back, in place. It paints nothing meanwhile.
+        const int tall = tallEnough();
+        m_tall = Tall { m_widget->height(), m_widget->minimumHeight(), m_widget->maximumHeight(), tall };
+        m_widget->setUpdatesEnabled(false);
+        // The limits widen before they narrow, so that the manager never reads a least height above
+        // the greatest.
+        m_widget->setMaximumHeight(qMax(m_tall->maximum, tall));
+        m_widget->setMinimumHeight(tall);
+        m_widget->move(at);
+        // Qt takes a window for standing where it asked to be when the answer only repeats the place it
+        // had, and would not ask again: the native window is asked itself.
+        if (QWindow* native = m_widget->windowHandle())
+            native->setPosition(at);
+        // A manager that does not answer leaves the window at its own height all the same.
+        QTimer::singleShot(kAnswerMs, this, [this] { endTall(); });
+    }
+
     // The window's height and limits while it is moved tall, to give back.
     struct Tall {
         int height;
@@ -499,6 +524,8 @@ private:
     static constexpr int kAnswerMs = 1000;
     QPointer<QWidget> m_widget;
     std::optional<Tall> m_tall;
+    std::optional<QPoint> m_asked;
+    bool m_watching = false;
 };
 
 } // namespace

@@ -82,14 +82,22 @@ using testsupport::XWindow;
 // stands at the top of the free area each time, folded (shorter than a title bar, which some managers
 // keep away from the top edge) or unfolded, at its own left edge. Without a window manager there is no
 // free area to follow.
-class StripUnderAChangingPanel : public DesktopTest, public ::testing::WithParamInterface<const char*> {};
+struct PanelCase {
+    const char* manager;
+    int quarters; // the desktop's scale, as QT_SCALE_FACTOR gives it, in quarters
+};
+
+class StripUnderAChangingPanel : public DesktopTest, public ::testing::WithParamInterface<PanelCase> {};
 
 TEST_P(StripUnderAChangingPanel, FollowsTheTopOfTheFreeArea)
 {
-    START_DESKTOP(QSize(1024, 600), {}, QString::fromLatin1(GetParam()));
+    const PanelCase& c = GetParam();
+    desk.setProgramEnv(QStringLiteral("QT_SCALE_FACTOR"), QString::number(c.quarters / 4.0));
+    START_DESKTOP(QSize(1024, 600), {}, QString::fromLatin1(c.manager));
     ASSERT_TRUE(startProgram()) << desk.report();
     const int left = strip().client.left();
     const int folded = strip().client.height();
+    const int unfolded = platform::px(2625) * c.quarters / 4;
 
     enum class Fold { Keep, Unfold, Fold };
     struct Step {
@@ -109,29 +117,35 @@ TEST_P(StripUnderAChangingPanel, FollowsTheTopOfTheFreeArea)
         { "the strip folds", 30, Fold::Fold },
         { "it goes again", 0, Fold::Keep },
     };
-    int height = folded;
+    bool open = false;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
-        if (step.fold == Fold::Unfold) {
-            clickUnfold();
-            height = platform::px(2625);
-        } else if (step.fold == Fold::Fold) {
-            clickFold();
-            height = folded;
-        } else {
+        if (step.fold == Fold::Keep) {
             ASSERT_TRUE(desk.setTopPanel(step.panel)) << "the free area does not begin at " << step.panel;
+        } else {
+            open = step.fold == Fold::Unfold;
+            const QPoint triangle(platform::px(stripplaces::Unfold.centre().x()) * c.quarters / 4,
+                                  platform::px(stripplaces::Unfold.centre().y()) * c.quarters / 4);
+            clickAt(strip(), triangle);
         }
+        // On a scaled desktop the strip's place is rounded to the program's pixels.
+        const int slack = c.quarters == 4 ? 0 : 1;
         XWindow s;
         EXPECT_TRUE(XDesktop::waitUntil([&] {
             s = strip();
-            return s.client == QRect(left, step.panel, s.client.width(), height);
+            return s.client.left() == left && qAbs(s.client.top() - step.panel) <= slack
+                && (open ? qAbs(s.client.height() - unfolded) <= slack : s.client.height() == folded);
         })) << "the strip stands at " << ::testing::PrintToString(s.client) << " under a panel of " << step.panel
             << " rows";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, StripUnderAChangingPanel,
-                         ::testing::Values("openbox", "xfwm4", "icewm", "fluxbox", "metacity"),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+                         ::testing::Values(PanelCase { "openbox", 4 }, PanelCase { "xfwm4", 4 }, PanelCase { "xfwm4", 5 },
+                                           PanelCase { "icewm", 4 }, PanelCase { "fluxbox", 4 },
+                                           PanelCase { "metacity", 4 }),
+                         [](const ::testing::TestParamInfo<PanelCase>& info) {
+                             return std::string(info.param.manager) + "_scale" + std::to_string(info.param.quarters * 25);
+                         });
 
 } // namespace
