@@ -105,16 +105,18 @@ bool cutBand(QWidget* box, int edge, int by, Axis a, bool apply)
     const int bandLow = edge - by + 1;
     for (QObject* o : box->children()) {
         auto* c = qobject_cast<QWidget*>(o);
-        // A control hidden now may show later (a panel the window opens on a choice): the band must
-        // spare it as it spares what shows, and move it in with what lies beyond.
         if (!c || c->isWindow())
             continue;
         const QRect g = c->geometry();
+        // A control hidden now may show later (a panel the window opens on a choice): it moves in with
+        // what lies beyond the band; whether the band spared it is seen once the cut is made.
         if (lowEdge(g, a) > edge) {
             if (apply)
                 c->move(a == Axis::Height ? c->pos() - QPoint(0, by) : c->pos() - QPoint(by, 0));
             continue;
         }
+        if (!c->isVisibleTo(box))
+            continue;
         if (highEdge(g, a) < bandLow)
             continue;
         // Only what spans the whole band can be cut across.
@@ -135,6 +137,74 @@ bool cutBand(QWidget* box, int edge, int by, Axis a, bool apply)
     }
     return true;
 }
+
+bool insideAList(const QWidget* w, const QWidget* window)
+{
+    for (const QWidget* p = w; p && p != window; p = p->parentWidget())
+        if (qobject_cast<const QAbstractScrollArea*>(p))
+            return true;
+    return false;
+}
+
+// A window and everything in it as they stand before a band is cut: what a cut may not take (a
+// control other than a list losing any of its size, or any of it that showed), and what puts the
+// window back as it was when the cut took it. A window may lay out its panels itself as they are
+// resized, hidden ones included, which only the cut itself shows.
+class BeforeTheCut {
+public:
+    explicit BeforeTheCut(QWidget* window) : m_window(window)
+    {
+        for (QWidget* w : window->findChildren<QWidget*>()) {
+            if (!w->isWindow())
+                m_all.append({ w, w->geometry(), w->minimumSize(), w->maximumSize(), shownPart(w, window) });
+        }
+    }
+
+    // Whether only lists, and the frames that hold them, got smaller, and every other control shows
+    // as much of itself as it did within the window's inside once cut (`inside`).
+    bool sparedTheControls(const QRect& inside) const
+    {
+        for (const Entry& e : m_all) {
+            QWidget* w = e.widget;
+            if (!w || insideAList(w, m_window))
+                continue;
+            if (w->size() != e.geometry.size()) {
+                if (w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty())
+                    return false;
+            } else if ((shownPart(w, m_window) & inside).size() != e.shown.size()) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Outer frames first, so that a panel laid out on its resize has its controls put back after.
+    // The window itself keeps its size until a cut is kept.
+    void restore() const
+    {
+        for (const Entry& e : m_all) {
+            QWidget* w = e.widget;
+            if (!w)
+                continue;
+            w->setMinimumSize(0, 0);
+            w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+            w->setGeometry(e.geometry);
+            w->setMinimumSize(e.minimum);
+            w->setMaximumSize(e.maximum);
+        }
+    }
+
+private:
+    struct Entry {
+        QPointer<QWidget> widget;
+        QRect geometry;
+        QSize minimum;
+        QSize maximum;
+        QRect shown;
+    };
+    QWidget* m_window;
+    QList<Entry> m_all;
+};
 
 // Gives up to `lacking` pixels along the axis from the window's lists, cutting bands along their
 // inner edges: first each list its share by the room it has, so that no list alone is cut down to its
@@ -158,12 +228,22 @@ int giveFromLists(QWidget* window, int lacking, Axis a)
             const int share = pass == 0 ? int((qint64(lacking) * roomToGive(list, a) + room - 1) / room) : lacking;
             const QRect r(list->mapTo(window, QPoint()), list->size());
             for (int by = std::min({ share, roomToGive(list, a), lacking - given }); by > 0; by /= 2) {
-                if (cutBand(window, highEdge(r, a), by, a, false)) {
-                    cutBand(window, highEdge(r, a), by, a, true);
+                if (!cutBand(window, highEdge(r, a), by, a, false))
+                    continue;
+                // The window itself gets smaller only once its controls are seen spared.
+                const BeforeTheCut before(window);
+                cutBand(window, highEdge(r, a), by, a, true);
+                QRect inside = window->rect();
+                if (a == Axis::Height)
+                    inside.setHeight(inside.height() - by);
+                else
+                    inside.setWidth(inside.width() - by);
+                if (before.sparedTheControls(inside)) {
                     shrinkBy(window, a, by);
                     given += by;
                     break;
                 }
+                before.restore();
             }
         }
     }
@@ -394,21 +474,22 @@ void fitOnScreen(QWidget* window)
         return;
     const QRect area = roomOn(window, screen);
     if (!resizable(window)) {
+        // The room for its inside; on a scaled desktop a pixel less, since the frame's borders are
+        // rounded to the program's pixels: a window manager takes a window whose frame reaches across
+        // the whole free area for one to maximise (xfwm4), and throws it about.
+        const int slack = screen->devicePixelRatio() != 1 ? 1 : 0;
+        const QSize room = area.size().shrunkBy(margins) - QSize(slack, slack);
         // What the lists gave stays given; a window whose controls scroll already only takes the size
         // of the room it has now.
         if (!scrolledView(window)) {
-            const QSize lacking = frame.size() - area.size();
+            const QSize lacking = window->size() - room;
             if (lacking.height() > 0)
                 giveFromLists(window, lacking.height(), Axis::Height);
             if (lacking.width() > 0)
                 giveFromLists(window, lacking.width(), Axis::Width);
         }
-        // Still too large (rows of controls across its whole width, say): its controls scroll, in a
-        // window that fills the room but for a pixel on a scaled desktop, where the frame's borders
-        // are rounded to the program's pixels: a window manager takes a window whose frame reaches
-        // across the whole free area for one to maximise (xfwm4), and throws it about.
-        const int slack = screen->devicePixelRatio() != 1 ? 1 : 0;
-        scrollWithin(window, area.size().shrunkBy(margins) - QSize(slack, slack));
+        // Still too large (rows of controls across its whole width, say): its controls scroll.
+        scrollWithin(window, room);
         frame.setSize(window->size().grownBy(margins));
     }
     const QRect fitted = fitInto(frame, area, resizable(window));

@@ -21,7 +21,9 @@ public:
 
     void bringIntoView(const QWidget* control)
     {
-        const QRect r(control->mapTo(widget(), QPoint()), control->size());
+        const QRect r = shownPart(control, widget());
+        if (r.isEmpty())
+            return;
         // Across, counted from the page's edge where reading starts, as the bar's value is.
         const int start = isRightToLeft() ? widget()->width() - 1 - r.right() : r.left();
         scrollToShow(horizontalScrollBar(), start, r.width(), viewport()->width());
@@ -101,6 +103,14 @@ QScrollArea* putControlsOnAPage(QWidget* window)
 }
 
 } // namespace
+
+QRect shownPart(const QWidget* control, const QWidget* within)
+{
+    QRect r(control->mapTo(within, QPoint()), control->size());
+    for (const QWidget* p = control->parentWidget(); p && p != within; p = p->parentWidget())
+        r &= QRect(p->mapTo(within, QPoint()), p->size());
+    return r & within->rect();
+}
 
 ScrolledFit scrolledFit(const QSize& page, const QSize& room, int bar)
 {

@@ -5,6 +5,7 @@
 // and scroll bars bring every part of it into view, the page opening where reading starts (its right
 // edge in a right-to-left window). A window that fits is left as it was laid out.
 
+#include <QRect>
 #include <QSize>
 
 class QScrollArea;
@@ -26,6 +27,9 @@ ScrolledFit scrolledFit(const QSize& page, const QSize& room, int bar);
 
 // The view the window's controls scroll in; null while they stand in the window itself.
 QScrollArea* scrolledView(const QWidget* window);
+
+// The part of `control` that its frames leave showing, in the coordinates of `within`, one of them.
+QRect shownPart(const QWidget* control, const QWidget* within);
 
 // Scrolls the view `control` stands in, if any, so that it shows whole, or as much of it as the view
 // holds from where reading starts.

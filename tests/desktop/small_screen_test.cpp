@@ -4,6 +4,11 @@
 // leave the viewer's buttons to the user.
 #include "DesktopFixture.h"
 
+#include <QApplication>
+#include <QStyle>
+
+#include "app/frmMSGBOX.h"
+
 namespace {
 
 using testsupport::XDesktop;
@@ -89,8 +94,11 @@ TEST_P(EveryWindowFits, EveryWindowStandsWithItsFrameInsideTheFreeArea)
         }
         for (XWindow w : opened) {
             SCOPED_TRACE(w.title.trimmed().toStdString());
-            EXPECT_TRUE(standsAs(w, [&](const XWindow& now) { return free.contains(now.frame); }))
-                << "frame " << ::testing::PrintToString(w.frame) << " free area " << ::testing::PrintToString(free);
+            // A maximised window (the book viewer) fills the free area; some managers (icewm) put its
+            // borders past the screen's edges.
+            EXPECT_TRUE(standsAs(w, [&](const XWindow& now) {
+                return free.contains(now.hasState("_NET_WM_STATE_MAXIMIZED_VERT") ? now.client : now.frame);
+            })) << "frame " << ::testing::PrintToString(w.frame) << " free area " << ::testing::PrintToString(free);
         }
         closeAll(opened);
     }
@@ -131,6 +139,49 @@ TEST_P(BookListsBesideTheViewer, TheViewersButtonsStayUncoveredAndTheListsInside
     closeAll(opened);
 }
 
+// A box too large for the screen at its scale scrolls: the reader brings its close button into view
+// with the mouse wheel over the box's scroll bar and closes the box with it.
+using ScrolledBox = SmallScaledScreen;
+
+TEST_P(ScrolledBox, TheMonthsBoxClosesFromItsButtonBroughtIntoViewByScrolling)
+{
+    scaleTheProgram();
+    START_DESKTOP(QSize(1024, 600), {}, manager());
+    ASSERT_TRUE(startProgram()) << desk.report();
+    ASSERT_TRUE(unfold());
+    const QSet<unsigned long> before = ids();
+    // Until the clock's first tick the strip has no month to show: the click is tried again.
+    QList<XWindow> opened;
+    for (int tries = 0; tries < 3 && opened.isEmpty(); ++tries) {
+        clickScaled(stripplaces::Month);
+        opened = newWindows(before, 1, 3000);
+    }
+    ASSERT_EQ(opened.size(), 1) << "the month's box";
+    XWindow box = opened.first();
+    ASSERT_TRUE(standsAs(box, [&](const XWindow& now) { return freeArea().contains(now.frame); }))
+        << ::testing::PrintToString(box.frame);
+
+    // In the program's pixels: the box as laid out (its page), its inside on the screen, and the
+    // thickness of the style's scroll bars (the same style as this process's own).
+    const qreal scale = quarters() / 4.0;
+    const QSize page = platform::sizeTw(frmMSGBOX::WidthTw, frmMSGBOX::HeightTw);
+    const QSize inside(qRound(box.client.width() / scale), qRound(box.client.height() / scale));
+    const int bar = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const bool across = inside.width() < page.width();
+    const bool down = inside.height() < page.height() + (across ? bar : 0);
+    ASSERT_TRUE(across) << "the box fits the screen at this scale: nothing to scroll";
+    if (down) {
+        // The vertical bar stands at the left edge, across from where reading starts.
+        for (int i = 0; i < 20; ++i)
+            desk.clickIn(box, QPoint(qRound(bar * scale / 2), box.client.height() / 2), 5);
+    }
+    // The page opens at its right edge; scrolled down, its bottom stands on the bottom bar.
+    const QPoint pageAt(inside.width() - page.width(), down ? inside.height() - bar - page.height() : 0);
+    const QPoint button = pageAt + platform::rectTw(4665, 4480, 1575, 350).center();
+    clickAt(box, QPoint(qRound(button.x() * scale), qRound(button.y() * scale)));
+    EXPECT_TRUE(desk.waitWhileRunning([&] { return !shown(box.id); })) << "the box did not close";
+}
+
 std::string caseName(const ::testing::TestParamInfo<ScaledDesktop>& info)
 {
     return std::string(info.param.manager) + "_scale" + std::to_string(info.param.quarters * 25);
@@ -139,6 +190,12 @@ std::string caseName(const ::testing::TestParamInfo<ScaledDesktop>& info)
 INSTANTIATE_TEST_SUITE_P(Managers, EveryWindowFits,
                          ::testing::Values(ScaledDesktop { "xfwm4", 5 }, ScaledDesktop { "fluxbox", 5 },
                                            ScaledDesktop { "xfwm4", 6 }, ScaledDesktop { "fluxbox", 6 },
+                                           ScaledDesktop { "xfwm4", 8 }, ScaledDesktop { "fluxbox", 8 },
+                                           ScaledDesktop { "icewm", 6 }, ScaledDesktop { "openbox", 6 },
+                                           ScaledDesktop { "icewm", 8 }, ScaledDesktop { "openbox", 8 }),
+                         caseName);
+INSTANTIATE_TEST_SUITE_P(Managers, ScrolledBox,
+                         ::testing::Values(ScaledDesktop { "xfwm4", 6 }, ScaledDesktop { "fluxbox", 6 },
                                            ScaledDesktop { "xfwm4", 8 }, ScaledDesktop { "fluxbox", 8 }),
                          caseName);
 INSTANTIATE_TEST_SUITE_P(Managers, BookListsBesideTheViewer,

@@ -59,19 +59,6 @@ QList<QWidget*> controlsOf(QWidget* window, const QWidget* page)
     return out;
 }
 
-// The part of `w` its containers show (a control may reach past its frame by design), in `to`'s
-// coordinates.
-QRect shownPart(const QWidget* w, const QWidget* to)
-{
-    QRect r(w->mapTo(to, QPoint()), w->size());
-    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
-        r &= QRect(p->mapTo(to, QPoint()), p->size());
-        if (p == to)
-            break;
-    }
-    return r;
-}
-
 // What keeps the window from the user: its frame outside the free area, or a control that no
 // scrolling brings into view (as much of it as the view can hold).
 QStringList unreachable(QWidget* window)
@@ -86,7 +73,7 @@ QStringList unreachable(QWidget* window)
     QScrollArea* view = tk::scrolledView(window);
     QWidget* page = view ? view->widget() : nullptr;
     for (QWidget* c : controlsOf(window, page)) {
-        const QRect part = shownPart(c, page ? page : window);
+        const QRect part = tk::shownPart(c, page ? page : window);
         if (part.isEmpty())
             continue;
         // In a window of fixed size, fitted by giving up room or scrolling, a control the user works

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollArea>
 #include <QWidget>
@@ -165,6 +166,76 @@ TEST_P(LargeFixedWindow, GivesTheRoomItLacksFromItsLists)
 
 INSTANTIATE_TEST_SUITE_P(Cases, LargeFixedWindow, ::testing::ValuesIn(kLargeFixedCases),
                          [](const ::testing::TestParamInfo<LargeFixedCase>& info) { return std::string(info.param.name); });
+
+// A pane that lays its controls out itself as it is resized: a text area over the rest of it and, at
+// its bottom, a panel of a fixed size with a button at its far end, hidden until the window shows it
+// (a calculator opened by a choice). A cut that would leave the panel, once shown, partly outside the
+// pane is not made: the window scrolls instead.
+class PaneLaidOutOnResize : public QObject {
+public:
+    PaneLaidOutOnResize(QWidget* pane, int panelWidth) : QObject(pane), m_pane(pane)
+    {
+        text = new QPlainTextEdit(pane);
+        for (int i = 0; i < 60; ++i)
+            text->appendPlainText(QString::number(i));
+        panel = new QWidget(pane);
+        panel->resize(panelWidth, 60);
+        button = new QWidget(panel);
+        button->setGeometry(panelWidth - 50, 10, 40, 30);
+        panel->hide();
+        layOut();
+        pane->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Resize)
+            layOut();
+        return false;
+    }
+    QPlainTextEdit* text = nullptr;
+    QWidget* panel = nullptr;
+    QWidget* button = nullptr;
+
+private:
+    void layOut()
+    {
+        text->setGeometry(0, 0, m_pane->width(), m_pane->height() - panel->height());
+        panel->move(0, m_pane->height() - panel->height());
+    }
+    QWidget* m_pane;
+};
+
+TEST(Placement, AHiddenPanelTheWindowPlacesAgainNeverEndsUpCut)
+{
+    tk::fitWindowsAsTheyOpen();
+    const QRect area = tk::homeArea();
+    ASSERT_FALSE(area.isEmpty());
+    const struct {
+        const char* name;
+        QSize lacking;
+        bool scrolls;
+    } cases[] = {
+        { "too tall: the text area gives, the panel moves up with the pane's bottom", { 0, 20 }, false },
+        { "too wide: the panel would lose its far end, so the window scrolls", { 20, 0 }, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint);
+        window.setFixedSize(area.size() + c.lacking);
+        auto* pane = new QWidget(&window);
+        pane->setGeometry(window.rect());
+        auto* laidOut = new PaneLaidOutOnResize(pane, window.width());
+        window.move(area.topLeft());
+        window.show();
+        laidOut->panel->show();
+        EXPECT_TRUE(area.contains(window.geometry()));
+        const QScrollArea* view = tk::scrolledView(&window);
+        EXPECT_EQ(view != nullptr, c.scrolls);
+        // Within the page the window scrolls, if it does.
+        const QWidget* page = view ? view->widget() : &window;
+        EXPECT_EQ(tk::shownPart(laidOut->button, page).size(), laidOut->button->size()) << "the panel's far button whole";
+    }
+}
 
 TEST(Placement, CentringUsesTheHomeMonitorsFreeArea)
 {
