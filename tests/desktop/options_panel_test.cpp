@@ -11,36 +11,19 @@ namespace {
 using testsupport::XDesktop;
 using testsupport::XWindow;
 
-struct SmallScreen {
-    const char* manager;
-    int quarters; // the desktop's scale, as QT_SCALE_FACTOR gives it, in quarters
-};
-
-void PrintTo(const SmallScreen& c, std::ostream* os) { *os << c.manager << " at " << c.quarters * 25 << "%"; }
-
-class OptionsOnASmallScreen : public DesktopTest, public ::testing::WithParamInterface<SmallScreen> {
-protected:
-    int quarters() const { return GetParam().quarters; }
-    int scaled(int tw) const { return platform::px(tw) * quarters() / 4; }
-
-    QRect freeArea()
-    {
-        const QRect free = desk.workArea();
-        return free.isEmpty() ? QRect(QPoint(), desk.screenSize()) : free;
-    }
-};
+using OptionsOnASmallScreen = ScaledDesktopTest;
 
 TEST_P(OptionsOnASmallScreen, StandInsideTheFreeAreaAndTheCityChooserApplies)
 {
-    desk.setProgramEnv(QStringLiteral("QT_SCALE_FACTOR"), QString::number(quarters() / 4.0));
-    START_DESKTOP(QSize(1024, 600), {}, QString::fromLatin1(GetParam().manager));
+    scaleTheProgram();
+    START_DESKTOP(QSize(1024, 600), {}, manager());
     ASSERT_TRUE(startProgram()) << desk.report();
     const QRect free = freeArea();
     const int designed = scaled(7470);
 
-    clickAt(strip(), QPoint(scaled(stripplaces::Unfold.centre().x()), scaled(stripplaces::Unfold.centre().y())));
+    clickScaled(stripplaces::Unfold);
     ASSERT_TRUE(desk.waitWhileRunning([&] { return strip().client.height() >= scaled(2625) - 1; }));
-    clickAt(strip(), QPoint(scaled(stripplaces::Options.centre().x()), scaled(stripplaces::Options.centre().y())));
+    clickScaled(stripplaces::Options);
     // As tall as it was drawn, or as the free area leaves it.
     XWindow s;
     EXPECT_TRUE(XDesktop::waitUntil([&] {
@@ -92,7 +75,7 @@ TEST_P(OptionsOnASmallScreen, StandInsideTheFreeAreaAndTheCityChooserApplies)
 
     // Folded, the strip is as narrow as it was drawn again, and stays folded when the panel goes.
     const int wide = s.client.width();
-    clickAt(strip(), QPoint(scaled(stripplaces::Fold.centre().x()), scaled(stripplaces::Fold.centre().y())));
+    clickScaled(stripplaces::Fold);
     const auto foldedAt = [&](int y) {
         return desk.waitWhileRunning([&] {
             s = strip();
@@ -109,14 +92,12 @@ TEST_P(OptionsOnASmallScreen, StandInsideTheFreeAreaAndTheCityChooserApplies)
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, OptionsOnASmallScreen,
-                         ::testing::Values(SmallScreen { "openbox", 4 }, SmallScreen { "openbox", 5 },
-                                           SmallScreen { "xfwm4", 4 }, SmallScreen { "xfwm4", 5 },
-                                           SmallScreen { "icewm", 4 }, SmallScreen { "icewm", 5 },
-                                           SmallScreen { "fluxbox", 4 }, SmallScreen { "fluxbox", 5 },
-                                           SmallScreen { "metacity", 4 }, SmallScreen { "metacity", 5 },
-                                           SmallScreen { "none", 4 }, SmallScreen { "none", 5 }),
-                         [](const ::testing::TestParamInfo<SmallScreen>& info) {
-                             return std::string(info.param.manager) + "_scale" + std::to_string(info.param.quarters * 25);
-                         });
+                         ::testing::Values(ScaledDesktop { "openbox", 4 }, ScaledDesktop { "openbox", 5 },
+                                           ScaledDesktop { "xfwm4", 4 }, ScaledDesktop { "xfwm4", 5 },
+                                           ScaledDesktop { "icewm", 4 }, ScaledDesktop { "icewm", 5 },
+                                           ScaledDesktop { "fluxbox", 4 }, ScaledDesktop { "fluxbox", 5 },
+                                           ScaledDesktop { "metacity", 4 }, ScaledDesktop { "metacity", 5 },
+                                           ScaledDesktop { "none", 4 }, ScaledDesktop { "none", 5 }),
+                         scaledDesktopName);
 
 } // namespace

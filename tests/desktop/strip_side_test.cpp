@@ -82,22 +82,16 @@ using testsupport::XWindow;
 // stands at the top of the free area each time, folded (shorter than a title bar, which some managers
 // keep away from the top edge) or unfolded, at its own left edge. Without a window manager there is no
 // free area to follow.
-struct PanelCase {
-    const char* manager;
-    int quarters; // the desktop's scale, as QT_SCALE_FACTOR gives it, in quarters
-};
-
-class StripUnderAChangingPanel : public DesktopTest, public ::testing::WithParamInterface<PanelCase> {};
+using StripUnderAChangingPanel = ScaledDesktopTest;
 
 TEST_P(StripUnderAChangingPanel, FollowsTheTopOfTheFreeArea)
 {
-    const PanelCase& c = GetParam();
-    desk.setProgramEnv(QStringLiteral("QT_SCALE_FACTOR"), QString::number(c.quarters / 4.0));
-    START_DESKTOP(QSize(1024, 600), {}, QString::fromLatin1(c.manager));
+    scaleTheProgram();
+    START_DESKTOP(QSize(1024, 600), {}, manager());
     ASSERT_TRUE(startProgram()) << desk.report();
     const int left = strip().client.left();
     const int folded = strip().client.height();
-    const int unfolded = platform::px(2625) * c.quarters / 4;
+    const int unfolded = scaled(2625);
 
     enum class Fold { Keep, Unfold, Fold };
     struct Step {
@@ -124,12 +118,10 @@ TEST_P(StripUnderAChangingPanel, FollowsTheTopOfTheFreeArea)
             ASSERT_TRUE(desk.setTopPanel(step.panel)) << "the free area does not begin at " << step.panel;
         } else {
             open = step.fold == Fold::Unfold;
-            const QPoint triangle(platform::px(stripplaces::Unfold.centre().x()) * c.quarters / 4,
-                                  platform::px(stripplaces::Unfold.centre().y()) * c.quarters / 4);
-            clickAt(strip(), triangle);
+            clickScaled(stripplaces::Unfold);
         }
         // On a scaled desktop the strip's place is rounded to the program's pixels.
-        const int slack = c.quarters == 4 ? 0 : 1;
+        const int slack = quarters() == 4 ? 0 : 1;
         XWindow s;
         EXPECT_TRUE(XDesktop::waitUntil([&] {
             s = strip();
@@ -141,11 +133,9 @@ TEST_P(StripUnderAChangingPanel, FollowsTheTopOfTheFreeArea)
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, StripUnderAChangingPanel,
-                         ::testing::Values(PanelCase { "openbox", 4 }, PanelCase { "xfwm4", 4 }, PanelCase { "xfwm4", 5 },
-                                           PanelCase { "icewm", 4 }, PanelCase { "fluxbox", 4 },
-                                           PanelCase { "metacity", 4 }),
-                         [](const ::testing::TestParamInfo<PanelCase>& info) {
-                             return std::string(info.param.manager) + "_scale" + std::to_string(info.param.quarters * 25);
-                         });
+                         ::testing::Values(ScaledDesktop { "openbox", 4 }, ScaledDesktop { "xfwm4", 4 },
+                                           ScaledDesktop { "xfwm4", 5 }, ScaledDesktop { "icewm", 4 },
+                                           ScaledDesktop { "fluxbox", 4 }, ScaledDesktop { "metacity", 4 }),
+                         scaledDesktopName);
 
 } // namespace
