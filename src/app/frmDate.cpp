@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QScreen>
+#include <QScrollArea>
 
 #include "app/KeepAbove.h"
 #include "app/Launchers.h"
@@ -20,6 +21,7 @@
 #include "platform/Twips.h"
 #include "platform/WindowStates.h"
 #include "toolkit/Placement.h"
+#include "toolkit/ScrolledContent.h"
 
 using platform::px;
 
@@ -204,12 +206,17 @@ frmDate::frmDate(QWidget* parent)
     // The layouts were drawn for the system's small dialog font.
     setFont(platform::font(platform::MsSansSerif, 8.25));
     setFixedWidth(px(StripWidth));
-    setHeightTw(OptionsHeight);
+    keepPlace();
+    setFixedHeight(px(OptionsHeight));
     // Like the boxes, the strip has no button in the taskbar.
     platform::keepOffTaskbar(this);
     // A panel that comes or goes along the top edge moves the top of the free area.
     if (QScreen* home = tk::homeScreen())
-        connect(home, &QScreen::availableGeometryChanged, this, [this] { keepPlace(); });
+        connect(home, &QScreen::availableGeometryChanged, this, [this] {
+            keepPlace();
+            if (m_heightTw == OptionsHeight)
+                fitOptions();
+        });
 
     // The system's 3-D highlight colour.
     const QColor highlight3D = QApplication::palette().color(QPalette::Light);
@@ -280,9 +287,13 @@ frmDate::frmDate(QWidget* parent)
     tk::place(cmdKafarat, 1860, 2280, 1350, 300);
 
     // ---- Options panel
-    FramOption = new tk::Frame(QStringLiteral("خيارات"), this);
+    // It and the city chooser stand on a pane of their own under the button block, which scrolls when
+    // the strip at its options height would run past the free area (a small screen, a large scale).
+    OptionsPane = new QWidget(this);
+    tk::place(OptionsPane, 0, ExpandedHeight, StripWidth, OptionsHeight - ExpandedHeight);
+    FramOption = new tk::Frame(QStringLiteral("خيارات"), OptionsPane);
     styleOption(FramOption);
-    tk::place(FramOption, 40, 2640, 3160, 3600);
+    tk::place(FramOption, 40, 2640 - ExpandedHeight, 3160, 3600);
     Frame1 = new tk::Frame(QStringLiteral("ظهور البرنامج في الشاشة من جهة"), FramOption);
     styleOption(Frame1);
     tk::place(Frame1, 120, 240, 2920, 820);
@@ -340,18 +351,18 @@ frmDate::frmDate(QWidget* parent)
     FramOption->hide();
 
     // ---- City chooser
-    txtCountry = new tk::TextBox(this);
+    txtCountry = new tk::TextBox(OptionsPane);
     txtCountry->setText(QStringLiteral("BAHRAIN-Manama"));
     txtCountry->setReadOnly(true);
-    tk::place(txtCountry, 20, 6360, 3175, 315);
-    cmdApply = lightButton(this, QStringLiteral("تطبيق التغيير"), QStringLiteral("بعد اختيار البلدة اضغط على هذا الزر "));
-    tk::place(cmdApply, 40, 6720, 1695, 315);
-    Label9 = new tk::Label(QStringLiteral("اختار البلد"), this);
-    Label9->move(px(2520), px(6840));
+    tk::place(txtCountry, 20, 6360 - ExpandedHeight, 3175, 315);
+    cmdApply = lightButton(OptionsPane, QStringLiteral("تطبيق التغيير"), QStringLiteral("بعد اختيار البلدة اضغط على هذا الزر "));
+    tk::place(cmdApply, 40, 6720 - ExpandedHeight, 1695, 315);
+    Label9 = new tk::Label(QStringLiteral("اختار البلد"), OptionsPane);
+    Label9->move(px(2520), px(6840 - ExpandedHeight));
     Label9->adjustSize();
-    comCountry = new tk::ComboBox(this, false);
+    comCountry = new tk::ComboBox(OptionsPane, false);
     comCountry->setLayoutDirection(Qt::LeftToRight);
-    tk::place(comCountry, 20, 7080, 3175, 315);
+    tk::place(comCountry, 20, 7080 - ExpandedHeight, 3175, 315);
 
     // ---- Hidden frame
     FramHide = new QWidget(this);
@@ -506,7 +517,37 @@ void frmDate::closeEvent(QCloseEvent* e)
 void frmDate::setHeightTw(int twips)
 {
     keepPlace();
-    setFixedHeight(qMax(1, px(twips)));
+    m_heightTw = twips;
+    setFixedSize(px(StripWidth), qMax(1, px(twips)));
+    if (twips == OptionsHeight)
+        fitOptions();
+}
+
+// The strip at its options height stands from the top of the free area down past the button block.
+// Where it would run past the free area's bottom, the pane under the button block takes the rows that
+// are left and scrolls. Its scroll bar stands to the right of the pane, where the strip grows by the
+// bar's width for as long as its options are open: on the reading side the bar would push every control
+// of the strip aside.
+void frmDate::fitOptions()
+{
+    const QScreen* screen = tk::homeScreen();
+    if (!screen)
+        return;
+    QRect area = tk::homeArea();
+    // On a scaled desktop the strip and the screen are rounded to whole pixels apart.
+    if (screen->devicePixelRatio() != 1)
+        area.adjust(0, 0, 0, -1);
+    const int pane = px(OptionsHeight - ExpandedHeight);
+    const int rows = area.bottom() + 1 - area.top() - OptionsPane->y();
+    tk::scrollWithin(OptionsPane, QSize(QWIDGETSIZE_MAX, qMax(rows, qMin(pane, 3 * fontMetrics().lineSpacing()))));
+    if (QScrollArea* view = tk::scrolledView(OptionsPane); view && view->layoutDirection() != Qt::LeftToRight) {
+        // The page keeps the strip's reading order and its back colour; its bar stands at the right.
+        view->setLayoutDirection(Qt::LeftToRight);
+        view->widget()->setLayoutDirection(Qt::RightToLeft);
+        view->viewport()->setAutoFillBackground(false);
+        view->widget()->setAutoFillBackground(false);
+    }
+    setFixedSize(qMax(px(StripWidth), OptionsPane->width()), OptionsPane->y() + OptionsPane->height());
 }
 
 void frmDate::setLeftTw(int twips)
@@ -526,7 +567,7 @@ int frmDate::screenWidthTw() const { return platform::twips(tk::homeGeometry().w
 void frmDate::keepPlace()
 {
     const QRect screen = tk::homeGeometry();
-    move(m_leftTw ? screen.x() + px(*m_leftTw) : x(), tk::homeArea().y());
+    tk::moveFramelessTo(this, QPoint(m_leftTw ? screen.x() + px(*m_leftTw) : x(), tk::homeArea().y()));
 }
 
 void frmDate::Image1_Click()

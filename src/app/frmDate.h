@@ -115,6 +115,7 @@ public:
     tk::CommandButton* cmdKafarat;
 
     // ---- Options panel
+    QWidget* OptionsPane; // under the button block: the options panel and the city chooser
     tk::Frame* FramOption;
     tk::Frame* Frame1;
     tk::OptionButton* optCenter;
@@ -180,6 +181,7 @@ private:
     void LoadSide();
     void applyLayout(int dateTop, int dateETop, int waqtTop, int waqt2Top, const QString& code, const QString& height);
     void setHeightTw(int twips);
+    void fitOptions();
     void setLeftTw(int twips);
     void keepPlace();
     int screenWidthTw() const;
@@ -191,6 +193,8 @@ private:
     // applied, or when the stored side is no known one (the strip then stays where it was placed).
     std::optional<int> m_leftTw;
     KeepAbove* m_keepAbove = nullptr;
+    // The height last given by setHeightTw, in twips.
+    int m_heightTw = 0;
     // The year whose clock the rows of listWaqt are on.
     int m_waqtYear = 0;
 };

@@ -1,5 +1,7 @@
 #include "platform/WindowStates.h"
 
+#include <QAbstractNativeEventFilter>
+#include <algorithm>
 #include <QDeadlineTimer>
 #include <QEvent>
 #include <QPointer>
@@ -11,6 +13,7 @@
 #ifdef TALVIRA_HAVE_X11
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <xcb/xcb.h>
 #endif
 
 namespace platform {
@@ -241,6 +244,79 @@ std::optional<QMargins> askFrameExtents(QWindow* window)
 #else
     Q_UNUSED(window);
     return QMargins();
+#endif
+}
+
+#ifdef TALVIRA_HAVE_X11
+namespace {
+
+// The windows whose place answers are watched, by their native window.
+class PlaceAnswers : public QAbstractNativeEventFilter {
+public:
+    static PlaceAnswers& instance()
+    {
+        static PlaceAnswers* answers = [] {
+            auto* a = new PlaceAnswers;
+            QCoreApplication::instance()->installNativeEventFilter(a);
+            return a;
+        }();
+        return *answers;
+    }
+
+    void watch(QWidget* window, std::function<void(QPoint)> answered)
+    {
+        m_watched.append(Watched { window, std::move(answered) });
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* e = static_cast<const xcb_generic_event_t*>(message);
+        if ((e->response_type & 0x7f) != XCB_CONFIGURE_NOTIFY)
+            return false;
+        const auto* c = static_cast<const xcb_configure_notify_event_t*>(message);
+        // By the native window it has now: a change of window flags gives a window a new one.
+        const auto it = std::find_if(m_watched.cbegin(), m_watched.cend(), [&](const Watched& w) {
+            return w.window && w.window->internalWinId() == WId(c->window);
+        });
+        if (it == m_watched.cend())
+            return false;
+        Display* d = x11Display();
+        QWidget* window = it->window;
+        if (!d || !window->windowHandle())
+            return false;
+        // A real event carries the place within the window manager's frame, a sent one the place on
+        // the screen: the screen is asked.
+        int x = 0;
+        int y = 0;
+        Window child = None;
+        if (!XTranslateCoordinates(d, Window(c->window), DefaultRootWindow(d), 0, 0, &x, &y, &child))
+            return false;
+        const qreal ratio = window->windowHandle()->devicePixelRatio();
+        it->answered(QPoint(qRound(x / ratio), qRound(y / ratio)));
+        return false;
+    }
+
+private:
+    struct Watched {
+        QPointer<QWidget> window;
+        std::function<void(QPoint)> answered;
+    };
+    QList<Watched> m_watched;
+};
+
+} // namespace
+#endif
+
+void watchPlaceAnswers(QWidget* window, std::function<void(QPoint)> answered)
+{
+#ifdef TALVIRA_HAVE_X11
+    if (window && x11Display())
+        PlaceAnswers::instance().watch(window, std::move(answered));
+#else
+    Q_UNUSED(window);
+    Q_UNUSED(answered);
 #endif
 }
 

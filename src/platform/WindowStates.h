@@ -2,6 +2,8 @@
 // What the program asks of the window manager beyond Qt's own window flags.
 
 #include <QMargins>
+#include <QPoint>
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -28,5 +30,11 @@ void keepOver(QWidget* window, QWidget* owner);
 // (_NET_REQUEST_FRAME_EXTENTS), in the window's own pixels: empty without a window manager, none
 // when the window manager takes no such requests or has not answered within a moment.
 std::optional<QMargins> askFrameExtents(QWindow* window);
+
+// Calls `answered` with the place where the window stands on the screen (its top left corner, in the
+// desktop's coordinates) each time the window system tells the window of its place, also when the
+// place did not change: a window manager that keeps a window where it was answers its request to move
+// so, and Qt passes such an answer over. Once for each window; nothing without an X11 display.
+void watchPlaceAnswers(QWidget* window, std::function<void(QPoint)> answered);
 
 } // namespace platform

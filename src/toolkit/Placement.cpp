@@ -10,10 +10,12 @@
 #include <QPointer>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
+#include <optional>
 
 namespace tk {
 
@@ -503,6 +505,119 @@ void fitOnScreen(QWidget* window)
     if (fitted.topLeft() != frameAt)
         window->move(window->pos() + (fitted.topLeft() - frameAt));
 }
+
+namespace {
+
+// Moves a window again while it is tall when the window manager kept it from the place it asked for,
+// and gives it its height back once the manager has answered.
+class HoldPlace : public QObject {
+public:
+    explicit HoldPlace(QWidget* window) : QObject(window), m_widget(window)
+    {
+        setObjectName(QLatin1String(kName));
+        window->installEventFilter(this);
+    }
+
+    static HoldPlace* of(QWidget* window)
+    {
+        // Found by its name: without a meta-object of its own, a search by type would take any child.
+        auto* hold = static_cast<HoldPlace*>(window->findChild<QObject*>(QLatin1String(kName), Qt::FindDirectChildrenOnly));
+        return hold ? hold : new HoldPlace(window);
+    }
+
+    void ask(QPoint at)
+    {
+        endTall();
+        m_asked.reset();
+        // A window that maps is placed by the manager's rules for new windows; one that does not move
+        // or is taller than a title bar needs nothing more.
+        if (m_widget->isVisible() && m_widget->pos() != at && m_widget->height() < tallEnough()) {
+            if (!m_watching) {
+                m_watching = true;
+                // Taken up once Qt has had the answer too.
+                platform::watchPlaceAnswers(m_widget, [this](QPoint place) {
+                    QMetaObject::invokeMethod(this, [this, place] { answered(place); }, Qt::QueuedConnection);
+                });
+            }
+            m_asked = at;
+        }
+        m_widget->move(at);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        // The manager's first answer: the window tall, or at the height it was given meanwhile.
+        if (watched == m_widget && e->type() == QEvent::Resize && e->spontaneous())
+            endTall();
+        return false;
+    }
+
+private:
+    // Tall enough for any title bar.
+    static int tallEnough() { return homeArea().height() / 4; }
+
+    void answered(QPoint place)
+    {
+        if (!m_asked || m_tall || !m_widget)
+            return;
+        const QPoint at = *m_asked;
+        m_asked.reset();
+        // A pixel apart on a scaled desktop, where the screen's pixels are rounded to the program's.
+        if ((place - at).manhattanLength() <= 1)
+            return;
+        // The manager reads a window's size limits when it gets to them, not as they were when the
+        // window asked to move: the window is moved tall, and only once the manager has answered does
+        // it get its height back, in place. It paints nothing meanwhile.
+        const int tall = tallEnough();
+        m_tall = Tall { m_widget->height(), m_widget->minimumHeight(), m_widget->maximumHeight(), tall };
+        m_widget->setUpdatesEnabled(false);
+        // The limits widen before they narrow, so that the manager never reads a least height above
+        // the greatest.
+        m_widget->setMaximumHeight(qMax(m_tall->maximum, tall));
+        m_widget->setMinimumHeight(tall);
+        m_widget->move(at);
+        // Qt takes a window for standing where it asked to be when the answer only repeats the place it
+        // had, and would not ask again: the native window is asked itself.
+        if (QWindow* native = m_widget->windowHandle())
+            native->setPosition(at);
+        // A manager that does not answer leaves the window at its own height all the same.
+        QTimer::singleShot(kAnswerMs, this, [this] { endTall(); });
+    }
+
+    // The window's height and limits while it is moved tall, to give back.
+    struct Tall {
+        int height;
+        int minimum;
+        int maximum;
+        int tall;
+    };
+
+    void endTall()
+    {
+        if (!m_tall || !m_widget)
+            return;
+        const Tall was = *m_tall;
+        m_tall.reset();
+        // A window given another height meanwhile keeps that one.
+        if (m_widget->minimumHeight() == was.tall && m_widget->maximumHeight() == qMax(was.maximum, was.tall)) {
+            m_widget->setMinimumHeight(was.minimum);
+            m_widget->setMaximumHeight(was.maximum);
+            m_widget->resize(m_widget->width(), was.height);
+        }
+        m_widget->setUpdatesEnabled(true);
+    }
+
+    static constexpr const char* kName = "tkHoldPlace";
+    static constexpr int kAnswerMs = 1000;
+    QPointer<QWidget> m_widget;
+    std::optional<Tall> m_tall;
+    std::optional<QPoint> m_asked;
+    bool m_watching = false;
+};
+
+} // namespace
+
+void moveFramelessTo(QWidget* window, QPoint at) { HoldPlace::of(window)->ask(at); }
 
 QSize saneMaximumSize(const QWidget* window)
 {

@@ -45,6 +45,13 @@ void fitOnScreen(QWidget* window);
 // giving up what room it lacks as a window too large for the screen does.
 void fitWithin(QWidget* window, const QRect& room);
 
+// Moves a window without a frame to `at` (its top left corner, in the desktop's coordinates). A window
+// manager may keep a window from the top rows of the screen when it is moved there, though not when it
+// stands there already: xfwm4 lets no window moved within its title bar's height of the top edge show
+// fewer rows than that title bar has, so a window shorter than a title bar would stay that many rows
+// down. Such a window is moved while it is taller, and then given its height back in place.
+void moveFramelessTo(QWidget* window, QPoint at);
+
 // The largest size the window may take: its own maximum, bounded by the whole desktop (all monitors)
 // but never below its minimum.
 QSize saneMaximumSize(const QWidget* window);

@@ -334,7 +334,7 @@ TEST_F(StripTest, CaptionsOfTheButtonBlockAndPanelFitTheirControls)
         EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()), b->width() - 4);
     }
     // The city chooser's label stands where it was drawn, above the chooser and clear of it.
-    EXPECT_EQ(strip->Label9->pos(), QPoint(platform::px(2520), platform::px(6840)));
+    EXPECT_EQ(strip->Label9->mapTo(strip.get(), QPoint()), QPoint(platform::px(2520), platform::px(6840)));
     EXPECT_LE(strip->Label9->geometry().bottom(), strip->comCountry->y());
 }
 

@@ -253,5 +253,36 @@ private:
     AtFailure* m_atFailure = nullptr;
 };
 
+// A case of a table run under a window manager on a desktop scaled as QT_SCALE_FACTOR scales it.
+struct ScaledDesktop {
+    const char* manager;
+    int quarters; // the desktop's scale, in quarters
+};
+inline void PrintTo(const ScaledDesktop& c, std::ostream* os) { *os << c.manager << " at " << c.quarters * 25 << "%"; }
+// The case's name in the test's name, such as "xfwm4_scale125".
+inline std::string scaledDesktopName(const ::testing::TestParamInfo<ScaledDesktop>& info)
+{
+    return std::string(info.param.manager) + "_scale" + std::to_string(info.param.quarters * 25);
+}
+
+class ScaledDesktopTest : public DesktopTest, public ::testing::WithParamInterface<ScaledDesktop> {
+protected:
+    int quarters() const { return GetParam().quarters; }
+    QString manager() const { return QString::fromLatin1(GetParam().manager); }
+    // A length or a point of a window in twips, in the screen's pixels at the desktop's scale.
+    int scaled(int tw) const { return platform::px(tw) * quarters() / 4; }
+    QPoint scaled(QPoint tw) const { return QPoint(scaled(tw.x()), scaled(tw.y())); }
+    // A click at the centre of one of the strip's controls.
+    void clickScaled(const stripplaces::Place& control) { clickAt(strip(), scaled(control.centre())); }
+    // The program started after this runs at the case's scale.
+    void scaleTheProgram() { desk.setProgramEnv(QStringLiteral("QT_SCALE_FACTOR"), QString::number(quarters() / 4.0)); }
+    // The free area, or the whole screen where no window manager keeps one.
+    QRect freeArea()
+    {
+        const QRect free = desk.workArea();
+        return free.isEmpty() ? QRect(QPoint(), desk.screenSize()) : free;
+    }
+};
+
 // Starts the private desktop or skips the test when its tools are missing.
 #define START_DESKTOP(...) START_X_DESKTOP(desk, __VA_ARGS__)

@@ -14,36 +14,14 @@ namespace {
 using testsupport::XDesktop;
 using testsupport::XWindow;
 
-struct ScaledDesktop {
-    const char* manager;
-    int quarters; // the desktop's scale, as QT_SCALE_FACTOR gives it, in quarters
-};
-
-class SmallScaledScreen : public DesktopTest, public ::testing::WithParamInterface<ScaledDesktop> {
+class SmallScaledScreen : public ScaledDesktopTest {
 protected:
-    int quarters() const { return GetParam().quarters; }
-    // A point of a window in twips, in the screen's pixels at the desktop's scale.
-    QPoint scaled(QPoint tw) const
-    {
-        return QPoint(platform::px(tw.x()) * quarters() / 4, platform::px(tw.y()) * quarters() / 4);
-    }
-    void clickScaled(const stripplaces::Place& control) { clickAt(strip(), scaled(control.centre())); }
-
     bool unfold()
     {
         const int unfolded = platform::px(2625) * quarters() / 4;
         if (strip().client.height() < unfolded - 1)
             clickScaled(stripplaces::Unfold);
         return desk.waitWhileRunning([&] { return strip().client.height() >= unfolded - 1; });
-    }
-
-    void scaleTheProgram() { desk.setProgramEnv(QStringLiteral("QT_SCALE_FACTOR"), QString::number(quarters() / 4.0)); }
-    QString manager() const { return QString::fromLatin1(GetParam().manager); }
-
-    QRect freeArea()
-    {
-        const QRect free = desk.workArea();
-        return free.isEmpty() ? QRect(QPoint(), desk.screenSize()) : free;
     }
 
     // The full-screen book viewer's column of buttons (the first book's, the Sahifa's, the copy), in
@@ -182,25 +160,20 @@ TEST_P(ScrolledBox, TheMonthsBoxClosesFromItsButtonBroughtIntoViewByScrolling)
     EXPECT_TRUE(desk.waitWhileRunning([&] { return !shown(box.id); })) << "the box did not close";
 }
 
-std::string caseName(const ::testing::TestParamInfo<ScaledDesktop>& info)
-{
-    return std::string(info.param.manager) + "_scale" + std::to_string(info.param.quarters * 25);
-}
-
 INSTANTIATE_TEST_SUITE_P(Managers, EveryWindowFits,
                          ::testing::Values(ScaledDesktop { "xfwm4", 5 }, ScaledDesktop { "fluxbox", 5 },
                                            ScaledDesktop { "xfwm4", 6 }, ScaledDesktop { "fluxbox", 6 },
                                            ScaledDesktop { "xfwm4", 8 }, ScaledDesktop { "fluxbox", 8 },
                                            ScaledDesktop { "icewm", 6 }, ScaledDesktop { "openbox", 6 },
                                            ScaledDesktop { "icewm", 8 }, ScaledDesktop { "openbox", 8 }),
-                         caseName);
+                         scaledDesktopName);
 INSTANTIATE_TEST_SUITE_P(Managers, ScrolledBox,
                          ::testing::Values(ScaledDesktop { "xfwm4", 6 }, ScaledDesktop { "fluxbox", 6 },
                                            ScaledDesktop { "xfwm4", 8 }, ScaledDesktop { "fluxbox", 8 }),
-                         caseName);
+                         scaledDesktopName);
 INSTANTIATE_TEST_SUITE_P(Managers, BookListsBesideTheViewer,
                          ::testing::Values(ScaledDesktop { "xfwm4", 6 }, ScaledDesktop { "fluxbox", 6 },
                                            ScaledDesktop { "xfwm4", 8 }, ScaledDesktop { "fluxbox", 8 }),
-                         caseName);
+                         scaledDesktopName);
 
 } // namespace

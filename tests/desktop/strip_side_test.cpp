@@ -72,3 +72,70 @@ INSTANTIATE_TEST_SUITE_P(Screens, StripSide, ::testing::ValuesIn(kSideCases),
                          [](const ::testing::TestParamInfo<SideCase>& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+using testsupport::XDesktop;
+using testsupport::XWindow;
+
+// A panel along the top edge that comes, changes its height and goes while the program runs: the strip
+// stands at the top of the free area each time, folded (shorter than a title bar, which some managers
+// keep away from the top edge) or unfolded, at its own left edge. Without a window manager there is no
+// free area to follow.
+using StripUnderAChangingPanel = ScaledDesktopTest;
+
+TEST_P(StripUnderAChangingPanel, FollowsTheTopOfTheFreeArea)
+{
+    scaleTheProgram();
+    START_DESKTOP(QSize(1024, 600), {}, manager());
+    ASSERT_TRUE(startProgram()) << desk.report();
+    const int left = strip().client.left();
+    const int folded = strip().client.height();
+    const int unfolded = scaled(2625);
+
+    enum class Fold { Keep, Unfold, Fold };
+    struct Step {
+        const char* what;
+        int panel; // the panel's height after the step, 0 for none
+        Fold fold;
+    };
+    const Step steps[] = {
+        { "a panel comes", 30, Fold::Keep },
+        { "it grows", 50, Fold::Keep },
+        { "it shrinks to a few rows", 8, Fold::Keep },
+        { "it goes", 0, Fold::Keep },
+        { "it comes back", 20, Fold::Keep },
+        { "the strip unfolds", 20, Fold::Unfold },
+        { "it goes under the unfolded strip", 0, Fold::Keep },
+        { "it comes over the unfolded strip", 30, Fold::Keep },
+        { "the strip folds", 30, Fold::Fold },
+        { "it goes again", 0, Fold::Keep },
+    };
+    bool open = false;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.fold == Fold::Keep) {
+            ASSERT_TRUE(desk.setTopPanel(step.panel)) << "the free area does not begin at " << step.panel;
+        } else {
+            open = step.fold == Fold::Unfold;
+            clickScaled(stripplaces::Unfold);
+        }
+        // On a scaled desktop the strip's place is rounded to the program's pixels.
+        const int slack = quarters() == 4 ? 0 : 1;
+        XWindow s;
+        EXPECT_TRUE(XDesktop::waitUntil([&] {
+            s = strip();
+            return s.client.left() == left && qAbs(s.client.top() - step.panel) <= slack
+                && (open ? qAbs(s.client.height() - unfolded) <= slack : s.client.height() == folded);
+        })) << "the strip stands at " << ::testing::PrintToString(s.client) << " under a panel of " << step.panel
+            << " rows";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, StripUnderAChangingPanel,
+                         ::testing::Values(ScaledDesktop { "openbox", 4 }, ScaledDesktop { "xfwm4", 4 },
+                                           ScaledDesktop { "xfwm4", 5 }, ScaledDesktop { "icewm", 4 },
+                                           ScaledDesktop { "fluxbox", 4 }, ScaledDesktop { "metacity", 4 }),
+                         scaledDesktopName);
+
+} // namespace

@@ -27,7 +27,7 @@ protected:
 TEST_P(UnderWindowManager, StripStaysUnderATopPanelThroughFoldsAndOnTop)
 {
     START_DESKTOP(QSize(1280, 800), {}, QString::fromLatin1(GetParam()));
-    ASSERT_TRUE(desk.startTopPanel(30)) << "the window manager made no room for the panel";
+    ASSERT_TRUE(desk.setTopPanel(30)) << "the window manager made no room for the panel";
     ASSERT_TRUE(startProgram()) << desk.report();
     const int top = 30;
     const int folded = strip().client.height();

@@ -339,13 +339,23 @@ bool XDesktop::startCompositor()
 #endif
 }
 
-bool XDesktop::startTopPanel(int height)
+bool XDesktop::setTopPanel(int height)
 {
-    prepare(m_panel);
-    m_panel.start(binDir() + QStringLiteral("/talvira_top_panel"), { QString::number(height) });
-    if (!m_panel.waitForStarted(kWaitMs))
-        return false;
-    return waitUntil([&] { return workArea().top() == height; });
+    if (height <= 0) {
+        // The end of its input ends it, as its display going away would.
+        m_panel.closeWriteChannel();
+        if (!m_panel.waitForFinished(kWaitMs))
+            stopProcess(m_panel);
+    } else if (m_panel.state() == QProcess::Running) {
+        m_panel.write(QByteArray::number(height) + '\n');
+        m_panel.waitForBytesWritten(kWaitMs);
+    } else {
+        prepare(m_panel);
+        m_panel.start(binDir() + QStringLiteral("/talvira_top_panel"), { QString::number(height) });
+        if (!m_panel.waitForStarted(kWaitMs))
+            return false;
+    }
+    return waitUntil([&] { return workArea().top() == qMax(0, height); });
 }
 
 QString XDesktop::homeDir() const { return m_home.path(); }

@@ -93,9 +93,10 @@ public:
     Start start(QSize screen, const QList<XMonitor>& monitors = {},
                 const QString& windowManager = QStringLiteral("openbox"));
     // A panel along the top edge of the screen that reserves `height` rows for itself (a dock
-    // window with a strut, as desktop panels are); true once the window manager's free area begins
-    // below it. It stays until the desktop stops.
-    bool startTopPanel(int height);
+    // window with a strut, as desktop panels are): it comes, takes its new height when it is there,
+    // or goes with 0; true once the window manager's free area begins below it (at the top edge
+    // when it has gone). It stays until it is taken away or the desktop stops.
+    bool setTopPanel(int height);
     // A compositing manager (xcompmgr) over the window manager: windows are drawn off the screen and
     // put together on it. True once it has taken the screen.
     bool startCompositor();
