@@ -98,7 +98,7 @@ TEST_P(UnderWindowManager, RemindersHaveNoTaskbarButtonAndCloseWithEnterAndEscap
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Managers, UnderWindowManager, ::testing::Values("openbox", "icewm", "fluxbox", "metacity"),
+INSTANTIATE_TEST_SUITE_P(Managers, UnderWindowManager, ::testing::Values("openbox", "icewm", "fluxbox", "metacity", "xfwm4"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // With the strip on top, the full-screen reading viewer is an ordinary window under it.
