@@ -533,10 +533,7 @@ void frmDate::fitOptions()
     const QScreen* screen = tk::homeScreen();
     if (!screen)
         return;
-    QRect area = tk::homeArea();
-    // On a scaled desktop the strip and the screen are rounded to whole pixels apart.
-    if (screen->devicePixelRatio() != 1)
-        area.adjust(0, 0, 0, -1);
+    const QRect area = tk::fittingArea(screen);
     const int pane = px(OptionsHeight - ExpandedHeight);
     const int rows = area.bottom() + 1 - area.top() - OptionsPane->y();
     tk::scrollWithin(OptionsPane, QSize(QWIDGETSIZE_MAX, qMax(rows, qMin(pane, 3 * fontMetrics().lineSpacing()))));

@@ -361,6 +361,14 @@ QRect homeArea()
     return s ? s->availableGeometry() : QRect();
 }
 
+QRect fittingArea(const QScreen* screen)
+{
+    QRect area = screen->availableGeometry();
+    if (screen->devicePixelRatio() != 1)
+        area.adjust(0, 0, -1, -1);
+    return area;
+}
+
 QRect fitInto(const QRect& frame, const QRect& area, bool canShrink)
 {
     QRect r = frame;
@@ -439,11 +447,7 @@ constexpr const char* kRoom = "tkRoom";
 // Where the window is fitted on `screen`: its free area, within the room the window was given.
 QRect roomOn(const QWidget* window, const QScreen* screen)
 {
-    QRect area = screen->availableGeometry();
-    // On a scaled desktop the frame and the window are rounded to whole pixels of the program apart
-    // from the screen's, and a window fitted to the last pixel may show one screen pixel past the edge.
-    if (screen->devicePixelRatio() != 1)
-        area.adjust(0, 0, -1, -1);
+    const QRect area = fittingArea(screen);
     const QRect room = window->property(kRoom).toRect().intersected(area);
     return room.isEmpty() ? area : room;
 }

@@ -18,6 +18,10 @@ QScreen* homeScreen();
 // a screen.
 QRect homeGeometry();
 QRect homeArea();
+// The free area of `screen` that windows are fitted into: on a scaled desktop a pixel short of its
+// right and bottom edges, since a window and its frame are rounded to whole pixels of the program apart
+// from the screen's, and one fitted to the last pixel may show a screen pixel past the edge.
+QRect fittingArea(const QScreen* screen);
 
 // The place for a window whose outer rectangle (frame included) is `frame` so that it lies inside
 // `area`: moved up and left where it runs over the bottom or right edge, down and right where over
