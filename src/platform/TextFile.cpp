@@ -85,15 +85,6 @@ bool readBytes(const QString& path, QByteArray& bytes)
     return f.error() == QFileDevice::NoError;
 }
 
-bool readText1256(const QString& path, QString& text)
-{
-    QByteArray bytes;
-    if (!readBytes(path, bytes))
-        return false;
-    text = decode1256(bytes);
-    return true;
-}
-
 QString dataText(const QString& path)
 {
     QByteArray bytes;

@@ -11,7 +11,6 @@ QByteArray encode1256(const QString& text);
 
 // Reads the whole file; false when it cannot be opened or read (a folder in its place included).
 bool readBytes(const QString& path, QByteArray& bytes);
-bool readText1256(const QString& path, QString& text);
 
 // A text file that may come from another editor: UTF-8 when the bytes are valid UTF-8 (a leading
 // byte-order mark is dropped), Windows-1256 otherwise. Arabic in Windows-1256 is never valid
