@@ -16,8 +16,6 @@
 
 #include <functional>
 
-#include "app/MyMessage.h"
-#include "app/RegEdit.h"
 #include "books/frmSahifa.h"
 #include "app/frmDate.h"
 #include "occasions/CountryList.h"
@@ -25,6 +23,8 @@
 #include "platform/Fonts.h"
 #include "platform/MsgBox.h"
 #include "quran/frmQuran.h"
+#include "services/MyMessage.h"
+#include "services/RegEdit.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
-#include "app/RegEdit.h"
 #include "platform/RegistryStore.h"
 #include "platform/TextFile.h"
+#include "services/RegEdit.h"
 
 
 namespace {

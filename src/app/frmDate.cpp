@@ -11,8 +11,6 @@
 
 #include "app/KeepAbove.h"
 #include "app/Launchers.h"
-#include "app/Pictures.h"
-#include "app/RegEdit.h"
 #include "app/RegistryRun.h"
 #include "platform/AppPaths.h"
 #include "platform/DateFunctions.h"
@@ -20,6 +18,8 @@
 #include "platform/MsgBox.h"
 #include "platform/Twips.h"
 #include "platform/WindowStates.h"
+#include "services/Pictures.h"
+#include "services/RegEdit.h"
 #include "toolkit/Placement.h"
 #include "toolkit/ScrolledContent.h"
 

@@ -1,12 +1,12 @@
 #include "books/frmShow.h"
 
-#include "app/ArabicKeyboard.h"
 #include "books/frmMafatih.h"
 #include "books/frmSahifa.h"
 #include "platform/Desktop.h"
 #include "platform/Fonts.h"
 #include "platform/WindowStates.h"
 #include "platform/Twips.h"
+#include "services/ArabicKeyboard.h"
 #include "toolkit/Canvas.h"
 #include "toolkit/Placement.h"
 

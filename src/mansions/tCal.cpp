@@ -1,6 +1,6 @@
 #include "mansions/tCal.h"
 
-#include "app/Pictures.h"
+#include "services/Pictures.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>

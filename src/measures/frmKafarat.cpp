@@ -1,12 +1,12 @@
 #include "measures/frmKafarat.h"
 
-#include "app/ArabicKeyboard.h"
-#include "app/RegEdit.h"
 #include "measures/MeasuresTables.h"
 #include "measures/NumberText.h"
 #include "platform/Fonts.h"
 #include "platform/MsgBox.h"
 #include "platform/Twips.h"
+#include "services/ArabicKeyboard.h"
+#include "services/RegEdit.h"
 #include "toolkit/FindInList.h"
 #include "toolkit/Placement.h"
 

@@ -8,12 +8,12 @@
 
 #include <cstring>
 
-#include "app/RegEdit.h"
 #include "occasions/CityClock.h"
 #include "occasions/CountryList.h"
 #include "platform/AppPaths.h"
 #include "platform/DateFunctions.h"
 #include "platform/TextFile.h"
+#include "services/RegEdit.h"
 
 namespace {
 const QString kMyCountry = RegEdit::SettingsKey + QStringLiteral("MyCountry");

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QPalette>
 
-#include "app/MyMessage.h"
+#include "services/MyMessage.h"
 
 namespace occasions {
 

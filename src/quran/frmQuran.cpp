@@ -5,13 +5,13 @@
 #include <QPainter>
 #include <QScreen>
 
-#include "app/ArabicKeyboard.h"
-#include "app/Pictures.h"
 #include "platform/AppPaths.h"
 #include "platform/Desktop.h"
 #include "platform/Fonts.h"
 #include "platform/MsgBox.h"
 #include "platform/TextFile.h"
+#include "services/ArabicKeyboard.h"
+#include "services/Pictures.h"
 #include "toolkit/Placement.h"
 #include "platform/Twips.h"
 #include "quran/text/VerseTables.h"

@@ -8,14 +8,14 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "app/MyMessage.h"
-#include "app/RegEdit.h"
 #include "app/frmDate.h"
 #include "platform/AppPaths.h"
 #include "platform/DateFunctions.h"
 #include "platform/MsgBox.h"
 #include "platform/TextFile.h"
 #include "platform/Twips.h"
+#include "services/MyMessage.h"
+#include "services/RegEdit.h"
 
 class StripTest : public ::testing::Test {
 protected:

@@ -1,5 +1,5 @@
-#include "app/CRegistry.h"
-#include "app/RegEdit.h"
+#include "services/CRegistry.h"
+#include "services/RegEdit.h"
 
 #include "platform/AppPaths.h"
 #include "platform/Autostart.h"

@@ -1,4 +1,4 @@
-#include "app/RegEdit.h"
+#include "services/RegEdit.h"
 #include "app/RegistryRun.h"
 
 #include "platform/AppPaths.h"

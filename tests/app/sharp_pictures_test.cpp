@@ -9,11 +9,11 @@
 #include <functional>
 
 #include "TestSupport.h"
-#include "app/MsgBoxPictures.h"
-#include "app/Pictures.h"
-#include "app/frmMSGBOX.h"
 #include "books/WindowSkin.h"
 #include "books/frmAbout.h"
+#include "services/MsgBoxPictures.h"
+#include "services/Pictures.h"
+#include "services/frmMSGBOX.h"
 #include "toolkit/Canvas.h"
 #include "toolkit/Controls.h"
 

@@ -7,7 +7,7 @@
 #include <QApplication>
 #include <QStyle>
 
-#include "app/frmMSGBOX.h"
+#include "services/frmMSGBOX.h"
 
 namespace {
 

@@ -20,9 +20,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "app/MyMessage.h"
 #include "app/frmDate.h"
-#include "app/frmMSGBOX.h"
 #include "books/WindowSkin.h"
 #include "books/frmAbout.h"
 #include "books/frmMafatih.h"
@@ -39,6 +37,8 @@
 #include "platform/MsgBox.h"
 #include "quran/frmQuran.h"
 #include "TestSupport.h"
+#include "services/MyMessage.h"
+#include "services/frmMSGBOX.h"
 
 namespace {
 

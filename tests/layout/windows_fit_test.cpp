@@ -10,9 +10,7 @@
 #include <QScrollBar>
 #include <functional>
 
-#include "app/MyMessage.h"
 #include "app/frmDate.h"
-#include "app/frmMSGBOX.h"
 #include "books/frmAbout.h"
 #include "books/frmMafatih.h"
 #include "books/frmSahifa.h"
@@ -27,6 +25,8 @@
 #include "platform/Fonts.h"
 #include "platform/MsgBox.h"
 #include "quran/frmQuran.h"
+#include "services/MyMessage.h"
+#include "services/frmMSGBOX.h"
 #include "toolkit/Placement.h"
 #include "toolkit/ScrolledContent.h"
 #include "TestSupport.h"

@@ -4,13 +4,13 @@
 #include <QTest>
 
 #include "TestSupport.h"
-#include "app/MyMessage.h"
-#include "app/RegEdit.h"
 #include "app/frmDate.h"
 #include "mansions/MansionTables.h"
 #include "mansions/frmFalak.h"
 #include "mansions/tCal.h"
 #include "platform/DateFunctions.h"
+#include "services/MyMessage.h"
+#include "services/RegEdit.h"
 
 using platform::CalendarMode;
 using platform::DateFunctions;

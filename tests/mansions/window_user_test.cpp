@@ -11,7 +11,6 @@
 #include <QTextLayout>
 
 #include "TestSupport.h"
-#include "app/RegEdit.h"
 #include "app/frmDate.h"
 #include "mansions/MansionTables.h"
 #include "mansions/frmFalak.h"
@@ -19,6 +18,7 @@
 #include "platform/DateFunctions.h"
 #include "platform/Fonts.h"
 #include "platform/Twips.h"
+#include "services/RegEdit.h"
 
 using platform::DateFunctions;
 

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "app/RegEdit.h"
 #include "measures/MeasuresTables.h"
 #include "measures/frmKafarat.h"
 #include "platform/Fonts.h"
 #include "platform/MsgBox.h"
 #include "platform/Twips.h"
 #include "platform/XkbLayouts.h"
+#include "services/RegEdit.h"
 
 #include <QApplication>
 #include <QClipboard>

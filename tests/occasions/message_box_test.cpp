@@ -15,14 +15,14 @@
 #include <QtTest/QTest>
 #include <memory>
 
-#include "app/MsgBoxPictures.h"
-#include "app/MyMessage.h"
 #include "app/frmDate.h"
-#include "app/frmMSGBOX.h"
 #include "occasions/DayReminders.h"
 #include "occasions/OccasionTables.h"
 #include "platform/MsgBox.h"
 #include "platform/Twips.h"
+#include "services/MsgBoxPictures.h"
+#include "services/MyMessage.h"
+#include "services/frmMSGBOX.h"
 #include "toolkit/Controls.h"
 
 namespace {

@@ -10,7 +10,6 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "app/MyMessage.h"
 #include "app/frmDate.h"
 #include "occasions/MonthlyTables.h"
 #include "occasions/OccasionTables.h"
@@ -20,6 +19,7 @@
 #include "platform/MsgBox.h"
 #include "platform/TextFile.h"
 #include "platform/Twips.h"
+#include "services/MyMessage.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <QTest>
 #include <memory>
 
-#include "app/MyMessage.h"
 #include "app/frmDate.h"
 #include "occasions/DayReminders.h"
 #include "occasions/OccasionTables.h"
 #include "platform/MsgBox.h"
+#include "services/MyMessage.h"
 
 using occasions::OccasionTables;
 

@@ -1,6 +1,6 @@
 #include "platform/XkbLayouts.h"
 
-#include "app/ArabicKeyboard.h"
+#include "services/ArabicKeyboard.h"
 
 #include <QProcess>
 #include <QStandardPaths>

@@ -13,8 +13,8 @@
 #include <cstring>
 
 #include "TestSupport.h"
-#include "app/RegEdit.h"
 #include "platform/RegistryStore.h"
+#include "services/RegEdit.h"
 
 #ifdef TALVIRA_HAVE_X11
 #include <X11/Xatom.h>

@@ -11,10 +11,7 @@
 
 #include <algorithm>
 
-#include "app/MyMessage.h"
-#include "app/RegEdit.h"
 #include "app/frmDate.h"
-#include "app/frmMSGBOX.h"
 #include "occasions/frmAwqat.h"
 #include "dateconv/Form1.h"
 #include "dateconv/Form2.h"
@@ -26,6 +23,9 @@
 #include "platform/DateFunctions.h"
 #include "platform/Fonts.h"
 #include "platform/MsgBox.h"
+#include "services/MyMessage.h"
+#include "services/RegEdit.h"
+#include "services/frmMSGBOX.h"
 
 #include <cstdio>
 #include "quran/frmQuran.h"

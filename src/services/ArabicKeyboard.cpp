@@ -1,4 +1,4 @@
-#include "app/ArabicKeyboard.h"
+#include "services/ArabicKeyboard.h"
 
 #include "platform/XkbLayouts.h"
 

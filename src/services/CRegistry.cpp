@@ -1,4 +1,4 @@
-#include "app/CRegistry.h"
+#include "services/CRegistry.h"
 
 #include "platform/AppPaths.h"
 #include "platform/EnvExpand.h"

@@ -1,4 +1,4 @@
-#include "app/MsgBoxPictures.h"
+#include "services/MsgBoxPictures.h"
 
 #include <QPainter>
 #include <QPainterPath>

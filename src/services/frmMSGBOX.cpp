@@ -1,4 +1,4 @@
-#include "app/frmMSGBOX.h"
+#include "services/frmMSGBOX.h"
 
 #include <QFrame>
 #include <QKeyEvent>
@@ -12,10 +12,10 @@
 #include <QTimer>
 #include <QTextDocument>
 
-#include "app/MsgBoxPictures.h"
 #include "platform/Fonts.h"
 #include "platform/Twips.h"
 #include "platform/WindowStates.h"
+#include "services/MsgBoxPictures.h"
 #include "toolkit/Controls.h"
 
 namespace {

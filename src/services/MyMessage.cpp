@@ -1,4 +1,4 @@
-#include "app/MyMessage.h"
+#include "services/MyMessage.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -7,9 +7,9 @@
 #include <QPointer>
 #include <QTextEdit>
 
-#include "app/frmMSGBOX.h"
 #include "platform/MsgBox.h"
 #include "platform/Twips.h"
+#include "services/frmMSGBOX.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Placement.h"
 

@@ -1,4 +1,4 @@
-#include "app/Pictures.h"
+#include "services/Pictures.h"
 
 #include <QPainter>
 #include <QPainterPath>
