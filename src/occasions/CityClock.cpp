@@ -1,13 +1,11 @@
 #include "occasions/CityClock.h"
 
 #include <QDate>
-#include <QFile>
 
 #include "occasions/CityTable.h"
+#include "occasions/CountryList.h"
 #include "occasions/PrayerFileClock.h"
 #include "platform/ZoneOffsets.h"
-
-#include <sstream>
 
 namespace occasions {
 
@@ -16,16 +14,7 @@ namespace {
 QHash<QString, CityZone> readZones()
 {
     QHash<QString, CityZone> zones;
-    QFile file(QStringLiteral(":/data/cities.csv"));
-    if (!file.open(QIODevice::ReadOnly))
-        return zones;
-    std::istringstream in(file.readAll().toStdString());
-    std::vector<citytable::City> cities;
-    int faultLine = 0;
-    std::string why;
-    // The generator refuses a faulty table, so the build has none; the rows before a fault would serve.
-    citytable::read(in, cities, faultLine, why);
-    for (const citytable::City& city : cities)
+    for (const citytable::City& city : compiledCities())
         zones.insert(QString::fromStdString(city.name), CityZone { QByteArray::fromStdString(city.zone), city.fileOffset });
     return zones;
 }

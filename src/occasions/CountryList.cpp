@@ -1,87 +1,37 @@
 #include "occasions/CountryList.h"
 
+#include <QFile>
+
+#include <sstream>
+#include <string>
+
 namespace occasions {
+
+const std::vector<citytable::City>& compiledCities()
+{
+    static const std::vector<citytable::City> cities = [] {
+        std::vector<citytable::City> rows;
+        QFile file(QStringLiteral(":/data/cities.csv"));
+        if (!file.open(QIODevice::ReadOnly))
+            return rows;
+        std::istringstream in(file.readAll().toStdString());
+        int faultLine = 0;
+        std::string why;
+        // The generator refuses a faulty table, so the build has none; the rows before a fault would serve.
+        citytable::read(in, rows, faultLine, why);
+        return rows;
+    }();
+    return cities;
+}
 
 const QStringList& CountryList()
 {
-    static const QStringList list = {
-        QStringLiteral("AFGHANISTAN-Kabul"), QStringLiteral("ALBANIA-Tirane"), QStringLiteral("ALGERIA-Algiers"), QStringLiteral("ANDORRA-Andorra la Vella"),
-        QStringLiteral("ANGOLA-Luanda"), QStringLiteral("ANGUILLA-The Valley"), QStringLiteral("ANTARCTICA-South Pole"), QStringLiteral("ANTIGUA BARBUDA-Saint John"),
-        QStringLiteral("ARGENTINA-Buenos Aires"), QStringLiteral("ARMENIA-Yerevan"), QStringLiteral("ARUBA-Oranjestad"), QStringLiteral("AUSTRALIA-Melbourne"),
-        QStringLiteral("AUSTRALIA-Sydney"), QStringLiteral("AUSTRIA-Vienna"), QStringLiteral("AZERBAIJAN-Baku"), QStringLiteral("BAHAMAS-Nassau"),
-        QStringLiteral("BAHRAIN-Manama"), QStringLiteral("BANGLADESH-Dhaka"), QStringLiteral("BARBADOS-Bridgetown"), QStringLiteral("BELARUS-Minsk"),
-        QStringLiteral("BELGIUM-Brussels"), QStringLiteral("BELIZE-Belmopan"), QStringLiteral("BENIN-Cotonou"), QStringLiteral("BHUTAN-Thimphu"),
-        QStringLiteral("BOLIVIA-La Paz"), QStringLiteral("BOSNIA HERZEGOVINA-Sarajevo"), QStringLiteral("BOTSWANA-Gaborone"), QStringLiteral("BOUVET ISLAND-Bouvet Island"),
-        QStringLiteral("BOUVET ISLAND-Buenos Aires"), QStringLiteral("BRAZIL-Brasilia"), QStringLiteral("BRITISH INDIAN-Great Chagos Bank"), QStringLiteral("BRITISH VIRGIN ISLANDS-Road Town"),
-        QStringLiteral("BRUNEI DARUSSALAM-Bandar Seri Begawan"), QStringLiteral("BULGARIA-Sofia"), QStringLiteral("BURKINA FASO-Ouagadougou"), QStringLiteral("BURUNDI-Ngozi"),
-        QStringLiteral("CAMBODIA-Phnom Penh"), QStringLiteral("CAMEROON-Yaounde"), QStringLiteral("CANADA-Edmonton"), QStringLiteral("CANADA-Hamilton"),
-        QStringLiteral("CANADA-Montreal"), QStringLiteral("CANADA-Ottawa"), QStringLiteral("CANADA-Quebec"), QStringLiteral("CANADA-Vancouver"),
-        QStringLiteral("CANADA-Winnipeg"), QStringLiteral("CAPE VERDE-Mindelo"), QStringLiteral("CAYMAN ISLANDS-George Town"), QStringLiteral("CENTRAL AFRICAN REPUBLIC-Bangui"),
-        QStringLiteral("CHILE-Santiago"), QStringLiteral("CHINA-Beijing"), QStringLiteral("COLOMBIA-Bogota D E"), QStringLiteral("COMOROS-Moroni"),
-        QStringLiteral("CONGO DEMOCRATIC-Kinshasa"), QStringLiteral("CONGO-Brazzaville"), QStringLiteral("COOK ISLANDS-Avarua"), QStringLiteral("CORAL SEA ISLANDS-Coral Sea Islands"),
-        QStringLiteral("COSTA RICA-Limon"), QStringLiteral("CROATIA-Zagreb"), QStringLiteral("CUBA-Havana"), QStringLiteral("CYPRUS-Nicosia"),
-        QStringLiteral("DENMARK-Copenhagen"), QStringLiteral("DJIBOUTI-Djibouti"), QStringLiteral("DOMINICAN REPUBLIC-Santo Domingo"), QStringLiteral("DOMINICA-Roseau"),
-        QStringLiteral("EAST TIMOR-Dili"), QStringLiteral("ECUADOR-Quito"), QStringLiteral("EGYPT-Cairo"), QStringLiteral("EL SALVADOR-Santa Ana"),
-        QStringLiteral("EQUATORIAL GUINEA-Malabo"), QStringLiteral("ERITREA-Asmara"), QStringLiteral("ESTONIA-Tallinn"), QStringLiteral("ETHIOPIA-Addis Ababa"),
-        QStringLiteral("FALKLAND ISLANDS MALVINAS-Port Stanley"), QStringLiteral("FAROE ISLANDS-Torshavn"), QStringLiteral("FIJI-Suva"), QStringLiteral("FINLAND-Helsinki"),
-        QStringLiteral("FRANCE-Marseille"), QStringLiteral("FRANCE-Paris"), QStringLiteral("FRENCH GUIANA-Cayenne"), QStringLiteral("FRENCH POLYNESIA-Papeete"),
-        QStringLiteral("GABON-Lalitpur"), QStringLiteral("GAMBIA-Banjul"), QStringLiteral("GEORGIA-Tblisi"), QStringLiteral("GERMANY-Berlin"),
-        QStringLiteral("GERMANY-Bonn"), QStringLiteral("GERMANY-Frankfurt"), QStringLiteral("GERMANY-Hamburg"), QStringLiteral("GHANA-Accra"),
-        QStringLiteral("GIBRALTAR-Gibraltar"), QStringLiteral("GREECE-Athens"), QStringLiteral("GREENLAND-Kap Farvel"), QStringLiteral("GRENADA-Grenville"),
-        QStringLiteral("GUADELOUPE-Basse Terre"), QStringLiteral("GUAM-Hagatna"), QStringLiteral("GUATEMALA-Guatemala City"), QStringLiteral("GUERNSEY-Saint Peter Port"),
-        QStringLiteral("GUINEA BISSAU-Bissau"), QStringLiteral("GUINEA-Conakry"), QStringLiteral("HAITI-HAITI Cap"), QStringLiteral("HONDURAS-Danli"),
-        QStringLiteral("HONG KONG-Kowloon"), QStringLiteral("HUNGARY-Kecskemet"), QStringLiteral("ICELAND-Reykjavik"), QStringLiteral("INDIA-Ahmadabad"),
-        QStringLiteral("INDIA-Bangalore"), QStringLiteral("INDIA-Madras"), QStringLiteral("INDIA-Mumbai"), QStringLiteral("INDIA-Nagpur"),
-        QStringLiteral("INDIA-New Delhi"), QStringLiteral("INDIA-Pune"), QStringLiteral("INDONESIA-Jakarta"), QStringLiteral("IRAN-Abadan"),
-        QStringLiteral("IRAN-Ahwaz"), QStringLiteral("IRAN-Mashad"), QStringLiteral("IRAN-Shiraz"), QStringLiteral("IRAN-Tehran"),
-        QStringLiteral("IRAQ-Baghdad"), QStringLiteral("IRAQ-Basra"), QStringLiteral("IRAQ-Mosul"), QStringLiteral("IRELAND-Dublin"),
-        QStringLiteral("ISLE OF MAN-Douglas"), QStringLiteral("ITALY-Milan"), QStringLiteral("ITALY-Palermo"), QStringLiteral("ITALY-Rome"),
-        QStringLiteral("JAMAICA-Kingston"), QStringLiteral("JAPAN-Sapporo"), QStringLiteral("JAPAN-Tokyo"), QStringLiteral("JERSEY-Saint Helier"),
-        QStringLiteral("JORDAN-Amman"), QStringLiteral("KAZAKSTAN-Aktau"), QStringLiteral("KAZAKSTAN-Astana"), QStringLiteral("KENYA-Nairobi"),
-        QStringLiteral("KIRIBATI-Tarawa"), QStringLiteral("KUWAIT-Kuwait"), QStringLiteral("KYRGYZSTAN-Bishkek"), QStringLiteral("LAO PEOPLES DEMOCRATIC-Vientiane"),
-        QStringLiteral("LATVIA-Riga"), QStringLiteral("LEBANON-Beirut"), QStringLiteral("LESOTHO-Maseru"), QStringLiteral("LIBERIA-Monrovia"),
-        QStringLiteral("LIBYA-Tripoli"), QStringLiteral("LIECHTENSTEIN-Vaduz"), QStringLiteral("LITHUANIA-Vilnius"), QStringLiteral("Lome-TOGO"),
-        QStringLiteral("LUXEMBOURG-Luxembourg"), QStringLiteral("MACAU-Macau"), QStringLiteral("MACEDONIA-Skopje"), QStringLiteral("MADAGASCAR-Majunga"),
-        QStringLiteral("MALAWI-Lilongwe"), QStringLiteral("MALAYSIA-Kota Bahru"), QStringLiteral("MALAYSIA-Seremban"), QStringLiteral("MALDIVES-Male"),
-        QStringLiteral("MALI-Bamako"), QStringLiteral("MALTA-Valletta"), QStringLiteral("Managua-Managua"), QStringLiteral("MARSHALL ISLANDS-Delap"),
-        QStringLiteral("MARTINIQUE-Fort de France"), QStringLiteral("MAURITANIA-Nouakchott"), QStringLiteral("MAURITIUS-Port Louis"), QStringLiteral("MAYOTTE-Mayotte"),
-        QStringLiteral("MCDONALD ISLANDS-Heard Island"), QStringLiteral("MEXICO-Mexico"), QStringLiteral("MICRONESIA-Palikir"), QStringLiteral("MOLDOVA-Chisinau"),
-        QStringLiteral("MONACO-Monaco Ville"), QStringLiteral("MONGOLIA-Ulan Bator"), QStringLiteral("MONTSERRAT-Plymouth"), QStringLiteral("MOROCCO-Casablanca"),
-        QStringLiteral("MOROCCO-Rabat"), QStringLiteral("MOZAMBIQUE-Maputo"), QStringLiteral("NAMIBIA-Windhoek"), QStringLiteral("NAURU-Nauru"),
-        QStringLiteral("NEPAL-Libreville"), QStringLiteral("NETHERLANDS ANTILLES-Willemstad"), QStringLiteral("NETHERLANDS-Amsterdam"), QStringLiteral("NEW CALEDONIA-Noumea"),
-        QStringLiteral("NEW ZEALAND-Auckland"), QStringLiteral("NIGERIA-Lagos"), QStringLiteral("NIGER-Niamey"), QStringLiteral("NIUE-Alofi"),
-        QStringLiteral("NO MANS LAND-Montefiore"), QStringLiteral("NORFOLK ISLAND-Kingston"), QStringLiteral("NORTH KOREA-Pyongyang"), QStringLiteral("NORWAY-Oslo"),
-        QStringLiteral("OMAN-Muscat"), QStringLiteral("OMAN-Salala"), QStringLiteral("PAKISTAN-Islamabad"), QStringLiteral("PAKISTAN-Karachi"),
-        QStringLiteral("PAKISTAN-Lahore"), QStringLiteral("PALAU-Koror"), QStringLiteral("PALESTINE-Elat"), QStringLiteral("PALESTINE-Haifa"),
-        QStringLiteral("PALESTINE-Jerusalem Region"), QStringLiteral("PANAMA-Panama City"), QStringLiteral("PARACEL ISLANDS-Paracel Islands"), QStringLiteral("PARAGUAY-Villarrica"),
-        QStringLiteral("PERU-Lima"), QStringLiteral("PHILIPPINES-Manila"), QStringLiteral("PITCAIRN ISLANDS-Adamstown"), QStringLiteral("POLAND-Bialystok"),
-        QStringLiteral("PORTUGAL-Almada"), QStringLiteral("PUERTO RICO-Aguadilla"), QStringLiteral("QATAR-Doha"), QStringLiteral("REUNION-Saint Denis"),
-        QStringLiteral("ROMANIA-Bucharest"), QStringLiteral("RUSSIA-Gorky"), QStringLiteral("RUSSIA-Moscow"), QStringLiteral("RWANDA-Kigali"),
-        QStringLiteral("SAINT HELENA-Georgetown"), QStringLiteral("SAINT KITTS NEVIS-Basseterre"), QStringLiteral("SAINT LUCIA-Castries"), QStringLiteral("SAINT LUCIA-Micoud"),
-        QStringLiteral("SAINT PIERRE MIQUELON-Saint Pierre"), QStringLiteral("SAINT VINCENT-Kingstown"), QStringLiteral("SAMOA-Apia"), QStringLiteral("SAN MARINO-San Marino"),
-        QStringLiteral("SAO TOME AND PRINCIPE-Sao Tome"), QStringLiteral("SAUDI ARABIA-Dammam"), QStringLiteral("SAUDI ARABIA-Jeddah"), QStringLiteral("SAUDI ARABIA-Madina"),
-        QStringLiteral("SAUDI ARABIA-Makkah"), QStringLiteral("SAUDI ARABIA-Riyadh"), QStringLiteral("SENEGAL-Dakar"), QStringLiteral("SEYCHELLES-Victoria"),
-        QStringLiteral("SIERRA LEONE-Freetown"), QStringLiteral("SINGAPORE-Singapore City"), QStringLiteral("SLOVAKIA-Bratislava"), QStringLiteral("SLOVENIA-Ljubljana"),
-        QStringLiteral("SOLOMON ISLANDS-Honiara"), QStringLiteral("SOMALIA-Mogadishu"), QStringLiteral("SOUTH AFRICA-Johannesburg"), QStringLiteral("SOUTH GEORGIA -South Georgia Island"),
-        QStringLiteral("SOUTH KOREA-Seoul"), QStringLiteral("SPAIN-Barcelona"), QStringLiteral("SPAIN-Madrid"), QStringLiteral("SPRATLY ISLANDS-Louisa Reef"),
-        QStringLiteral("SRI LANKA -Colombo"), QStringLiteral("SUDAN-Khartoum"), QStringLiteral("SURINAME-Paramaribo"), QStringLiteral("SWAZILAND-Manzini"),
-        QStringLiteral("SWAZILAND-Mbabane"), QStringLiteral("SWEDEN-Stockholm"), QStringLiteral("SWITZERLAND-Bern"), QStringLiteral("SWITZERLAND-Geneva"),
-        QStringLiteral("SWITZERLAND-Lausanne"), QStringLiteral("SYRIA-Damascus"), QStringLiteral("TAIWAN-Taipeh"), QStringLiteral("TAJIKISTAN-Dushanbe"),
-        QStringLiteral("TANZANIA-Dodoma"), QStringLiteral("THAILAND-Bangkok"), QStringLiteral("TOKELAU-Nukunono"), QStringLiteral("TONGA-Tongatapu"),
-        QStringLiteral("TRINIDAD TOBAGO-Port of Spain"), QStringLiteral("TROMELIN ISLAND-Ile de Sable"), QStringLiteral("TUNISIA-Tunis"), QStringLiteral("TURKEY-Adana"),
-        QStringLiteral("TURKEY-Ankara"), QStringLiteral("TURKMENISTAN-Ashgabat"), QStringLiteral("TURKS CAICOS ISLANDS-Cockburn Town"), QStringLiteral("TUVALU-Funafuti"),
-        QStringLiteral("UAE-Abu Dhabi"), QStringLiteral("UAE-Dhabi"), QStringLiteral("UAE-Ras al Khaima"), QStringLiteral("UAE-Sharjah"),
-        QStringLiteral("UGANDA-Kampala"), QStringLiteral("UKRAINE-Kiev"), QStringLiteral("UNDER SEA FEATURES-California Seamount"), QStringLiteral("UNITED KINGDOM-Belfast"),
-        QStringLiteral("UNITED KINGDOM-Birmingham"), QStringLiteral("UNITED KINGDOM-Bristol"), QStringLiteral("UNITED KINGDOM-Liverpool"), QStringLiteral("UNITED KINGDOM-London"),
-        QStringLiteral("UNITED KINGDOM-Manchester"), QStringLiteral("UNITED KINGDOM-Sheffield"), QStringLiteral("URUGUAY-Montevideo"), QStringLiteral("US VIRGIN ISLANDS-Annas Retreat"),
-        QStringLiteral("USA-Atlanta"), QStringLiteral("USA-California City"), QStringLiteral("USA-Chicago"), QStringLiteral("USA-Dallas"),
-        QStringLiteral("USA-Denver"), QStringLiteral("USA-Detroit"), QStringLiteral("USA-Houston"), QStringLiteral("USA-Los Angeles"),
-        QStringLiteral("USA-Miami"), QStringLiteral("USA-Michigan"), QStringLiteral("USA-New York"), QStringLiteral("USA-San Diego"),
-        QStringLiteral("USA-Seattle"), QStringLiteral("USA-Washington DC"), QStringLiteral("VANUATU-Port Vila"), QStringLiteral("VATICAN CITY-Vatican City"),
-        QStringLiteral("VENEZUELA-Caracas"), QStringLiteral("VIET NAM-Hanoi"), QStringLiteral("WALLIS FUTUNA-Matautu"), QStringLiteral("WEST BANK-Qabatiyah"),
-        QStringLiteral("YEMEN-Aden"), QStringLiteral("YEMEN-Sanaa"), QStringLiteral("YUGOSLAVIA-Belgrade"), QStringLiteral("ZAMBIA-Lusaka"),
-        QStringLiteral("ZIMBABWE-Harare"),
-    };
+    static const QStringList list = [] {
+        QStringList names;
+        for (const citytable::City& city : compiledCities())
+            names.append(QString::fromStdString(city.name));
+        return names;
+    }();
     return list;
 }
 
