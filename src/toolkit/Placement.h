@@ -1,6 +1,8 @@
 #pragma once
 // Where the program's windows open: all on one monitor, the primary one, where the strip stands,
-// and each wholly inside that monitor's free area with its window manager's frame.
+// and each wholly inside that monitor's free area with its window manager's frame. The order of events
+// from show to frame known, where each step keeps its state, and the window managers' ways the fitting
+// answers are in this folder's README.
 
 #include <QMargins>
 #include <QRect>
