@@ -532,6 +532,9 @@ public:
     ~Db() { close(); }
 
     const QString& path() const { return m_path; }
+    // Counts the files set aside under this connection's name: the rows of a file it read from
+    // before name nothing in the one that took its place.
+    uint64_t generation() const { return m_generation; }
 
     // Ready to read: the file exists and holds the program's tables.
     bool readable()
@@ -582,17 +585,21 @@ public:
         g_waitSpent = false;
         if (m_state == State::Empty) {
             // Tables made since the file was checked are checked as any others before a change
-            // goes into them.
+            // goes into them. Tables made here are committed on their own: a change that fails
+            // must not take them with it and leave a file without tables taken for a ready one.
             Content content = Content::Program;
             rc = hasTables() ? checkContent(&content) : exec(Schema);
             if (rc == SQLITE_OK && content != Content::Program)
                 rc = SQLITE_READONLY;
+            if (rc == SQLITE_OK)
+                rc = exec("COMMIT");
             if (rc != SQLITE_OK) {
                 rollback();
                 close();
                 return rc;
             }
             m_state = State::Ready;
+            return exec("BEGIN IMMEDIATE");
         }
         return SQLITE_OK;
     }
@@ -1037,6 +1044,7 @@ private:
         moveLogs(aside);
         lock.recordSetAside(QString());
         setAsideNotice() = aside;
+        ++m_generation;
     }
 
     // The log files still under the live name follow the database already moved to `aside`.
@@ -1060,6 +1068,7 @@ private:
             qCWarning(lcStore, "Finishing the set-aside of the settings database to %s", qPrintable(aside));
             moveLogs(aside);
             setAsideNotice() = aside;
+            ++m_generation;
         }
         lock.recordSetAside(QString());
     }
@@ -1091,6 +1100,7 @@ private:
     QString m_path;
     sqlite3* m_db = nullptr;
     State m_state = State::Closed;
+    uint64_t m_generation = 0;
     int m_lastError = SQLITE_OK;
     bool m_readOnly = false;
     // A later layout this build cannot read: kept as it is, neither read nor written; the store
@@ -1161,12 +1171,27 @@ QString RegistryStore::folder() const { return m_folder; }
 
 QString RegistryStore::databasePath() const { return m_folder + u'/' + databaseFileName(); }
 
-HKEY RegistryStore::newHandle(int64_t id, uint32_t access)
+HKEY RegistryStore::newHandle(int64_t id, uint32_t access, int64_t hive, const QStringList& path)
 {
     const HKEY handle = m_nextHandle;
     m_nextHandle += 4;
-    m_open.insert(handle, OpenKey{id, access});
+    m_open.insert(handle, OpenKey{id, access, hive, path, m_db->generation()});
     return handle;
+}
+
+bool RegistryStore::pathOf(HKEY key, const QStringList& more, int64_t* hive, QStringList* path) const
+{
+    if (isHive(key)) {
+        *hive = hiveId(key);
+        *path = more;
+        return true;
+    }
+    const auto it = m_open.constFind(key);
+    if (it == m_open.constEnd())
+        return false;
+    *hive = it->hive;
+    *path = it->path + more;
+    return true;
 }
 
 long RegistryStore::resolve(HKEY key, uint32_t need, int64_t* id)
@@ -1175,12 +1200,73 @@ long RegistryStore::resolve(HKEY key, uint32_t need, int64_t* id)
         *id = hiveId(key);
         return ERROR_SUCCESS;
     }
-    const auto it = m_open.constFind(key);
-    if (it == m_open.constEnd())
+    const auto it = m_open.find(key);
+    if (it == m_open.end())
         return ERROR_INVALID_HANDLE;
     if ((it->access & need) != need)
         return ERROR_ACCESS_DENIED;
+    if (it->generation != m_db->generation()) {
+        // The file the key was found in was set aside: its row names nothing in this one.
+        int64_t found = it->hive;
+        if (m_db->readable()) {
+            const ReadScope snapshot(*this);
+            for (const QString& part : it->path) {
+                Query q = m_db->query(Stmt::ChildKey);
+                if (!q.bind(1, found).bind(2, fold(part)).row()) {
+                    found = 0;
+                    break;
+                }
+                found = q.integer(0);
+            }
+        } else {
+            found = 0;
+        }
+        it->id = found;
+        if (found)
+            it->generation = m_db->generation();
+    }
     *id = it->id;
+    return ERROR_SUCCESS;
+}
+
+long RegistryStore::keyInChange(HKEY key, bool create, int64_t* id)
+{
+    if (isHive(key)) {
+        *id = hiveId(key);
+        return ERROR_SUCCESS;
+    }
+    const auto it = m_open.find(key);
+    if (it == m_open.end())
+        return ERROR_INVALID_HANDLE;
+    if (it->generation == m_db->generation()) {
+        *id = it->id;
+        return ERROR_SUCCESS;
+    }
+    // A file set aside since the key was found, also by this very change: the change goes into
+    // the fresh file, and what the user changes in this run is kept there.
+    int64_t found = it->hive;
+    for (qsizetype i = 0; i < it->path.size(); ++i) {
+        const QString folded = fold(it->path[i]);
+        {
+            Query q = m_db->query(Stmt::ChildKey);
+            if (q.bind(1, found).bind(2, folded).row()) {
+                found = q.integer(0);
+                continue;
+            }
+        }
+        if (!create) {
+            *id = 0;
+            return ERROR_SUCCESS;
+        }
+        Query insert = m_db->query(Stmt::InsertKey);
+        const int rc = insert.bind(1, found).bind(2, it->path[i]).bind(3, folded).bind(4, int64_t(i + 1)).step();
+        if (rc != SQLITE_DONE)
+            return changeFailed(rc);
+        found = m_db->lastId();
+    }
+    it->id = found;
+    it->generation = m_db->generation();
+    *id = found;
     return ERROR_SUCCESS;
 }
 
@@ -1228,7 +1314,13 @@ long RegistryStore::openKey(HKEY parent, const QString& subKey, uint32_t access,
     int64_t id = 0;
     if (const long rc = findKey(parent, subKey, &id))
         return rc;
-    *result = newHandle(id, access);
+    // findKey has checked the path and the handle.
+    int64_t hive = 0;
+    QStringList path;
+    QStringList parts;
+    splitPath(subKey, &parts);
+    pathOf(parent, parts, &hive, &path);
+    *result = newHandle(id, access, hive, path);
     return ERROR_SUCCESS;
 }
 
@@ -1239,11 +1331,15 @@ long RegistryStore::createKey(HKEY parent, const QString& subKey, uint32_t acces
     QStringList parts;
     if (!splitPath(subKey, &parts))
         return ERROR_INVALID_PARAMETER;
+    int64_t hive = 0;
+    QStringList path;
+    if (!pathOf(parent, parts, &hive, &path))
+        return ERROR_INVALID_HANDLE;
     // An existing key is only opened: nothing is written.
     int64_t id = 0;
     const long found = findKey(parent, subKey, &id);
     if (found == ERROR_SUCCESS) {
-        *result = newHandle(id, access);
+        *result = newHandle(id, access, hive, path);
         if (created)
             *created = false;
         return ERROR_SUCCESS;
@@ -1256,11 +1352,10 @@ long RegistryStore::createKey(HKEY parent, const QString& subKey, uint32_t acces
 
     if (const int rc = m_db->begin())
         return changeFailed(rc);
-    long failure = ERROR_SUCCESS;
     bool made = false;
-    id = isHive(parent) ? hiveId(parent) : open->id;
+    long failure = keyInChange(parent, true, &id);
     int64_t depth = 0;
-    {
+    if (failure == ERROR_SUCCESS) {
         Query q = m_db->query(Stmt::KeyDepth);
         if (q.bind(1, id).row())
             depth = q.integer(0);
@@ -1294,7 +1389,7 @@ long RegistryStore::createKey(HKEY parent, const QString& subKey, uint32_t acces
     }
     if (const long ended = endChange(failure))
         return ended;
-    *result = newHandle(id, access);
+    *result = newHandle(id, access, hive, path);
     if (created)
         *created = made;
     return ERROR_SUCCESS;
@@ -1327,10 +1422,14 @@ long RegistryStore::deleteKey(HKEY parent, const QString& subKey)
     if (isHiveId(id))
         return ERROR_ACCESS_DENIED;
     const bool runKey = isRunKey(id);
+    const uint64_t generation = m_db->generation();
     if (const int rc = m_db->begin())
         return changeFailed(rc);
     long result = ERROR_SUCCESS;
-    {
+    if (m_db->generation() != generation) {
+        // The file the key was found in was set aside on the way: the fresh one holds no key yet.
+        result = ERROR_FILE_NOT_FOUND;
+    } else {
         Query exists = m_db->query(Stmt::KeyExists);
         Query children = m_db->query(Stmt::HasChildren);
         if (!exists.bind(1, id).row())
@@ -1369,8 +1468,8 @@ long RegistryStore::deleteValue(HKEY key, const QString& name)
     }
     if (const int rc = m_db->begin())
         return changeFailed(rc);
-    long result = ERROR_SUCCESS;
-    {
+    long result = keyInChange(key, false, &id);
+    if (result == ERROR_SUCCESS) {
         Query del = m_db->query(Stmt::DeleteValue);
         const int rc = del.bind(1, id).bind(2, fold(name)).step();
         if (rc != SQLITE_DONE)
@@ -1506,8 +1605,8 @@ long RegistryStore::setValue(HKEY key, const QString& name, uint32_t type, const
     if (!same) {
         if (const int rc = m_db->begin())
             return changeFailed(rc);
-        long result = ERROR_SUCCESS;
-        {
+        long result = keyInChange(key, true, &id);
+        if (result == ERROR_SUCCESS) {
             Query exists = m_db->query(Stmt::KeyExists);
             if (!exists.bind(1, id).row())
                 result = ERROR_KEY_DELETED;

@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <memory>
 
@@ -158,18 +159,29 @@ public:
 private:
     RegistryStore();
     class Db;
+    // An open key, known by its path as well as by its row: a damaged file set aside in the middle
+    // of a run takes its rows with it, and the key is then looked up again in the fresh file.
     struct OpenKey {
         int64_t id = 0;
         uint32_t access = 0;
+        int64_t hive = 0;
+        QStringList path;        // below the hive, as named when opened
+        uint64_t generation = 0; // of the file `id` was found in
     };
 
-    // The key a handle stands for, when the handle is open with the access needed.
+    // The key a handle stands for, when the handle is open with the access needed; 0 when the key
+    // is not in the file that took the place of the one it was opened in.
     long resolve(HKEY key, uint32_t need, int64_t* id);
+    // Inside a change: the key a handle stands for in the file the change goes into, made along its
+    // path when that file is a fresh one that took the place of the handle's (`create`), else 0.
+    long keyInChange(HKEY key, bool create, int64_t* id);
+    // The hive and the path below it of a hive or an open key, with `more` after it.
+    bool pathOf(HKEY key, const QStringList& more, int64_t* hive, QStringList* path) const;
     // `result`, or ERROR_KEY_DELETED when the key is gone from the database.
     long orDeleted(int64_t id, long result);
     // The existing key at the path below an open key.
     long findKey(HKEY parent, const QString& subKey, int64_t* id);
-    HKEY newHandle(int64_t id, uint32_t access);
+    HKEY newHandle(int64_t id, uint32_t access, int64_t hive, const QStringList& path);
     // Ends the transaction of a change: rolled back when `result` is a failure, committed
     // otherwise; the change's failure, a commit's failure, or ERROR_SUCCESS.
     long endChange(long result);

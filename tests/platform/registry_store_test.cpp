@@ -1282,44 +1282,101 @@ TEST_F(RegistryStoreTest, AReadOnlyFolderWithALogButNoIndexIsReadFromTheMainFile
 }
 
 // A file too large to be checked whole at every start is checked whole once a read finds it damaged,
-// and then set aside as any damaged file.
+// and then set aside as any damaged file. The change that found it goes into the fresh file, also
+// through a key opened in the damaged one, and the store goes on working on the fresh file.
 TEST_F(RegistryStoreTest, ALargeFileIsCheckedWholeOnceAReadFindsItDamaged)
 {
     const QString folder = store().folder();
     const QString path = store().databasePath();
     m_handles.clear();
-    intactDatabase(folder, "480");
-    runSql(path, "INSERT INTO keys(parent, name, folded, depth) VALUES (2, 'Big', 'big', 1);"
-                 "INSERT INTO vals(key, name, folded, type, data) SELECT max(id), 'v', 'v', 3, zeroblob(4000000) FROM keys;");
-    // The values' first page overwritten.
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
-    sqlite3_stmt* stmt = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_schema WHERE name = 'vals'", -1, &stmt, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
-    const qint64 page = sqlite3_column_int64(stmt, 0);
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-    QByteArray bytes = testsupport::readBytes(path);
-    ASSERT_GT(bytes.size(), 4096 * 512);
-    bytes.replace((page - 1) * 4096, 64, QByteArray(64, '\xFF'));
-    testsupport::writeBytes(path, bytes);
+    const auto largeDamagedFile = [&] {
+        intactDatabase(folder, "480");
+        runSql(path, "INSERT INTO keys(parent, name, folded, depth) VALUES (2, 'Big', 'big', 1);"
+                     "INSERT INTO vals(key, name, folded, type, data) SELECT max(id), 'v', 'v', 3, zeroblob(4000000) FROM keys;");
+        // The values' first page overwritten.
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+        sqlite3_stmt* stmt = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_schema WHERE name = 'vals'", -1, &stmt, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+        const qint64 page = sqlite3_column_int64(stmt, 0);
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        QByteArray bytes = testsupport::readBytes(path);
+        EXPECT_GT(bytes.size(), 4096 * 512);
+        bytes.replace((page - 1) * 4096, 64, QByteArray(64, '\xFF'));
+        testsupport::writeBytes(path, bytes);
+        return bytes;
+    };
+    const char* const talvira = "Software\\Vornek Soft\\Talvira";
+    struct Case {
+        const char* what;
+        // The first change after the read; `opened` is the settings key, opened in the damaged file.
+        long (*change)(HKEY opened);
+        long result;
+        const char* keyMade; // below HKEY_CURRENT_USER, in the fresh file
+        const char* side;    // the settings key's Side in the fresh file, when the change set it
+    };
+    const Case cases[] = {
+        {"a key made from its hive",
+            [](HKEY) {
+                HKEY made = 0;
+                const long rc = store().createKey(HKEY_CURRENT_USER, "Software\\Vornek Soft\\Talvira\\Fresh", KEY_ALL_SPECIFIC, &made);
+                store().closeKey(made);
+                return rc;
+            },
+            ERROR_SUCCESS, "Software\\Vornek Soft\\Talvira\\Fresh", nullptr},
+        {"a value set through a key opened in the damaged file",
+            [](HKEY opened) { return store().setValue(opened, "Side", REG_SZ, encodeString("L")); },
+            ERROR_SUCCESS, "Software\\Vornek Soft\\Talvira", "L"},
+        {"a key made below a key opened in the damaged file",
+            [](HKEY opened) {
+                HKEY made = 0;
+                const long rc = store().createKey(opened, "Below", KEY_ALL_SPECIFIC, &made);
+                store().closeKey(made);
+                return rc;
+            },
+            ERROR_SUCCESS, "Software\\Vornek Soft\\Talvira\\Below", nullptr},
+        // A change that fails leaves the fresh file with its tables all the same.
+        {"a key deleted that only the damaged file held",
+            [](HKEY) { return store().deleteKey(HKEY_CURRENT_USER, "Big"); },
+            ERROR_FILE_NOT_FOUND, "Software\\Vornek Soft\\Talvira", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        store().reload();
+        const QByteArray bytes = largeDamagedFile();
+        store().reload();
+        HKEY opened = 0;
+        ASSERT_EQ(store().openKey(HKEY_CURRENT_USER, talvira, KEY_ALL_SPECIFIC, &opened), ERROR_SUCCESS);
+        EXPECT_EQ(formIn(store()), "(none)");
+        EXPECT_TRUE(setAside(folder).isEmpty()) << "a large file is not checked whole at every start";
+        // The next change checks the file whole first, and goes into a fresh one.
+        ASSERT_EQ(c.change(opened), c.result);
+        const QStringList aside = setAside(folder);
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(testsupport::readBytes(folder + "/" + aside.first()), bytes);
+        EXPECT_EQ(RegistryStore::takeSetAsideCopy(), folder + "/" + aside.first());
+        // The key opened before goes on serving, on the fresh file.
+        ASSERT_EQ(store().setValue(opened, "Form", REG_SZ, encodeString("250")), ERROR_SUCCESS);
+        EXPECT_EQ(decodeString(read(opened, "Form")), "250");
+        store().closeKey(opened);
+        EXPECT_EQ(formIn(store()), "250");
 
-    store().reload();
-    EXPECT_EQ(formIn(store()), "(none)");
-    EXPECT_TRUE(setAside(folder).isEmpty()) << "a large file is not checked whole at every start";
-    // The next change checks the file whole first, and goes into a fresh one.
-    HKEY key = 0;
-    ASSERT_EQ(store().createKey(HKEY_CURRENT_USER, "Software\\Vornek Soft\\Talvira\\Fresh", KEY_ALL_SPECIFIC, &key), ERROR_SUCCESS);
-    m_handles.push_back(key);
-    const QStringList aside = setAside(folder);
-    ASSERT_EQ(aside.size(), 1);
-    EXPECT_EQ(testsupport::readBytes(folder + "/" + aside.first()), bytes);
-    EXPECT_EQ(RegistryStore::takeSetAsideCopy(), folder + "/" + aside.first());
-    ASSERT_EQ(store().createKey(HKEY_CURRENT_USER, "Software\\Vornek Soft\\Talvira", KEY_ALL_SPECIFIC, &key), ERROR_SUCCESS);
-    m_handles.push_back(key);
-    ASSERT_EQ(store().setValue(key, "Form", REG_SZ, encodeString("250")), ERROR_SUCCESS);
-    EXPECT_EQ(formIn(store()), "250");
+        // All of it is there at the next start.
+        store().reload();
+        EXPECT_EQ(formIn(store()), "250");
+        HKEY made = 0;
+        EXPECT_EQ(store().openKey(HKEY_CURRENT_USER, c.keyMade, KEY_QUERY_VALUE, &made), ERROR_SUCCESS);
+        store().closeKey(made);
+        if (c.side) {
+            HKEY key = 0;
+            ASSERT_EQ(store().openKey(HKEY_CURRENT_USER, talvira, KEY_QUERY_VALUE, &key), ERROR_SUCCESS);
+            EXPECT_EQ(decodeString(read(key, "Side")), c.side);
+            store().closeKey(key);
+        }
+        EXPECT_EQ(setAside(folder).size(), 1);
+    }
 }
 
 } // namespace
