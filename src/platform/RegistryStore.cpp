@@ -22,6 +22,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <utility>
 #include <sqlite3.h>
@@ -497,6 +498,17 @@ QString& keptUnreadNotice()
     return kept;
 }
 
+// A folder that could keep no settings in this run, and the system's error why: told once per run.
+struct UnkeptSettings {
+    QString folder;
+    int reason = 0;
+};
+UnkeptSettings& unkeptNotice()
+{
+    static UnkeptSettings unkept;
+    return unkept;
+}
+
 // Test hook: called before each move of a set-aside, with the name the file goes to.
 void (*g_setAsideStep)(const QString& to) = nullptr;
 
@@ -571,12 +583,15 @@ public:
         if (m_readOnly)
             close();
         if (m_state == State::Closed) {
-            if (!QDir().mkpath(QFileInfo(m_path).absolutePath()))
-                return SQLITE_CANTOPEN;
-            if (!openOrInMemory(true))
+            const bool folderMade = QDir().mkpath(QFileInfo(m_path).absolutePath());
+            if (!folderMade || !openOrInMemory(true)) {
+                if (!folderMade)
+                    m_lastError = SQLITE_CANTOPEN;
+                if (!keepInMemory())
+                    return m_lastError;
+            } else if (m_readOnly) {
                 return m_lastError;
-            if (m_readOnly)
-                return m_lastError;
+            }
         }
         int rc = exec("BEGIN IMMEDIATE");
         if (rc != SQLITE_OK)
@@ -666,9 +681,46 @@ private:
 
     bool openOrInMemory(bool create)
     {
-        if (m_refused)
+        if (m_refused || m_unkept)
             return startInMemory();
         return open(create) || (m_refused && startInMemory());
+    }
+
+    // No database can be made or written in the folder and none can be read there (a folder the
+    // user may not write, a read-only or full disk, a file in the folder's place): the run goes on
+    // on its defaults in memory, as for a later layout, rather than not at all, and says once why
+    // its settings cannot be kept. A copy that holds the file, or a quit signal, is no such case.
+    bool keepInMemory()
+    {
+        const int primary = m_lastError & 0xFF;
+        if (g_halted || primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_INTERRUPT)
+            return false;
+        const QString folder = QFileInfo(m_path).absolutePath();
+        qCWarning(lcStore, "No settings database can be kept in %s; the settings of this run stay in memory",
+            qPrintable(folder));
+        unkeptNotice() = UnkeptSettings{folder, reasonNotKept(folder)};
+        m_unkept = true;
+        return startInMemory();
+    }
+
+    // Why the folder keeps nothing: its own state (no folder, a read-only disk, no right to write),
+    // else the system's error behind the last failed write of the file.
+    int reasonNotKept(const QString& folder) const
+    {
+        QString nearest = folder;
+        while (!QFileInfo::exists(nearest) && QFileInfo(nearest).absolutePath() != nearest)
+            nearest = QFileInfo(nearest).absolutePath();
+        if (!QFileInfo(nearest).isDir())
+            return ENOTDIR;
+        const QByteArray dir = QFile::encodeName(nearest);
+        struct statvfs disk {};
+        if (::statvfs(dir.constData(), &disk) == 0 && (disk.f_flag & ST_RDONLY))
+            return EROFS;
+        if (::access(dir.constData(), W_OK) != 0)
+            return errno;
+        if (m_writeErrno != 0)
+            return m_writeErrno;
+        return (m_lastError & 0xFF) == SQLITE_FULL ? ENOSPC : EIO;
     }
 
     // A database of a later layout this build cannot read stays as it is, for that build; this run
@@ -740,6 +792,8 @@ private:
             m_lastError = rc;
             if (m_refused)
                 return false;
+            if (create && !checked.exists)
+                removeIfEmpty(m_path);
             const int primary = rc & 0xFF;
             if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) {
                 if (m_logChangedOwner && setForeignLogAside(checked))
@@ -807,10 +861,22 @@ private:
             logFailure(m_db, "opening the settings database");
         }
         if (rc != SQLITE_OK) {
+            if (mode == Mode::Create || mode == Mode::ReadWrite)
+                m_writeErrno = m_db ? sqlite3_system_errno(m_db) : 0;
             close();
             return rc;
         }
         return SQLITE_OK;
+    }
+
+    // A file this very open made and could not write a byte to (a full disk) holds nothing: it is
+    // not left behind. Other copies make the file only under the check lock this one holds.
+    static void removeIfEmpty(const QString& path)
+    {
+        struct stat st {};
+        const QByteArray name = QFile::encodeName(path);
+        if (::lstat(name.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0)
+            ::unlink(name.constData());
     }
 
     int scalar(Stmt which, int64_t* value)
@@ -1106,6 +1172,9 @@ private:
     // A later layout this build cannot read: kept as it is, neither read nor written; the store
     // works in memory instead.
     bool m_refused = false;
+    // No file could be made, written or read in the folder: the store works in memory.
+    bool m_unkept = false;
+    int m_writeErrno = 0;
     // A read or a change found the file damaged; the next open checks it whole.
     bool m_damaged = false;
     bool m_fullCheck = false;
@@ -1154,6 +1223,14 @@ RegistryStore::~RegistryStore() = default;
 QString RegistryStore::takeSetAsideCopy() { return std::exchange(setAsideNotice(), QString()); }
 
 QString RegistryStore::takeKeptUnreadFile() { return std::exchange(keptUnreadNotice(), QString()); }
+
+QString RegistryStore::takeUnkeptFolder(int* reason)
+{
+    const UnkeptSettings unkept = std::exchange(unkeptNotice(), UnkeptSettings{});
+    if (reason)
+        *reason = unkept.reason;
+    return unkept.folder;
+}
 
 void RegistryStore::setAsideStepHook(void (*hook)(const QString& to)) { g_setAsideStep = hook; }
 

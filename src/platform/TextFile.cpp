@@ -277,10 +277,15 @@ QString reasonText(int code)
 
 } // namespace
 
+QString writeFailureReason(int code)
+{
+    return reasonText(code) + QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(code)) + u')';
+}
+
 QString saveFailedText(const QString& path, int code)
 {
     return QStringLiteral("تعذر حفظ الملف") + QStringLiteral("\r\n") + isolatedPath(path) + QStringLiteral("\r\n")
-        + reasonText(code) + QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(code)) + u')';
+        + writeFailureReason(code);
 }
 
 namespace {

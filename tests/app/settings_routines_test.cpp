@@ -42,22 +42,23 @@ void storeRaw(HKEY root, const QString& path, const QString& name, uint32_t type
     RegistryStore::instance().closeKey(h);
 }
 
-// Points the store at a configuration folder in which it cannot make its own folder.
+// Points the store, and the session's autostart folder, at a configuration folder that is a file:
+// neither can make its own folder there. The store then keeps the settings of the run in memory.
 class UnwritableStore {
 public:
     UnwritableStore()
         : m_saved(qEnvironmentVariable("XDG_CONFIG_HOME"))
         , m_blocked(testsupport::homeDir() + "/unwritable")
     {
-        QDir().mkpath(m_blocked);
-        testsupport::writeBytes(m_blocked + "/talvira", "not a folder");
+        testsupport::writeBytes(m_blocked, "not a folder");
         qputenv("XDG_CONFIG_HOME", m_blocked.toUtf8());
         RegistryStore::instance().reload();
     }
     ~UnwritableStore()
     {
         qputenv("XDG_CONFIG_HOME", m_saved.toUtf8());
-        QDir(m_blocked).removeRecursively();
+        QFile::remove(m_blocked);
+        (void)RegistryStore::takeUnkeptFolder(nullptr);
         RegistryStore::instance().reload();
     }
     QString folder() const { return m_blocked; }
@@ -200,10 +201,17 @@ TEST_F(RegEditTest, DeleteSettingTakesOneValueOrAKeyWithoutSubkeys)
 TEST_F(RegEditTest, FailuresAreSilent)
 {
     UnwritableStore blocked;
+    // Where no settings can be kept they last for the run, and the next start finds none.
     RegEdit::WriteSetting(Key + "Form", "250");
-    EXPECT_EQ(RegEdit::ReadSetting(Key + "Form"), "");
-    RegEdit::DeleteSetting(Key);
+    EXPECT_EQ(RegEdit::ReadSetting(Key + "Form"), "250");
     RegEdit::DeleteSetting(Key + "Form");
+    EXPECT_EQ(RegEdit::ReadSetting(Key + "Form"), "");
+    RegEdit::WriteSetting(Key + "Side", "L");
+    RegEdit::DeleteSetting(Key);
+    EXPECT_EQ(RegEdit::ReadSetting(Key + "Side"), "");
+    RegEdit::WriteSetting(Key + "Side", "L");
+    RegistryStore::instance().reload();
+    EXPECT_EQ(RegEdit::ReadSetting(Key + "Side"), "");
 }
 
 // --- The start-with-session entry ---
@@ -296,9 +304,11 @@ TEST_F(RegistryRunTest, NoRightToWriteMeansNoEntryAndNoComplaint)
     {
         UnwritableStore blocked;
         RegistryRun::WriteRunEntry();
-        EXPECT_EQ(runValue(), "");
         EXPECT_FALSE(QFileInfo::exists(platform::autostartFilePath("Talvira")));
         RegistryRun::DeleteRunEntry();
+        RegistryRun::WriteRunEntry();
+        RegistryStore::instance().reload();
+        EXPECT_EQ(runValue(), "");
     }
     EXPECT_FALSE(QFileInfo::exists(entry));
 }

@@ -728,23 +728,78 @@ TEST_F(RegistryStoreTest, AKeyNestedFarBeyondTheLimitDoesNoHarm)
     EXPECT_LT(QFileInfo(store().databasePath()).size(), before + 64 * 1024);
 }
 
-TEST_F(RegistryStoreTest, NoFolderForTheStoreMeansNoWrite)
+// A folder where no settings can be kept, at a first start: the run goes on in memory on its
+// defaults, as for a later layout, says once where and why, and leaves no file behind.
+TEST_F(RegistryStoreTest, AFolderThatCanKeepNoSettingsLeavesTheRunInMemory)
 {
-    const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
-    const QString blocked = testsupport::homeDir() + "/blocked-config";
-    QDir().mkpath(blocked);
-    testsupport::writeBytes(blocked + "/talvira", "a file where the folder should be");
-    qputenv("XDG_CONFIG_HOME", blocked.toUtf8());
-    store().reload();
-
-    HKEY h = 0;
-    EXPECT_EQ(store().createKey(HKEY_LOCAL_MACHINE, "Software", KEY_ALL_SPECIFIC, &h), ERROR_ACCESS_DENIED);
-    EXPECT_EQ(store().openKey(HKEY_LOCAL_MACHINE, "Software", KEY_QUERY_VALUE, &h), ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(store().setValue(HKEY_LOCAL_MACHINE, "v", REG_SZ, encodeString("x")), ERROR_ACCESS_DENIED);
-
-    qputenv("XDG_CONFIG_HOME", xdg.toUtf8());
-    store().reload();
-    QDir(blocked).removeRecursively();
+    m_handles.clear();
+    (void)RegistryStore::takeUnkeptFolder(nullptr);
+    const QString home = testsupport::homeDir() + "/unkept";
+    struct Case {
+        const char* what;
+        enum { FileInPlace, ReadOnly, Full } where;
+        int reason;
+    };
+    const Case cases[] = {
+        {"a file in the folder's place", Case::FileInPlace, ENOTDIR},
+        {"a read-only folder", Case::ReadOnly, EROFS},
+        // A write past the limit fails as on a full disk, with its own error.
+        {"a full disk", Case::Full, EFBIG},
+    };
+    const char* const checks[] = {
+        "nothing is read",
+        "a key is made",
+        "a value is set",
+        "the value reads back",
+        "the folder and the reason are told",
+        "they are told once",
+        "no database file is left",
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(home).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(home));
+        const QString folder = home + "/talvira";
+        if (c.where == Case::FileInPlace)
+            testsupport::writeBytes(folder, "a file where the folder should be");
+        else
+            ASSERT_TRUE(QDir().mkpath(folder));
+        const int status = testsupport::runInChild([&] {
+            if (c.where == Case::ReadOnly) {
+                const QByteArray where = QFile::encodeName(folder);
+                if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+                    || ::mount(where.constData(), where.constData(), nullptr, MS_BIND, nullptr) != 0
+                    || ::mount(nullptr, where.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+                    return 100;
+            }
+            if (c.where == Case::Full)
+                testsupport::limitFileSize(1);
+            RegistryStore copy(folder);
+            HKEY key = 0;
+            HKEY read = 0;
+            QByteArray data;
+            int reason = 0;
+            const bool nothingRead = copy.openKey(HKEY_CURRENT_USER, "Software", KEY_QUERY_VALUE, &read) == ERROR_FILE_NOT_FOUND;
+            const bool made = copy.createKey(HKEY_CURRENT_USER, "Software\\Vornek Soft\\Talvira", KEY_ALL_SPECIFIC, &key) == ERROR_SUCCESS;
+            const bool set = copy.setValue(key, "Form", REG_SZ, encodeString("250")) == ERROR_SUCCESS;
+            const bool back = copy.readValue(key, "Form", nullptr, &data) == ERROR_SUCCESS && decodeString(data) == "250";
+            const bool told = RegistryStore::takeUnkeptFolder(&reason) == folder && reason == c.reason;
+            copy.setValue(key, "Side", REG_SZ, encodeString("C"));
+            const bool once = RegistryStore::takeUnkeptFolder(nullptr).isEmpty();
+            const bool noFile = !QFileInfo::exists(folder + "/registry.db");
+            const bool results[] = {nothingRead, made, set, back, told, once, noFile};
+            for (size_t i = 0; i < std::size(results); ++i)
+                if (!results[i])
+                    return int(i + 1);
+            return 0;
+        });
+        if (status == 100) {
+            ADD_FAILURE() << "no private read-only mount here";
+            continue;
+        }
+        EXPECT_EQ(status, 0) << (status > 0 && status <= int(std::size(checks)) ? checks[status - 1] : "the child died");
+    }
+    QDir(home).removeRecursively();
 }
 
 TEST_F(RegistryStoreTest, TheProgramsRunValueIsMirroredAsAnAutostartEntry)
