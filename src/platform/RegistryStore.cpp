@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QUrl>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QtDebug>
 #include <array>
 #include <cerrno>
@@ -1130,13 +1131,23 @@ private:
         const QString aside = lock.pendingSetAside();
         if (aside.isEmpty())
             return;
-        if (entryId(aside).exists && !entryId(m_path).exists) {
+        // The lock file is anyone's to write: only a name a set-aside of this database takes is
+        // followed, so no other file is ever moved, and nothing goes to another folder.
+        if (isSetAsideName(aside) && entryId(aside).exists && !entryId(m_path).exists) {
             qCWarning(lcStore, "Finishing the set-aside of the settings database to %s", qPrintable(aside));
             moveLogs(aside);
             setAsideNotice() = aside;
             ++m_generation;
         }
         lock.recordSetAside(QString());
+    }
+
+    // The name asideName gives this database's copy: beside it, with the tag and a time.
+    bool isSetAsideName(const QString& aside) const
+    {
+        static const QRegularExpression stamp(QStringLiteral("^\\d{8}-\\d{6}(-\\d{1,9})?$"));
+        const QString stem = m_path + QStringLiteral(".corrupt-");
+        return aside.startsWith(stem) && stamp.match(QStringView(aside).mid(stem.size())).hasMatch();
     }
 
     // A log whose pages make the file another program's, beside a file that read alone is the

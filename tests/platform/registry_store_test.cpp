@@ -1115,6 +1115,48 @@ TEST_F(RegistryStoreTest, ASetAsideKilledAtAnyStepLosesNoCommittedChange)
     }
 }
 
+// The lock file names a set-aside to finish, and anyone may write it: the log beside the live name
+// follows only a name of the program's own set-aside form beside the database, never another file.
+TEST_F(RegistryStoreTest, ALockNamingAnotherFileSteersNoMove)
+{
+    m_handles.clear();
+    const QString folder = testsupport::homeDir() + "/planted-lock";
+    const QString elsewhere = testsupport::homeDir() + "/elsewhere";
+    struct Case {
+        QString named; // in the lock file; the file is made there
+        bool followed;
+    };
+    const Case cases[] = {
+        {elsewhere + "/x.db", false},
+        {folder + "/x.db", false},
+        {folder + "/registry.db.corrupt-x", false},
+        {folder + "/registry.db.corrupt-20260101-000000.db", false},
+        {elsewhere + "/registry.db.corrupt-20260101-000000", false},
+        {folder + "/registry.db.corrupt-20260101-000000", true},
+        {folder + "/registry.db.corrupt-20260101-000000-2", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named.toStdString());
+        QDir(folder).removeRecursively();
+        QDir(elsewhere).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QDir().mkpath(elsewhere));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(c.named).absolutePath()));
+        testsupport::writeBytes(c.named, "a file of the user's");
+        testsupport::writeBytes(folder + "/registry.db-wal", "a log left under the live name");
+        testsupport::writeBytes(folder + "/registry.db.lock", QFile::encodeName(c.named) + "\n");
+        (void)RegistryStore::takeSetAsideCopy();
+
+        RegistryStore copy(folder);
+        EXPECT_EQ(formIn(copy), "(none)");
+        EXPECT_EQ(QFileInfo::exists(c.named + "-wal"), c.followed);
+        EXPECT_EQ(QFileInfo::exists(folder + "/registry.db-wal"), !c.followed);
+        EXPECT_EQ(RegistryStore::takeSetAsideCopy(), c.followed ? c.named : QString());
+        EXPECT_EQ(testsupport::readBytes(c.named), QByteArray("a file of the user's"));
+    }
+    QDir(elsewhere).removeRecursively();
+}
+
 // Databases of a later layout (user_version 2). Only real tables named as this build's, with the
 // columns it reads, are read, and every change fails; anything else is not read at all and the run
 // starts on its defaults, said once. Nothing planted is read or run, and the file stays byte for
