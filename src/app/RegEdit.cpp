@@ -3,6 +3,7 @@
 #include "platform/AppPaths.h"
 #include "platform/EnvExpand.h"
 #include "platform/MsgBox.h"
+#include "platform/QuitSignals.h"
 #include "platform/RegistryStore.h"
 #include "platform/TextFile.h"
 
@@ -128,6 +129,9 @@ void TellIfSettingsWereSetAside()
     const QString where = aside.isEmpty() ? QStringLiteral("تعذرت قراءة ملف الإعدادات:") + QStringLiteral("\r\n") + platform::isolatedPath(kept)
                                           : QStringLiteral("تعذرت قراءة ملف الإعدادات، فنُقل إلى:") + QStringLiteral("\r\n") + platform::isolatedPath(aside);
     platform::MsgBox(where + QStringLiteral("\r\n") + QStringLiteral("ويعمل البرنامج الآن بالإعدادات الافتراضية."), platform::vbOKOnly);
+    // A box a quit signal closed was not seen: the next start tells it again.
+    if (!aside.isEmpty() && !platform::quitSignalArrived())
+        platform::reg::RegistryStore::setAsideCopySeen(aside);
 }
 
 } // namespace RegEdit

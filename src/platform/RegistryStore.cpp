@@ -458,8 +458,9 @@ public:
     CheckLock(const CheckLock&) = delete;
     CheckLock& operator=(const CheckLock&) = delete;
 
-    // The set-aside a killed copy left unfinished: the path its database went to; empty when none.
-    QString pendingSetAside() const
+    // What the lock file notes: a set-aside under way (the path its database went to), a set-aside
+    // whose notice the user has not seen (SeenPending and that path), or nothing.
+    QString record() const
     {
         if (!m_held)
             return {};
@@ -469,12 +470,13 @@ public:
             return {};
         return QFile::decodeName(name.left(n - 1));
     }
-    // Notes the set-aside about to start (synced before any move), or with an empty path that it is done.
-    void recordSetAside(const QString& aside)
+    // Notes the set-aside about to start (synced before any move), then that its notice is still to
+    // be seen, or with an empty text that nothing is left to do.
+    void setRecord(const QString& text)
     {
         if (!m_held)
             return;
-        const QByteArray line = aside.isEmpty() ? QByteArray() : QFile::encodeName(aside) + '\n';
+        const QByteArray line = text.isEmpty() ? QByteArray() : QFile::encodeName(text) + '\n';
         if (::ftruncate(m_fd, 0) != 0
             || (!line.isEmpty() && ::pwrite(m_fd, line.constData(), size_t(line.size()), 0) != line.size())
             || ::fdatasync(m_fd) != 0)
@@ -485,6 +487,9 @@ private:
     int m_fd = -1;
     bool m_held = false;
 };
+
+// Before the path in the lock file: the set-aside is done, but the user has not seen its notice.
+const QString SeenPending = QStringLiteral("unseen ");
 
 QString& setAsideNotice()
 {
@@ -1101,15 +1106,15 @@ private:
         if (!(entryId(m_path) == checked))
             return;
         const QString aside = asideName(m_path, "corrupt");
-        lock.recordSetAside(aside);
+        lock.setRecord(aside);
         if (!moveStep(m_path, aside)) {
             qCWarning(lcStore, "Settings database %s could not be read and could not be moved aside", qPrintable(m_path));
-            lock.recordSetAside(QString());
+            lock.setRecord(QString());
             return;
         }
         qCWarning(lcStore, "Settings database %s could not be read; moved to %s", qPrintable(m_path), qPrintable(aside));
         moveLogs(aside);
-        lock.recordSetAside(QString());
+        lock.setRecord(SeenPending + aside);
         setAsideNotice() = aside;
         ++m_generation;
     }
@@ -1125,21 +1130,30 @@ private:
     }
 
     // A set-aside that a killed copy left halfway is finished: its database was moved and the
-    // live name holds none, so the log files there are still its own.
+    // live name holds none, so the log files there are still its own. A set-aside whose notice no
+    // one has seen (the copy was killed, or a quit signal closed the box) is told again.
     void finishSetAside(CheckLock& lock)
     {
-        const QString aside = lock.pendingSetAside();
-        if (aside.isEmpty())
+        const QString record = lock.record();
+        if (record.isEmpty())
             return;
         // The lock file is anyone's to write: only a name a set-aside of this database takes is
         // followed, so no other file is ever moved, and nothing goes to another folder.
-        if (isSetAsideName(aside) && entryId(aside).exists && !entryId(m_path).exists) {
-            qCWarning(lcStore, "Finishing the set-aside of the settings database to %s", qPrintable(aside));
-            moveLogs(aside);
-            setAsideNotice() = aside;
+        if (record.startsWith(SeenPending)) {
+            const QString aside = record.mid(SeenPending.size());
+            if (isSetAsideName(aside) && entryId(aside).exists) {
+                setAsideNotice() = aside;
+                return;
+            }
+        } else if (isSetAsideName(record) && entryId(record).exists && !entryId(m_path).exists) {
+            qCWarning(lcStore, "Finishing the set-aside of the settings database to %s", qPrintable(record));
+            moveLogs(record);
+            setAsideNotice() = record;
             ++m_generation;
+            lock.setRecord(SeenPending + record);
+            return;
         }
-        lock.recordSetAside(QString());
+        lock.setRecord(QString());
     }
 
     // The name asideName gives this database's copy: beside it, with the tag and a time.
@@ -1232,6 +1246,16 @@ RegistryStore::RegistryStore(const QString& folder) : m_folder(folder) { reload(
 RegistryStore::~RegistryStore() = default;
 
 QString RegistryStore::takeSetAsideCopy() { return std::exchange(setAsideNotice(), QString()); }
+
+void RegistryStore::setAsideCopySeen(const QString& aside)
+{
+    const qsizetype tag = aside.lastIndexOf(QStringLiteral(".corrupt-"));
+    if (tag <= 0)
+        return;
+    CheckLock lock(aside.left(tag));
+    if (lock.record() == SeenPending + aside)
+        lock.setRecord(QString());
+}
 
 QString RegistryStore::takeKeptUnreadFile() { return std::exchange(keptUnreadNotice(), QString()); }
 

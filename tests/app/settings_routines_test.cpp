@@ -3,11 +3,14 @@
 
 #include "platform/AppPaths.h"
 #include "platform/Autostart.h"
+#include "platform/MsgBox.h"
+#include "platform/QuitSignals.h"
 #include "platform/RegistryStore.h"
 
 #include "TestSupport.h"
 
 #include <QDir>
+#include <csignal>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -212,6 +215,51 @@ TEST_F(RegEditTest, FailuresAreSilent)
     RegEdit::WriteSetting(Key + "Side", "L");
     RegistryStore::instance().reload();
     EXPECT_EQ(RegEdit::ReadSetting(Key + "Side"), "");
+}
+
+// The notice of a settings file set aside is told again at the next start until the user has seen
+// it: a box that a quit signal closed was not seen.
+TEST_F(RegEditTest, ASetAsideIsToldAgainUntilItsNoticeIsSeen)
+{
+    // The copies are children of this process: one that has had a quit signal cannot make a copy
+    // that has none (ctest runs every test in a process of its own).
+    if (platform::quitSignalArrived())
+        GTEST_SKIP() << "a quit signal came to this process before this test";
+    const struct {
+        const char* what;
+        bool quit;
+    } cases[] = {
+        {"the user closes the box", false},
+        {"a quit signal closes the box", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        freshStore();
+        QDir().mkpath(RegistryStore::instance().folder());
+        testsupport::writeBytes(RegistryStore::instance().databasePath(), QByteArray(9000, 'x'));
+        RegistryStore::instance().reload();
+        (void)RegistryStore::takeSetAsideCopy();
+        const int status = testsupport::runInChild([&] {
+            if (c.quit) {
+                platform::routeQuitSignals();
+                ::raise(SIGTERM);
+            }
+            int shown = 0;
+            platform::setMsgBoxHandler([&](const platform::MsgBoxCall&) {
+                ++shown;
+                return int(platform::vbOK);
+            });
+            RegEdit::ReadSetting(Key + "Form");
+            RegEdit::TellIfSettingsWereSetAside();
+            return shown == 1 ? 0 : 1;
+        });
+        ASSERT_EQ(status, 0) << "the copy showed the notice";
+        ASSERT_EQ(QDir(RegistryStore::instance().folder()).entryList({"registry.db.corrupt-*"}, QDir::Files).size(), 1);
+
+        RegistryStore::instance().reload();
+        EXPECT_EQ(RegEdit::ReadSetting(Key + "Form"), "");
+        EXPECT_EQ(!RegistryStore::takeSetAsideCopy().isEmpty(), c.quit);
+    }
 }
 
 // --- The start-with-session entry ---

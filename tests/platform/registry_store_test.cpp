@@ -1081,11 +1081,17 @@ TEST_F(RegistryStoreTest, ASetAsideKilledAtAnyStepLosesNoCommittedChange)
 {
     m_handles.clear();
     const QString folder = testsupport::homeDir() + "/aside-steps";
-    // The moves: the database, its log, the log's index; the last round is not killed.
-    for (int step = 0; step <= 3; ++step) {
-        SCOPED_TRACE(step);
+    // The moves: the database, its log, the log's index; the last rounds are not killed. The notice
+    // is told again at the next start until the user has seen it.
+    struct Case {
+        int movesBeforeKill;
+        bool seen; // the copy showed the notice and the user saw it
+    };
+    const Case cases[] = {{0, false}, {1, false}, {2, false}, {3, false}, {3, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.movesBeforeKill << (c.seen ? " seen" : ""));
         damagedWithLog(folder);
-        g_movesBeforeKill = step;
+        g_movesBeforeKill = c.movesBeforeKill;
         const int status = testsupport::runInChild([&] {
             RegistryStore::setAsideStepHook([](const QString&) {
                 if (g_movesBeforeKill-- == 0)
@@ -1093,9 +1099,11 @@ TEST_F(RegistryStoreTest, ASetAsideKilledAtAnyStepLosesNoCommittedChange)
             });
             RegistryStore copy(folder);
             formIn(copy);
+            if (c.seen)
+                RegistryStore::setAsideCopySeen(RegistryStore::takeSetAsideCopy());
             return 0;
         });
-        ASSERT_EQ(status, step < 3 ? 3 : 0);
+        ASSERT_EQ(status, c.movesBeforeKill < 3 ? 3 : 0);
 
         (void)RegistryStore::takeSetAsideCopy();
         RegistryStore next(folder);
@@ -1103,15 +1111,23 @@ TEST_F(RegistryStoreTest, ASetAsideKilledAtAnyStepLosesNoCommittedChange)
         const QStringList aside = setAside(folder);
         ASSERT_EQ(aside.size(), 1) << aside.join(' ').toStdString();
         // A set-aside the killed copy could not tell of is told by the next start.
-        EXPECT_EQ(RegistryStore::takeSetAsideCopy(), step < 3 ? folder + "/" + aside.first() : QString());
+        EXPECT_EQ(RegistryStore::takeSetAsideCopy(), c.seen ? QString() : folder + "/" + aside.first());
         EXPECT_EQ(formShownBySqlite(folder + "/" + aside.first()), "777");
 
         HKEY key = 0;
         ASSERT_EQ(next.createKey(HKEY_CURRENT_USER, "Software\\Vornek Soft\\Talvira", KEY_ALL_SPECIFIC, &key), ERROR_SUCCESS);
         ASSERT_EQ(next.setValue(key, "Form", REG_SZ, encodeString("250")), ERROR_SUCCESS);
         next.closeKey(key);
-        RegistryStore after(folder);
-        EXPECT_EQ(formIn(after), "250");
+        {
+            RegistryStore after(folder);
+            EXPECT_EQ(formIn(after), "250");
+            EXPECT_EQ(RegistryStore::takeSetAsideCopy(), c.seen ? QString() : folder + "/" + aside.first())
+                << "not seen yet: told again";
+        }
+        RegistryStore::setAsideCopySeen(folder + "/" + aside.first());
+        RegistryStore seen(folder);
+        EXPECT_EQ(formIn(seen), "250");
+        EXPECT_EQ(RegistryStore::takeSetAsideCopy(), QString()) << "told after it was seen";
     }
 }
 
