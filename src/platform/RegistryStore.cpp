@@ -1319,19 +1319,10 @@ long RegistryStore::resolve(HKEY key, uint32_t need, int64_t* id)
         return ERROR_ACCESS_DENIED;
     if (it->generation != m_db->generation()) {
         // The file the key was found in was set aside: its row names nothing in this one.
-        int64_t found = it->hive;
+        int64_t found = 0;
         if (m_db->readable()) {
             const ReadScope snapshot(*this);
-            for (const QString& part : it->path) {
-                Query q = m_db->query(Stmt::ChildKey);
-                if (!q.bind(1, found).bind(2, fold(part)).row()) {
-                    found = 0;
-                    break;
-                }
-                found = q.integer(0);
-            }
-        } else {
-            found = 0;
+            keyAtPath(it->hive, it->path, false, &found);
         }
         it->id = found;
         if (found)
@@ -1341,24 +1332,11 @@ long RegistryStore::resolve(HKEY key, uint32_t need, int64_t* id)
     return ERROR_SUCCESS;
 }
 
-long RegistryStore::keyInChange(HKEY key, bool create, int64_t* id)
+long RegistryStore::keyAtPath(int64_t hive, const QStringList& path, bool create, int64_t* id)
 {
-    if (isHive(key)) {
-        *id = hiveId(key);
-        return ERROR_SUCCESS;
-    }
-    const auto it = m_open.find(key);
-    if (it == m_open.end())
-        return ERROR_INVALID_HANDLE;
-    if (it->generation == m_db->generation()) {
-        *id = it->id;
-        return ERROR_SUCCESS;
-    }
-    // A file set aside since the key was found, also by this very change: the change goes into
-    // the fresh file, and what the user changes in this run is kept there.
-    int64_t found = it->hive;
-    for (qsizetype i = 0; i < it->path.size(); ++i) {
-        const QString folded = fold(it->path[i]);
+    int64_t found = hive;
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        const QString folded = fold(path[i]);
         {
             Query q = m_db->query(Stmt::ChildKey);
             if (q.bind(1, found).bind(2, folded).row()) {
@@ -1371,14 +1349,33 @@ long RegistryStore::keyInChange(HKEY key, bool create, int64_t* id)
             return ERROR_SUCCESS;
         }
         Query insert = m_db->query(Stmt::InsertKey);
-        const int rc = insert.bind(1, found).bind(2, it->path[i]).bind(3, folded).bind(4, int64_t(i + 1)).step();
+        const int rc = insert.bind(1, found).bind(2, path[i]).bind(3, folded).bind(4, int64_t(i + 1)).step();
         if (rc != SQLITE_DONE)
             return changeFailed(rc);
         found = m_db->lastId();
     }
-    it->id = found;
-    it->generation = m_db->generation();
     *id = found;
+    return ERROR_SUCCESS;
+}
+
+long RegistryStore::keyInChange(HKEY key, bool create, int64_t* id)
+{
+    if (isHive(key)) {
+        *id = hiveId(key);
+        return ERROR_SUCCESS;
+    }
+    const auto it = m_open.find(key);
+    if (it == m_open.end())
+        return ERROR_INVALID_HANDLE;
+    if (it->generation != m_db->generation()) {
+        // A file set aside since the key was found, also by this very change: the change goes into
+        // the fresh file, and what the user changes in this run is kept there.
+        if (const long rc = keyAtPath(it->hive, it->path, create, &it->id))
+            return rc;
+        if (it->id)
+            it->generation = m_db->generation();
+    }
+    *id = it->id;
     return ERROR_SUCCESS;
 }
 

@@ -181,6 +181,9 @@ private:
     // Inside a change: the key a handle stands for in the file the change goes into, made along its
     // path when that file is a fresh one that took the place of the handle's (`create`), else 0.
     long keyInChange(HKEY key, bool create, int64_t* id);
+    // The key at `path` below the hive in the file as it is; 0 when a key of it is missing, unless
+    // `create` (inside a change) makes the missing ones.
+    long keyAtPath(int64_t hive, const QStringList& path, bool create, int64_t* id);
     // The hive and the path below it of a hive or an open key, with `more` after it.
     bool pathOf(HKEY key, const QStringList& more, int64_t* hive, QStringList* path) const;
     // `result`, or ERROR_KEY_DELETED when the key is gone from the database.

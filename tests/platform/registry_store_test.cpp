@@ -1394,6 +1394,15 @@ TEST_F(RegistryStoreTest, AReadOnlyFolderWithALogButNoIndexIsReadFromTheMainFile
     EXPECT_EQ(result, 0) << "1: nothing read, 2: the log was read, 3: a change went through";
 }
 
+// Makes the key in the program's store and closes it again; the result of the making.
+long makeKey(HKEY parent, const char* path)
+{
+    HKEY made = 0;
+    const long rc = store().createKey(parent, path, KEY_ALL_SPECIFIC, &made);
+    store().closeKey(made);
+    return rc;
+}
+
 // A file too large to be checked whole at every start is checked whole once a read finds it damaged,
 // and then set aside as any damaged file. The change that found it goes into the fresh file, also
 // through a key opened in the damaged one, and the store goes on working on the fresh file.
@@ -1432,23 +1441,13 @@ TEST_F(RegistryStoreTest, ALargeFileIsCheckedWholeOnceAReadFindsItDamaged)
     };
     const Case cases[] = {
         {"a key made from its hive",
-            [](HKEY) {
-                HKEY made = 0;
-                const long rc = store().createKey(HKEY_CURRENT_USER, "Software\\Vornek Soft\\Talvira\\Fresh", KEY_ALL_SPECIFIC, &made);
-                store().closeKey(made);
-                return rc;
-            },
+            [](HKEY) { return makeKey(HKEY_CURRENT_USER, "Software\\Vornek Soft\\Talvira\\Fresh"); },
             ERROR_SUCCESS, "Software\\Vornek Soft\\Talvira\\Fresh", nullptr},
         {"a value set through a key opened in the damaged file",
             [](HKEY opened) { return store().setValue(opened, "Side", REG_SZ, encodeString("L")); },
             ERROR_SUCCESS, "Software\\Vornek Soft\\Talvira", "L"},
         {"a key made below a key opened in the damaged file",
-            [](HKEY opened) {
-                HKEY made = 0;
-                const long rc = store().createKey(opened, "Below", KEY_ALL_SPECIFIC, &made);
-                store().closeKey(made);
-                return rc;
-            },
+            [](HKEY opened) { return makeKey(opened, "Below"); },
             ERROR_SUCCESS, "Software\\Vornek Soft\\Talvira\\Below", nullptr},
         // A change that fails leaves the fresh file with its tables all the same.
         {"a key deleted that only the damaged file held",
