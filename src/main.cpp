@@ -36,6 +36,7 @@ int main(int argc, char** argv)
     platform::routeQuitSignals();
 
     // Wayland lets no window place itself or stay on top; the strip needs both, so run under XWayland.
+    // The environment is changed here only, before any other thread exists to read it.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");

@@ -195,6 +195,4 @@ private:
     KeepAbove* m_keepAbove = nullptr;
     // The height last given by setHeightTw, in twips.
     int m_heightTw = 0;
-    // The year whose clock the rows of listWaqt are on.
-    int m_waqtYear = 0;
 };

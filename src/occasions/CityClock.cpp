@@ -173,4 +173,12 @@ const CityClock& LineClocks::of(const QString& line)
     return *m_last;
 }
 
+QString LineClocks::movedLine(const QString& line, int hours)
+{
+    const qsizetype dot = line.indexOf(u'.');
+    if (dot < 0)
+        return line;
+    return line.left(dot + 1) + of(line).moved(line.mid(dot + 1), hours);
+}
+
 } // namespace occasions

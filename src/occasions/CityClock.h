@@ -59,6 +59,9 @@ class LineClocks {
 public:
     explicit LineClocks(int year) : m_year(year) {}
     const CityClock& of(const QString& line);
+    // The line with the times of its record (the text after "NAME.") moved on its city's clock; a line
+    // without "." is returned as it is.
+    QString movedLine(const QString& line, int hours);
 
 private:
     int m_year;

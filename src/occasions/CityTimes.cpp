@@ -156,9 +156,8 @@ void frmDate::cmdWaqt_Click()
         records.append(ExtractExtension(List1->List(i)));
     // The file's lines serve every year on one clock; the rows show this year's clock of each date, on
     // the zone of the city each line names (the name looked for may be only part of it).
-    m_waqtYear = platform::DateFunctions::today().year();
     const int hours = occasions::CityClock::hoursOf(records);
-    occasions::LineClocks clocks(m_waqtYear);
+    occasions::LineClocks clocks(platform::DateFunctions::today().year());
     QStringList rows;
     rows.reserve(records.size());
     for (int i = 0; i < records.size(); ++i)
@@ -204,9 +203,9 @@ void frmDate::lblDateE2_Change() { Timer3->setEnabled(true); }
 
 void frmDate::Timer3_Timer()
 {
-    // A new year brings its own clock changes.
-    if (platform::DateFunctions::today().year() != m_waqtYear)
-        cmdWaqt_Click();
+    // The strip runs for weeks: each new day takes its clock from the tz database as it is that day, so
+    // an update of the database, or a new year's changes, show without a restart.
+    cmdWaqt_Click();
     listWaqt->setListIndex(-1);
     listWaqt->clearSelection();
     QString key = lblDateE2->Caption();

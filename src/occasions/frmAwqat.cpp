@@ -169,15 +169,18 @@ void frmAwqat::Combo1_Click()
     const occasions::MonthRowRange& range = occasions::MonthRowRanges[index];
     // The file's times are on one clock for every year: each row shows this year's clock of its date,
     // on the zone of the city its line names, and the clock of the rows (12 or 24 hours) is read from
-    // the city's lines as a whole.
+    // the city's records as a whole. The times are moved in the whole line before the row is cut from
+    // it, so a row cut by a city name that is only part of the line's (a stored "Paris") is moved too.
     occasions::LineClocks clocks(platform::DateFunctions::today().year());
-    QStringList rows;
-    for (const QString& line : lines)
-        rows << occasions::timeRow(line, city.size());
-    const int hours = occasions::CityClock::hoursOf(rows);
+    QStringList records;
+    for (const QString& line : lines) {
+        const qsizetype dot = line.indexOf(u'.');
+        records << (dot < 0 ? QString() : line.mid(dot + 1));
+    }
+    const int hours = occasions::CityClock::hoursOf(records);
     // A position past the end of the city's lines reads as an empty line.
     for (int pos = range.first; pos < range.first + range.count; ++pos)
-        List2->AddItem(clocks.of(lines.value(pos)).moved(rows.value(pos), hours));
+        List2->AddItem(occasions::timeRow(clocks.movedLine(lines.value(pos), hours), city.size()));
     Text2->setText(occasions::timeTitle(index, Combo1->List(index), city));
     Command3_Click();
     setWindowTitle(Text2->Text());

@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QUrl>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QtDebug>
 #include <array>
 #include <cerrno>
@@ -22,6 +23,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <utility>
 #include <sqlite3.h>
@@ -456,8 +458,9 @@ public:
     CheckLock(const CheckLock&) = delete;
     CheckLock& operator=(const CheckLock&) = delete;
 
-    // The set-aside a killed copy left unfinished: the path its database went to; empty when none.
-    QString pendingSetAside() const
+    // What the lock file notes: a set-aside under way (the path its database went to), a set-aside
+    // whose notice the user has not seen (SeenPending and that path), or nothing.
+    QString record() const
     {
         if (!m_held)
             return {};
@@ -467,12 +470,13 @@ public:
             return {};
         return QFile::decodeName(name.left(n - 1));
     }
-    // Notes the set-aside about to start (synced before any move), or with an empty path that it is done.
-    void recordSetAside(const QString& aside)
+    // Notes the set-aside about to start (synced before any move), then that its notice is still to
+    // be seen, or with an empty text that nothing is left to do.
+    void setRecord(const QString& text)
     {
         if (!m_held)
             return;
-        const QByteArray line = aside.isEmpty() ? QByteArray() : QFile::encodeName(aside) + '\n';
+        const QByteArray line = text.isEmpty() ? QByteArray() : QFile::encodeName(text) + '\n';
         if (::ftruncate(m_fd, 0) != 0
             || (!line.isEmpty() && ::pwrite(m_fd, line.constData(), size_t(line.size()), 0) != line.size())
             || ::fdatasync(m_fd) != 0)
@@ -483,6 +487,9 @@ private:
     int m_fd = -1;
     bool m_held = false;
 };
+
+// Before the path in the lock file: the set-aside is done, but the user has not seen its notice.
+const QString SeenPending = QStringLiteral("unseen ");
 
 QString& setAsideNotice()
 {
@@ -495,6 +502,17 @@ QString& keptUnreadNotice()
 {
     static QString kept;
     return kept;
+}
+
+// A folder that could keep no settings in this run, and the system's error why: told once per run.
+struct UnkeptSettings {
+    QString folder;
+    int reason = 0;
+};
+UnkeptSettings& unkeptNotice()
+{
+    static UnkeptSettings unkept;
+    return unkept;
 }
 
 // Test hook: called before each move of a set-aside, with the name the file goes to.
@@ -532,6 +550,9 @@ public:
     ~Db() { close(); }
 
     const QString& path() const { return m_path; }
+    // Counts the files set aside under this connection's name: the rows of a file it read from
+    // before name nothing in the one that took its place.
+    uint64_t generation() const { return m_generation; }
 
     // Ready to read: the file exists and holds the program's tables.
     bool readable()
@@ -568,12 +589,15 @@ public:
         if (m_readOnly)
             close();
         if (m_state == State::Closed) {
-            if (!QDir().mkpath(QFileInfo(m_path).absolutePath()))
-                return SQLITE_CANTOPEN;
-            if (!openOrInMemory(true))
+            const bool folderMade = QDir().mkpath(QFileInfo(m_path).absolutePath());
+            if (!folderMade || !openOrInMemory(true)) {
+                if (!folderMade)
+                    m_lastError = SQLITE_CANTOPEN;
+                if (!keepInMemory())
+                    return m_lastError;
+            } else if (m_readOnly) {
                 return m_lastError;
-            if (m_readOnly)
-                return m_lastError;
+            }
         }
         int rc = exec("BEGIN IMMEDIATE");
         if (rc != SQLITE_OK)
@@ -582,17 +606,21 @@ public:
         g_waitSpent = false;
         if (m_state == State::Empty) {
             // Tables made since the file was checked are checked as any others before a change
-            // goes into them.
+            // goes into them. Tables made here are committed on their own: a change that fails
+            // must not take them with it and leave a file without tables taken for a ready one.
             Content content = Content::Program;
             rc = hasTables() ? checkContent(&content) : exec(Schema);
             if (rc == SQLITE_OK && content != Content::Program)
                 rc = SQLITE_READONLY;
+            if (rc == SQLITE_OK)
+                rc = exec("COMMIT");
             if (rc != SQLITE_OK) {
                 rollback();
                 close();
                 return rc;
             }
             m_state = State::Ready;
+            return exec("BEGIN IMMEDIATE");
         }
         return SQLITE_OK;
     }
@@ -659,9 +687,46 @@ private:
 
     bool openOrInMemory(bool create)
     {
-        if (m_refused)
+        if (m_refused || m_unkept)
             return startInMemory();
         return open(create) || (m_refused && startInMemory());
+    }
+
+    // No database can be made or written in the folder and none can be read there (a folder the
+    // user may not write, a read-only or full disk, a file in the folder's place): the run goes on
+    // on its defaults in memory, as for a later layout, rather than not at all, and says once why
+    // its settings cannot be kept. A copy that holds the file, or a quit signal, is no such case.
+    bool keepInMemory()
+    {
+        const int primary = m_lastError & 0xFF;
+        if (g_halted || primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_INTERRUPT)
+            return false;
+        const QString folder = QFileInfo(m_path).absolutePath();
+        qCWarning(lcStore, "No settings database can be kept in %s; the settings of this run stay in memory",
+            qPrintable(folder));
+        unkeptNotice() = UnkeptSettings{folder, reasonNotKept(folder)};
+        m_unkept = true;
+        return startInMemory();
+    }
+
+    // Why the folder keeps nothing: its own state (no folder, a read-only disk, no right to write),
+    // else the system's error behind the last failed write of the file.
+    int reasonNotKept(const QString& folder) const
+    {
+        QString nearest = folder;
+        while (!QFileInfo::exists(nearest) && QFileInfo(nearest).absolutePath() != nearest)
+            nearest = QFileInfo(nearest).absolutePath();
+        if (!QFileInfo(nearest).isDir())
+            return ENOTDIR;
+        const QByteArray dir = QFile::encodeName(nearest);
+        struct statvfs disk {};
+        if (::statvfs(dir.constData(), &disk) == 0 && (disk.f_flag & ST_RDONLY))
+            return EROFS;
+        if (::access(dir.constData(), W_OK) != 0)
+            return errno;
+        if (m_writeErrno != 0)
+            return m_writeErrno;
+        return (m_lastError & 0xFF) == SQLITE_FULL ? ENOSPC : EIO;
     }
 
     // A database of a later layout this build cannot read stays as it is, for that build; this run
@@ -733,6 +798,8 @@ private:
             m_lastError = rc;
             if (m_refused)
                 return false;
+            if (create && !checked.exists)
+                removeIfEmpty(m_path);
             const int primary = rc & 0xFF;
             if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) {
                 if (m_logChangedOwner && setForeignLogAside(checked))
@@ -800,10 +867,22 @@ private:
             logFailure(m_db, "opening the settings database");
         }
         if (rc != SQLITE_OK) {
+            if (mode == Mode::Create || mode == Mode::ReadWrite)
+                m_writeErrno = m_db ? sqlite3_system_errno(m_db) : 0;
             close();
             return rc;
         }
         return SQLITE_OK;
+    }
+
+    // A file this very open made and could not write a byte to (a full disk) holds nothing: it is
+    // not left behind. Other copies make the file only under the check lock this one holds.
+    static void removeIfEmpty(const QString& path)
+    {
+        struct stat st {};
+        const QByteArray name = QFile::encodeName(path);
+        if (::lstat(name.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0)
+            ::unlink(name.constData());
     }
 
     int scalar(Stmt which, int64_t* value)
@@ -1027,16 +1106,17 @@ private:
         if (!(entryId(m_path) == checked))
             return;
         const QString aside = asideName(m_path, "corrupt");
-        lock.recordSetAside(aside);
+        lock.setRecord(aside);
         if (!moveStep(m_path, aside)) {
             qCWarning(lcStore, "Settings database %s could not be read and could not be moved aside", qPrintable(m_path));
-            lock.recordSetAside(QString());
+            lock.setRecord(QString());
             return;
         }
         qCWarning(lcStore, "Settings database %s could not be read; moved to %s", qPrintable(m_path), qPrintable(aside));
         moveLogs(aside);
-        lock.recordSetAside(QString());
+        lock.setRecord(SeenPending + aside);
         setAsideNotice() = aside;
+        ++m_generation;
     }
 
     // The log files still under the live name follow the database already moved to `aside`.
@@ -1050,18 +1130,38 @@ private:
     }
 
     // A set-aside that a killed copy left halfway is finished: its database was moved and the
-    // live name holds none, so the log files there are still its own.
+    // live name holds none, so the log files there are still its own. A set-aside whose notice no
+    // one has seen (the copy was killed, or a quit signal closed the box) is told again.
     void finishSetAside(CheckLock& lock)
     {
-        const QString aside = lock.pendingSetAside();
-        if (aside.isEmpty())
+        const QString record = lock.record();
+        if (record.isEmpty())
             return;
-        if (entryId(aside).exists && !entryId(m_path).exists) {
-            qCWarning(lcStore, "Finishing the set-aside of the settings database to %s", qPrintable(aside));
-            moveLogs(aside);
-            setAsideNotice() = aside;
+        // The lock file is anyone's to write: only a name a set-aside of this database takes is
+        // followed, so no other file is ever moved, and nothing goes to another folder.
+        if (record.startsWith(SeenPending)) {
+            const QString aside = record.mid(SeenPending.size());
+            if (isSetAsideName(aside) && entryId(aside).exists) {
+                setAsideNotice() = aside;
+                return;
+            }
+        } else if (isSetAsideName(record) && entryId(record).exists && !entryId(m_path).exists) {
+            qCWarning(lcStore, "Finishing the set-aside of the settings database to %s", qPrintable(record));
+            moveLogs(record);
+            setAsideNotice() = record;
+            ++m_generation;
+            lock.setRecord(SeenPending + record);
+            return;
         }
-        lock.recordSetAside(QString());
+        lock.setRecord(QString());
+    }
+
+    // The name asideName gives this database's copy: beside it, with the tag and a time.
+    bool isSetAsideName(const QString& aside) const
+    {
+        static const QRegularExpression stamp(QStringLiteral("^\\d{8}-\\d{6}(-\\d{1,9})?$"));
+        const QString stem = m_path + QStringLiteral(".corrupt-");
+        return aside.startsWith(stem) && stamp.match(QStringView(aside).mid(stem.size())).hasMatch();
     }
 
     // A log whose pages make the file another program's, beside a file that read alone is the
@@ -1091,11 +1191,15 @@ private:
     QString m_path;
     sqlite3* m_db = nullptr;
     State m_state = State::Closed;
+    uint64_t m_generation = 0;
     int m_lastError = SQLITE_OK;
     bool m_readOnly = false;
     // A later layout this build cannot read: kept as it is, neither read nor written; the store
     // works in memory instead.
     bool m_refused = false;
+    // No file could be made, written or read in the folder: the store works in memory.
+    bool m_unkept = false;
+    int m_writeErrno = 0;
     // A read or a change found the file damaged; the next open checks it whole.
     bool m_damaged = false;
     bool m_fullCheck = false;
@@ -1143,7 +1247,25 @@ RegistryStore::~RegistryStore() = default;
 
 QString RegistryStore::takeSetAsideCopy() { return std::exchange(setAsideNotice(), QString()); }
 
+void RegistryStore::setAsideCopySeen(const QString& aside)
+{
+    const qsizetype tag = aside.lastIndexOf(QStringLiteral(".corrupt-"));
+    if (tag <= 0)
+        return;
+    CheckLock lock(aside.left(tag));
+    if (lock.record() == SeenPending + aside)
+        lock.setRecord(QString());
+}
+
 QString RegistryStore::takeKeptUnreadFile() { return std::exchange(keptUnreadNotice(), QString()); }
+
+QString RegistryStore::takeUnkeptFolder(int* reason)
+{
+    const UnkeptSettings unkept = std::exchange(unkeptNotice(), UnkeptSettings{});
+    if (reason)
+        *reason = unkept.reason;
+    return unkept.folder;
+}
 
 void RegistryStore::setAsideStepHook(void (*hook)(const QString& to)) { g_setAsideStep = hook; }
 
@@ -1161,12 +1283,27 @@ QString RegistryStore::folder() const { return m_folder; }
 
 QString RegistryStore::databasePath() const { return m_folder + u'/' + databaseFileName(); }
 
-HKEY RegistryStore::newHandle(int64_t id, uint32_t access)
+HKEY RegistryStore::newHandle(int64_t id, uint32_t access, int64_t hive, const QStringList& path)
 {
     const HKEY handle = m_nextHandle;
     m_nextHandle += 4;
-    m_open.insert(handle, OpenKey{id, access});
+    m_open.insert(handle, OpenKey{id, access, hive, path, m_db->generation()});
     return handle;
+}
+
+bool RegistryStore::pathOf(HKEY key, const QStringList& more, int64_t* hive, QStringList* path) const
+{
+    if (isHive(key)) {
+        *hive = hiveId(key);
+        *path = more;
+        return true;
+    }
+    const auto it = m_open.constFind(key);
+    if (it == m_open.constEnd())
+        return false;
+    *hive = it->hive;
+    *path = it->path + more;
+    return true;
 }
 
 long RegistryStore::resolve(HKEY key, uint32_t need, int64_t* id)
@@ -1175,11 +1312,69 @@ long RegistryStore::resolve(HKEY key, uint32_t need, int64_t* id)
         *id = hiveId(key);
         return ERROR_SUCCESS;
     }
-    const auto it = m_open.constFind(key);
-    if (it == m_open.constEnd())
+    const auto it = m_open.find(key);
+    if (it == m_open.end())
         return ERROR_INVALID_HANDLE;
     if ((it->access & need) != need)
         return ERROR_ACCESS_DENIED;
+    if (it->generation != m_db->generation()) {
+        // The file the key was found in was set aside: its row names nothing in this one.
+        int64_t found = 0;
+        if (m_db->readable()) {
+            const ReadScope snapshot(*this);
+            keyAtPath(it->hive, it->path, false, &found);
+        }
+        it->id = found;
+        if (found)
+            it->generation = m_db->generation();
+    }
+    *id = it->id;
+    return ERROR_SUCCESS;
+}
+
+long RegistryStore::keyAtPath(int64_t hive, const QStringList& path, bool create, int64_t* id)
+{
+    int64_t found = hive;
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        const QString folded = fold(path[i]);
+        {
+            Query q = m_db->query(Stmt::ChildKey);
+            if (q.bind(1, found).bind(2, folded).row()) {
+                found = q.integer(0);
+                continue;
+            }
+        }
+        if (!create) {
+            *id = 0;
+            return ERROR_SUCCESS;
+        }
+        Query insert = m_db->query(Stmt::InsertKey);
+        const int rc = insert.bind(1, found).bind(2, path[i]).bind(3, folded).bind(4, int64_t(i + 1)).step();
+        if (rc != SQLITE_DONE)
+            return changeFailed(rc);
+        found = m_db->lastId();
+    }
+    *id = found;
+    return ERROR_SUCCESS;
+}
+
+long RegistryStore::keyInChange(HKEY key, bool create, int64_t* id)
+{
+    if (isHive(key)) {
+        *id = hiveId(key);
+        return ERROR_SUCCESS;
+    }
+    const auto it = m_open.find(key);
+    if (it == m_open.end())
+        return ERROR_INVALID_HANDLE;
+    if (it->generation != m_db->generation()) {
+        // A file set aside since the key was found, also by this very change: the change goes into
+        // the fresh file, and what the user changes in this run is kept there.
+        if (const long rc = keyAtPath(it->hive, it->path, create, &it->id))
+            return rc;
+        if (it->id)
+            it->generation = m_db->generation();
+    }
     *id = it->id;
     return ERROR_SUCCESS;
 }
@@ -1228,7 +1423,13 @@ long RegistryStore::openKey(HKEY parent, const QString& subKey, uint32_t access,
     int64_t id = 0;
     if (const long rc = findKey(parent, subKey, &id))
         return rc;
-    *result = newHandle(id, access);
+    // findKey has checked the path and the handle.
+    int64_t hive = 0;
+    QStringList path;
+    QStringList parts;
+    splitPath(subKey, &parts);
+    pathOf(parent, parts, &hive, &path);
+    *result = newHandle(id, access, hive, path);
     return ERROR_SUCCESS;
 }
 
@@ -1239,11 +1440,15 @@ long RegistryStore::createKey(HKEY parent, const QString& subKey, uint32_t acces
     QStringList parts;
     if (!splitPath(subKey, &parts))
         return ERROR_INVALID_PARAMETER;
+    int64_t hive = 0;
+    QStringList path;
+    if (!pathOf(parent, parts, &hive, &path))
+        return ERROR_INVALID_HANDLE;
     // An existing key is only opened: nothing is written.
     int64_t id = 0;
     const long found = findKey(parent, subKey, &id);
     if (found == ERROR_SUCCESS) {
-        *result = newHandle(id, access);
+        *result = newHandle(id, access, hive, path);
         if (created)
             *created = false;
         return ERROR_SUCCESS;
@@ -1256,11 +1461,10 @@ long RegistryStore::createKey(HKEY parent, const QString& subKey, uint32_t acces
 
     if (const int rc = m_db->begin())
         return changeFailed(rc);
-    long failure = ERROR_SUCCESS;
     bool made = false;
-    id = isHive(parent) ? hiveId(parent) : open->id;
+    long failure = keyInChange(parent, true, &id);
     int64_t depth = 0;
-    {
+    if (failure == ERROR_SUCCESS) {
         Query q = m_db->query(Stmt::KeyDepth);
         if (q.bind(1, id).row())
             depth = q.integer(0);
@@ -1294,7 +1498,7 @@ long RegistryStore::createKey(HKEY parent, const QString& subKey, uint32_t acces
     }
     if (const long ended = endChange(failure))
         return ended;
-    *result = newHandle(id, access);
+    *result = newHandle(id, access, hive, path);
     if (created)
         *created = made;
     return ERROR_SUCCESS;
@@ -1327,10 +1531,14 @@ long RegistryStore::deleteKey(HKEY parent, const QString& subKey)
     if (isHiveId(id))
         return ERROR_ACCESS_DENIED;
     const bool runKey = isRunKey(id);
+    const uint64_t generation = m_db->generation();
     if (const int rc = m_db->begin())
         return changeFailed(rc);
     long result = ERROR_SUCCESS;
-    {
+    if (m_db->generation() != generation) {
+        // The file the key was found in was set aside on the way: the fresh one holds no key yet.
+        result = ERROR_FILE_NOT_FOUND;
+    } else {
         Query exists = m_db->query(Stmt::KeyExists);
         Query children = m_db->query(Stmt::HasChildren);
         if (!exists.bind(1, id).row())
@@ -1369,8 +1577,8 @@ long RegistryStore::deleteValue(HKEY key, const QString& name)
     }
     if (const int rc = m_db->begin())
         return changeFailed(rc);
-    long result = ERROR_SUCCESS;
-    {
+    long result = keyInChange(key, false, &id);
+    if (result == ERROR_SUCCESS) {
         Query del = m_db->query(Stmt::DeleteValue);
         const int rc = del.bind(1, id).bind(2, fold(name)).step();
         if (rc != SQLITE_DONE)
@@ -1506,8 +1714,8 @@ long RegistryStore::setValue(HKEY key, const QString& name, uint32_t type, const
     if (!same) {
         if (const int rc = m_db->begin())
             return changeFailed(rc);
-        long result = ERROR_SUCCESS;
-        {
+        long result = keyInChange(key, true, &id);
+        if (result == ERROR_SUCCESS) {
             Query exists = m_db->query(Stmt::KeyExists);
             if (!exists.bind(1, id).row())
                 result = ERROR_KEY_DELETED;

@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <memory>
 
@@ -123,10 +124,16 @@ public:
 
     // The copy a database that failed its check was moved to, when one was moved since the last
     // call (by any store of the process); empty otherwise. The program tells the user once.
+    // It is told again at every start until the program says the user has seen it.
     static QString takeSetAsideCopy();
+    static void setAsideCopySeen(const QString& aside);
     // The database of a later layout that this build cannot read, when one was found since the last
     // call: it is kept as it is, and the store reads and writes nothing. The program tells the user once.
     static QString takeKeptUnreadFile();
+    // The folder in which no settings could be kept in this run (none could be made, written or
+    // read there), when that was found since the last call, with the system's error why in
+    // `reason`; empty otherwise. The store then works in memory. The program tells the user once.
+    static QString takeUnkeptFolder(int* reason);
     // Test hook: `hook` runs before each move of a set-aside (the database, then its log files), with
     // the name the file is about to take; a test ends the process there as a kill would.
     static void setAsideStepHook(void (*hook)(const QString& to));
@@ -158,18 +165,32 @@ public:
 private:
     RegistryStore();
     class Db;
+    // An open key, known by its path as well as by its row: a damaged file set aside in the middle
+    // of a run takes its rows with it, and the key is then looked up again in the fresh file.
     struct OpenKey {
         int64_t id = 0;
         uint32_t access = 0;
+        int64_t hive = 0;
+        QStringList path;        // below the hive, as named when opened
+        uint64_t generation = 0; // of the file `id` was found in
     };
 
-    // The key a handle stands for, when the handle is open with the access needed.
+    // The key a handle stands for, when the handle is open with the access needed; 0 when the key
+    // is not in the file that took the place of the one it was opened in.
     long resolve(HKEY key, uint32_t need, int64_t* id);
+    // Inside a change: the key a handle stands for in the file the change goes into, made along its
+    // path when that file is a fresh one that took the place of the handle's (`create`), else 0.
+    long keyInChange(HKEY key, bool create, int64_t* id);
+    // The key at `path` below the hive in the file as it is; 0 when a key of it is missing, unless
+    // `create` (inside a change) makes the missing ones.
+    long keyAtPath(int64_t hive, const QStringList& path, bool create, int64_t* id);
+    // The hive and the path below it of a hive or an open key, with `more` after it.
+    bool pathOf(HKEY key, const QStringList& more, int64_t* hive, QStringList* path) const;
     // `result`, or ERROR_KEY_DELETED when the key is gone from the database.
     long orDeleted(int64_t id, long result);
     // The existing key at the path below an open key.
     long findKey(HKEY parent, const QString& subKey, int64_t* id);
-    HKEY newHandle(int64_t id, uint32_t access);
+    HKEY newHandle(int64_t id, uint32_t access, int64_t hive, const QStringList& path);
     // Ends the transaction of a change: rolled back when `result` is a failure, committed
     // otherwise; the change's failure, a commit's failure, or ERROR_SUCCESS.
     long endChange(long result);

@@ -268,13 +268,37 @@ QString reasonText(int code)
 
 } // namespace
 
+QString writeFailureReason(int code)
+{
+    return reasonText(code) + QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(code)) + u')';
+}
+
 QString saveFailedText(const QString& path, int code)
 {
     return QStringLiteral("تعذر حفظ الملف") + QStringLiteral("\r\n") + isolatedPath(path) + QStringLiteral("\r\n")
-        + reasonText(code) + QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(code)) + u')';
+        + writeFailureReason(code);
 }
 
 namespace {
+
+// The process's file creation mask, read without setting it: umask() can only be read by changing
+// it, and a file another thread creates meanwhile would take the changed mask. Linux tells it in
+// /proc (since 4.7); without that, the usual 022.
+mode_t fileCreationMask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return mode_t(mask & 0777);
+            }
+        }
+    }
+    return 022;
+}
 
 // A random end for a temporary name.
 QByteArray randomEnd()
@@ -370,9 +394,7 @@ bool writeFileChecked(const QString& path, const QByteArray& bytes, QString* err
             return fail(EACCES);
         mode = st.st_mode & 07777;
     } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
+        mode = 0666 & ~fileCreationMask();
     }
     removeStaleTemporaryFiles(folder);
     QByteArray temp;

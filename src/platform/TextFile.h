@@ -30,6 +30,9 @@ QStringList splitLines(const QString& text);
 // that an earlier save killed halfway left in that folder, older than a minute, are removed.
 bool writeFileChecked(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
+// Why a write failed with the system's error `code`: the reason in Arabic and the system's own text.
+QString writeFailureReason(int code);
+
 // The message for a save of `path` that failed with the system's error `code`: the file's name,
 // the reason in Arabic and the system's own text.
 QString saveFailedText(const QString& path, int code);

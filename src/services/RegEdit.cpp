@@ -3,7 +3,9 @@
 #include "platform/AppPaths.h"
 #include "platform/EnvExpand.h"
 #include "platform/MsgBox.h"
+#include "platform/QuitSignals.h"
 #include "platform/RegistryStore.h"
+#include "platform/TextFile.h"
 
 #include <QtEndian>
 
@@ -114,11 +116,22 @@ void TellIfSettingsWereSetAside()
     const QString aside = platform::reg::RegistryStore::takeSetAsideCopy();
     // A file of a later build is left where it is, for that build.
     const QString kept = platform::reg::RegistryStore::takeKeptUnreadFile();
+    int reason = 0;
+    const QString unkept = platform::reg::RegistryStore::takeUnkeptFolder(&reason);
+    if (!unkept.isEmpty()) {
+        platform::MsgBox(QStringLiteral("تعذر حفظ الإعدادات في المجلد:") + QStringLiteral("\r\n") + platform::isolatedPath(unkept)
+                + QStringLiteral("\r\n") + platform::writeFailureReason(reason) + QStringLiteral("\r\n")
+                + QStringLiteral("ويعمل البرنامج الآن بالإعدادات الافتراضية، ولا يحفظ ما يتغير منها بعد إغلاقه."),
+            platform::vbOKOnly);
+    }
     if (aside.isEmpty() && kept.isEmpty())
         return;
     const QString where = aside.isEmpty() ? QStringLiteral("تعذرت قراءة ملف الإعدادات:") + QStringLiteral("\r\n") + platform::isolatedPath(kept)
                                           : QStringLiteral("تعذرت قراءة ملف الإعدادات، فنُقل إلى:") + QStringLiteral("\r\n") + platform::isolatedPath(aside);
     platform::MsgBox(where + QStringLiteral("\r\n") + QStringLiteral("ويعمل البرنامج الآن بالإعدادات الافتراضية."), platform::vbOKOnly);
+    // A box a quit signal closed was not seen: the next start tells it again.
+    if (!aside.isEmpty() && !platform::quitSignalArrived())
+        platform::reg::RegistryStore::setAsideCopySeen(aside);
 }
 
 } // namespace RegEdit

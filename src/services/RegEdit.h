@@ -13,8 +13,8 @@ QString ReadSetting(const QString& path);
 // Deletes the value, or the whole key when the path ends in "\".
 void DeleteSetting(const QString& path);
 
-// When the settings file could not be read and was moved aside (the program then runs on its
-// defaults), tells the user so, once, in the program's message box.
+// When the settings file could not be read and was moved aside, or no settings can be kept in their
+// folder (the program then runs on its defaults), tells the user so, once, in the program's message box.
 void TellIfSettingsWereSetAside();
 
 } // namespace RegEdit

@@ -2,6 +2,10 @@
 
 #include <QSignalSpy>
 
+#include <cstdio>
+
+#include "ZoneDatabase.h"
+
 TEST_F(StripTest, VbFindSelectsEveryMatchAndLeavesTheLast)
 {
     tk::ListBox list;
@@ -146,4 +150,47 @@ TEST_F(StripTest, AnEmptyTimesFileStartsWithNoRows)
     EXPECT_EQ(strip->List1->ListCount(), 0);
     EXPECT_EQ(strip->windowTitle(), QStringLiteral("0"));
     EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST_F(StripTest, AStripLeftRunningTakesEachNewDaysClockFromTheDatabaseAsItIsThen)
+{
+    // The system's tz database is updated under a running strip: Casablanca's file is replaced by one
+    // that leaves UTC+1 for UTC+0 on 20 September. The file's lines of the city are on UTC+0.
+    testsupport::ZoneDatabase installed("Zone Africa/Casablanca 1:00 - +01\n");
+    testsupport::ZoneDatabase update("Zone Africa/Casablanca 1:00 - +01 2026 Sep 20\n"
+                                     "                       0:00 - +00\n");
+    ASSERT_TRUE(installed.ok()) << installed.errors().constData();
+    ASSERT_TRUE(update.ok()) << update.errors().constData();
+    installed.use();
+    writeCountryFile({ QStringLiteral("MOROCCO-Casablanca") });
+    write("MyCountry", QStringLiteral("MOROCCO-Casablanca"));
+    const struct {
+        int month, day;
+        bool updated;
+        const char* shown;
+    } days[] = {
+        { 9, 18, false, "10:18  07:25  12:41  06:12 " },
+        // The update comes during the day: the day's times stay until the next day's are looked up.
+        { 9, 19, true, "10:19  07:25  12:41  06:12 " },
+        { 9, 20, true, "09:20  06:25  11:41  05:12 " },
+        { 9, 21, true, "09:21  06:25  11:41  05:12 " },
+    };
+    bool updated = false;
+    for (const auto& d : days) {
+        SCOPED_TRACE(d.day);
+        platform::Clock::setFixed(QDateTime(QDate(2026, d.month, d.day), QTime(0, 0, 1)));
+        if (!strip) {
+            ASSERT_TRUE(start());
+        }
+        strip->Timer1_Timer();
+        strip->Timer3_Timer();
+        EXPECT_EQ(strip->lblWaqt->Caption(), QLatin1String(d.shown));
+        if (d.updated && !updated) {
+            // As a package update does: the new file is renamed over the old one.
+            ASSERT_EQ(std::rename(QFile::encodeName(update.path() + "/Africa/Casablanca").constData(),
+                                  QFile::encodeName(installed.path() + "/Africa/Casablanca").constData()),
+                      0);
+            updated = true;
+        }
+    }
 }

@@ -166,3 +166,43 @@ TEST_F(StripTest, MarchTableOfParisIsOnTheClockOfEachDay)
     }
     delete w;
 }
+
+TEST_F(StripTest, TheYearsTableOfAStoredPartOfACityNameIsOnThatCitysClock)
+{
+    platform::setProgramFolder(QStringLiteral(TALVIRA_BIN_DIR));
+    // The rows are cut after as many characters as the stored name has, so the times stand after the
+    // rest of the full name and its "."; they are on the clock of each date all the same.
+    const struct {
+        const char* stored;
+        const char* city;
+    } cases[] = {
+        { "FRANCE-Paris", "FRANCE-Paris" },
+        { "Paris", "FRANCE-Paris" },
+        { "New York", "USA-New York" },
+    };
+    platform::Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(10, 0)));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        write("MyCountry", QString::fromUtf8(c.stored));
+        ASSERT_TRUE(start());
+        frmAwqat::showWindow();
+        frmAwqat* w = frmAwqat::instance();
+        ASSERT_NE(w, nullptr);
+        w->Combo1->setCurrentIndex(13);
+        emit w->Combo1->activated(13);
+        const QStringList lines = w->Text1->Text().split(u'\n');
+        ASSERT_EQ(lines.size(), 2 + 366);
+        for (int place = 0; place < 366; ++place) {
+            const QDate day = QDate(2028, 1, 1).addDays(place);
+            const QDate date(2026, day.month(), day.day());
+            if (!date.isValid())
+                continue;
+            SCOPED_TRACE(qPrintable(date.toString(Qt::ISODate)));
+            const QString row = lines[2 + place];
+            EXPECT_TRUE(row.contains(date.toString(QStringLiteral("dd/MM"))));
+            EXPECT_LE(worstDifference(row.mid(row.indexOf(u'.') + 1), solarMinutes(QString::fromUtf8(c.city), date)), 2.0)
+                << row.toStdString();
+        }
+        delete w;
+    }
+}

@@ -3,11 +3,14 @@
 
 #include "platform/AppPaths.h"
 #include "platform/Autostart.h"
+#include "platform/MsgBox.h"
+#include "platform/QuitSignals.h"
 #include "platform/RegistryStore.h"
 
 #include "TestSupport.h"
 
 #include <QDir>
+#include <csignal>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -42,22 +45,23 @@ void storeRaw(HKEY root, const QString& path, const QString& name, uint32_t type
     RegistryStore::instance().closeKey(h);
 }
 
-// Points the store at a configuration folder in which it cannot make its own folder.
+// Points the store, and the session's autostart folder, at a configuration folder that is a file:
+// neither can make its own folder there. The store then keeps the settings of the run in memory.
 class UnwritableStore {
 public:
     UnwritableStore()
         : m_saved(qEnvironmentVariable("XDG_CONFIG_HOME"))
         , m_blocked(testsupport::homeDir() + "/unwritable")
     {
-        QDir().mkpath(m_blocked);
-        testsupport::writeBytes(m_blocked + "/talvira", "not a folder");
+        testsupport::writeBytes(m_blocked, "not a folder");
         qputenv("XDG_CONFIG_HOME", m_blocked.toUtf8());
         RegistryStore::instance().reload();
     }
     ~UnwritableStore()
     {
         qputenv("XDG_CONFIG_HOME", m_saved.toUtf8());
-        QDir(m_blocked).removeRecursively();
+        QFile::remove(m_blocked);
+        (void)RegistryStore::takeUnkeptFolder(nullptr);
         RegistryStore::instance().reload();
     }
     QString folder() const { return m_blocked; }
@@ -200,10 +204,62 @@ TEST_F(RegEditTest, DeleteSettingTakesOneValueOrAKeyWithoutSubkeys)
 TEST_F(RegEditTest, FailuresAreSilent)
 {
     UnwritableStore blocked;
+    // Where no settings can be kept they last for the run, and the next start finds none.
     RegEdit::WriteSetting(Key + "Form", "250");
-    EXPECT_EQ(RegEdit::ReadSetting(Key + "Form"), "");
-    RegEdit::DeleteSetting(Key);
+    EXPECT_EQ(RegEdit::ReadSetting(Key + "Form"), "250");
     RegEdit::DeleteSetting(Key + "Form");
+    EXPECT_EQ(RegEdit::ReadSetting(Key + "Form"), "");
+    RegEdit::WriteSetting(Key + "Side", "L");
+    RegEdit::DeleteSetting(Key);
+    EXPECT_EQ(RegEdit::ReadSetting(Key + "Side"), "");
+    RegEdit::WriteSetting(Key + "Side", "L");
+    RegistryStore::instance().reload();
+    EXPECT_EQ(RegEdit::ReadSetting(Key + "Side"), "");
+}
+
+// The notice of a settings file set aside is told again at the next start until the user has seen
+// it: a box that a quit signal closed was not seen.
+TEST_F(RegEditTest, ASetAsideIsToldAgainUntilItsNoticeIsSeen)
+{
+    // The copies are children of this process: one that has had a quit signal cannot make a copy
+    // that has none (ctest runs every test in a process of its own).
+    if (platform::quitSignalArrived())
+        GTEST_SKIP() << "a quit signal came to this process before this test";
+    const struct {
+        const char* what;
+        bool quit;
+    } cases[] = {
+        {"the user closes the box", false},
+        {"a quit signal closes the box", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        freshStore();
+        QDir().mkpath(RegistryStore::instance().folder());
+        testsupport::writeBytes(RegistryStore::instance().databasePath(), QByteArray(9000, 'x'));
+        RegistryStore::instance().reload();
+        (void)RegistryStore::takeSetAsideCopy();
+        const int status = testsupport::runInChild([&] {
+            if (c.quit) {
+                platform::routeQuitSignals();
+                ::raise(SIGTERM);
+            }
+            int shown = 0;
+            platform::setMsgBoxHandler([&](const platform::MsgBoxCall&) {
+                ++shown;
+                return int(platform::vbOK);
+            });
+            RegEdit::ReadSetting(Key + "Form");
+            RegEdit::TellIfSettingsWereSetAside();
+            return shown == 1 ? 0 : 1;
+        });
+        ASSERT_EQ(status, 0) << "the copy showed the notice";
+        ASSERT_EQ(QDir(RegistryStore::instance().folder()).entryList({"registry.db.corrupt-*"}, QDir::Files).size(), 1);
+
+        RegistryStore::instance().reload();
+        EXPECT_EQ(RegEdit::ReadSetting(Key + "Form"), "");
+        EXPECT_EQ(!RegistryStore::takeSetAsideCopy().isEmpty(), c.quit);
+    }
 }
 
 // --- The start-with-session entry ---
@@ -296,9 +352,11 @@ TEST_F(RegistryRunTest, NoRightToWriteMeansNoEntryAndNoComplaint)
     {
         UnwritableStore blocked;
         RegistryRun::WriteRunEntry();
-        EXPECT_EQ(runValue(), "");
         EXPECT_FALSE(QFileInfo::exists(platform::autostartFilePath("Talvira")));
         RegistryRun::DeleteRunEntry();
+        RegistryRun::WriteRunEntry();
+        RegistryStore::instance().reload();
+        EXPECT_EQ(runValue(), "");
     }
     EXPECT_FALSE(QFileInfo::exists(entry));
 }

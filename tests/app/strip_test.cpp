@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "app/RegistryRun.h"
+#include "platform/RegistryStore.h"
 #include "occasions/CountryList.h"
 
 namespace {
@@ -75,6 +76,31 @@ TEST_F(StripTest, StartUpFailuresShowTheOneMessageAndShowNoWindow)
         EXPECT_FALSE(strip->Timer1->Enabled());
         EXPECT_EQ(QFile::exists(autostart), c.runEntry);
     }
+}
+
+TEST_F(StripTest, AFirstStartWhereNoSettingsCanBeKeptRunsOnDefaultsAndSaysWhyOnce)
+{
+    // The settings' folder cannot be made: a file stands in its place.
+    const QString saved = qEnvironmentVariable("XDG_CONFIG_HOME");
+    const QString config = folder.filePath(QStringLiteral("config"));
+    ASSERT_TRUE(QDir().mkpath(config));
+    testsupport::writeBytes(config + QStringLiteral("/talvira"), "not a folder");
+    qputenv("XDG_CONFIG_HOME", config.toUtf8());
+    platform::reg::RegistryStore::instance().reload();
+    writeCountryFile({ QStringLiteral("BAHRAIN-Manama") });
+
+    const bool started = start();
+    qputenv("XDG_CONFIG_HOME", saved.toUtf8());
+    EXPECT_TRUE(started);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("تعذر حفظ الإعدادات في المجلد:"))) << boxes[0].text.toStdString();
+    EXPECT_TRUE(boxes[0].text.contains(config + QStringLiteral("/talvira"))) << boxes[0].text.toStdString();
+    // The run goes on its defaults, kept in memory.
+    EXPECT_EQ(read("Form"), QStringLiteral("250"));
+    EXPECT_EQ(read("Side"), QStringLiteral("C"));
+    strip->Form_Unload();
+    EXPECT_EQ(boxes.size(), 1) << "told once";
+    platform::reg::RegistryStore::instance().reload();
 }
 
 TEST_F(StripTest, NothingTicksUnderTheFailureBoxOnAnOccasionDay)

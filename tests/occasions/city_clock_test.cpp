@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QSet>
+
+#include <optional>
 
 #include "ZoneDatabase.h"
 #include "occasions/CityClock.h"
@@ -180,4 +183,79 @@ TEST(CityClock, EveryCityOfTheChooserHasAZoneTheSystemKnows)
     EXPECT_EQ(occasions::cityZone(QStringLiteral("AFGHANISTAN-Kabul"))->fileOffset, 4 * 3600 + 1800);
     // A name that is part of a city's name is no city of the table: its lines name the city.
     EXPECT_FALSE(occasions::cityZone(QStringLiteral("Paris")));
+}
+
+namespace {
+
+// The offsets read for the zone, each day of the year at noon, against glibc's mktime on the same
+// database; the first day that differs, or none.
+std::optional<QDate> firstDayOffGlibc(const QByteArray& zone, int year)
+{
+    const std::vector<int> read = platform::dailyOffsets(zone, year, 12);
+    if (read.size() != std::size_t(QDate(year, 1, 1).daysInYear()))
+        return QDate(year, 1, 1);
+    for (QDate d(year, 1, 1); d.year() == year; d = d.addDays(1)) {
+        if (read[std::size_t(d.dayOfYear() - 1)] != testsupport::noonOffsetByMktime(zone, year, d.month(), d.day()))
+            return d;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+TEST(ZoneOffsets, EveryCitysZoneReadsAsGlibcReadsIt)
+{
+    // Years of listed changes, and years after the last one a zone file lists, read by its rule.
+    QSet<QByteArray> zones;
+    for (const QString& city : occasions::CountryList())
+        zones.insert(occasions::cityZone(city)->zone);
+    for (const QByteArray& zone : zones) {
+        for (int year : { 2026, 2039 }) {
+            const std::optional<QDate> off = firstDayOffGlibc(zone, year);
+            EXPECT_FALSE(off) << zone.constData() << " " << qPrintable(off->toString(Qt::ISODate));
+        }
+    }
+}
+
+TEST(ZoneOffsets, TheRulesOfEveryShapeReadAsGlibcReadsThem)
+{
+    const struct {
+        const char* zone;
+        const char* source;
+    } cases[] = {
+        // Summer time in the north, changing at a UTC time.
+        { "Test/North", "Rule E 1981 max - Mar lastSun 1:00u 1:00 S\nRule E 1996 max - Oct lastSun 1:00u 0 -\n"
+                        "Zone Test/North 1:00 E CE%sT\n" },
+        // In the south, the year's summer across its end, changing at a standard time.
+        { "Test/South", "Rule A 2008 max - Apr Sun>=1 2:00s 0 S\nRule A 2008 max - Oct Sun>=1 2:00s 1:00 D\n"
+                        "Zone Test/South 10:00 A AE%sT\n" },
+        // A winter time behind the standard one.
+        { "Test/Negative", "Rule D 1971 max - Oct lastSun 1:00u -1:00 GMT\nRule D 1972 max - Mar lastSun 1:00u 0 IST\n"
+                           "Zone Test/Negative 1:00 D IST/GMT\n" },
+        // Changes late on a Saturday, a half hour of summer time, a change at 24:00.
+        { "Test/Saturday", "Rule G 2020 max - Mar lastSat 22:00 1:00 S\nRule G 2020 max - Oct lastSat 23:00 0 -\n"
+                           "Zone Test/Saturday -2:00 G -02/-01\n" },
+        { "Test/Half", "Rule H 2008 max - Apr Sun>=1 2:00 0 -\nRule H 2008 max - Oct Sun>=1 2:00 0:30 +11\n"
+                       "Zone Test/Half 10:30 H +1030/+11\n" },
+        { "Test/Midnight", "Rule M 2020 max - Mar Fri>=22 24:00 1:00 S\nRule M 2020 max - Oct Sat<=30 24:00 0 -\n"
+                           "Zone Test/Midnight 2:00 M EE%sT\n" },
+        // Summer time all year, as a rule that starts on 1 January and ends after 31 December.
+        { "Test/Always", "Rule Y 2020 max - Jan 1 0:00 1:00 D\nRule Y 2020 max - Dec 31 24:00 0 S\n"
+                         "Zone Test/Always 1:00 Y +01/+02\n" },
+        // Rules that end: listed changes, then a fixed offset; a zone that moves in 2030.
+        { "Test/Ends", "Rule R 2020 2031 - Apr 5 2:00 -1:00 -\nRule R 2020 2031 - May 10 2:00 0 -\n"
+                       "Zone Test/Ends 1:00 R +01/+00\n" },
+        { "Test/Moves", "Rule N 2000 max - Mar lastSun 2:00 1:00 S\nRule N 2000 max - Oct lastSun 3:00 0 -\n"
+                        "Zone Test/Moves 1:00 N +01/+02 2030 Sep 20\n 0:00 - +00\n" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zone);
+        testsupport::ZoneDatabase database(c.source);
+        ASSERT_TRUE(database.ok()) << database.errors().constData();
+        database.use();
+        for (int year : { 2026, 2030, 2037, 2038, 2044 }) {
+            const std::optional<QDate> off = firstDayOffGlibc(c.zone, year);
+            EXPECT_FALSE(off) << qPrintable(off->toString(Qt::ISODate));
+        }
+    }
 }

@@ -46,6 +46,35 @@ TEST(CheckedWrite, ReplacesTheFileKeepingItsPermissionsAndFollowsALink)
     EXPECT_EQ(entries(folder), (QStringList{"link.txt", "table.txt"}));
 }
 
+TEST(CheckedWrite, ANewFileTakesThePermissionsTheFileCreationMaskLeaves)
+{
+    const QString folder = testsupport::homeDir() + "/masked";
+    const struct {
+        mode_t mask;
+        mode_t mode;
+    } cases[] = {{022, 0644}, {027, 0640}, {002, 0664}, {077, 0600}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mask);
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        const QString path = folder + "/new.txt";
+        // The mask is the process's: each is set in a copy of its own.
+        const int status = testsupport::runInChild([&] {
+            ::umask(c.mask);
+            if (!platform::writeFileChecked(path, "new"))
+                return 1;
+            // The save leaves the mask as it found it.
+            const mode_t after = ::umask(0);
+            return after == c.mask ? 0 : 2;
+        });
+        ASSERT_EQ(status, 0);
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+    }
+    QDir(folder).removeRecursively();
+}
+
 TEST(CheckedWrite, AFailureTellsWhyAndLeavesNothingBehind)
 {
     const QString folder = testsupport::homeDir() + "/checked-fail";

@@ -728,23 +728,77 @@ TEST_F(RegistryStoreTest, AKeyNestedFarBeyondTheLimitDoesNoHarm)
     EXPECT_LT(QFileInfo(store().databasePath()).size(), before + 64 * 1024);
 }
 
-TEST_F(RegistryStoreTest, NoFolderForTheStoreMeansNoWrite)
+// A folder where no settings can be kept, at a first start: the run goes on in memory on its
+// defaults, as for a later layout, says once where and why, and leaves no file behind.
+TEST_F(RegistryStoreTest, AFolderThatCanKeepNoSettingsLeavesTheRunInMemory)
 {
-    const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
-    const QString blocked = testsupport::homeDir() + "/blocked-config";
-    QDir().mkpath(blocked);
-    testsupport::writeBytes(blocked + "/talvira", "a file where the folder should be");
-    qputenv("XDG_CONFIG_HOME", blocked.toUtf8());
-    store().reload();
-
-    HKEY h = 0;
-    EXPECT_EQ(store().createKey(HKEY_LOCAL_MACHINE, "Software", KEY_ALL_SPECIFIC, &h), ERROR_ACCESS_DENIED);
-    EXPECT_EQ(store().openKey(HKEY_LOCAL_MACHINE, "Software", KEY_QUERY_VALUE, &h), ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(store().setValue(HKEY_LOCAL_MACHINE, "v", REG_SZ, encodeString("x")), ERROR_ACCESS_DENIED);
-
-    qputenv("XDG_CONFIG_HOME", xdg.toUtf8());
-    store().reload();
-    QDir(blocked).removeRecursively();
+    m_handles.clear();
+    (void)RegistryStore::takeUnkeptFolder(nullptr);
+    const QString home = testsupport::homeDir() + "/unkept";
+    struct Case {
+        const char* what;
+        enum { FileInPlace, ReadOnly, Full } where;
+        int reason;
+    };
+    const Case cases[] = {
+        {"a file in the folder's place", Case::FileInPlace, ENOTDIR},
+        // A write past the limit fails as on a full disk, with its own error.
+        {"a full disk", Case::Full, EFBIG},
+        // Last: where no private mount can be made, the rest of the test is skipped.
+        {"a read-only folder", Case::ReadOnly, EROFS},
+    };
+    const char* const checks[] = {
+        "nothing is read",
+        "a key is made",
+        "a value is set",
+        "the value reads back",
+        "the folder and the reason are told",
+        "they are told once",
+        "no database file is left",
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(home).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(home));
+        const QString folder = home + "/talvira";
+        if (c.where == Case::FileInPlace)
+            testsupport::writeBytes(folder, "a file where the folder should be");
+        else
+            ASSERT_TRUE(QDir().mkpath(folder));
+        const int status = testsupport::runInChild([&] {
+            if (c.where == Case::ReadOnly) {
+                const QByteArray where = QFile::encodeName(folder);
+                if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+                    || ::mount(where.constData(), where.constData(), nullptr, MS_BIND, nullptr) != 0
+                    || ::mount(nullptr, where.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+                    return 100;
+            }
+            if (c.where == Case::Full)
+                testsupport::limitFileSize(1);
+            RegistryStore copy(folder);
+            HKEY key = 0;
+            HKEY read = 0;
+            QByteArray data;
+            int reason = 0;
+            const bool nothingRead = copy.openKey(HKEY_CURRENT_USER, "Software", KEY_QUERY_VALUE, &read) == ERROR_FILE_NOT_FOUND;
+            const bool made = copy.createKey(HKEY_CURRENT_USER, "Software\\Vornek Soft\\Talvira", KEY_ALL_SPECIFIC, &key) == ERROR_SUCCESS;
+            const bool set = copy.setValue(key, "Form", REG_SZ, encodeString("250")) == ERROR_SUCCESS;
+            const bool back = copy.readValue(key, "Form", nullptr, &data) == ERROR_SUCCESS && decodeString(data) == "250";
+            const bool told = RegistryStore::takeUnkeptFolder(&reason) == folder && reason == c.reason;
+            copy.setValue(key, "Side", REG_SZ, encodeString("C"));
+            const bool once = RegistryStore::takeUnkeptFolder(nullptr).isEmpty();
+            const bool noFile = !QFileInfo::exists(folder + "/registry.db");
+            const bool results[] = {nothingRead, made, set, back, told, once, noFile};
+            for (size_t i = 0; i < std::size(results); ++i)
+                if (!results[i])
+                    return int(i + 1);
+            return 0;
+        });
+        if (status == 100)
+            GTEST_SKIP() << "no private read-only mount here";
+        EXPECT_EQ(status, 0) << (status > 0 && status <= int(std::size(checks)) ? checks[status - 1] : "the child died");
+    }
+    QDir(home).removeRecursively();
 }
 
 TEST_F(RegistryStoreTest, TheProgramsRunValueIsMirroredAsAnAutostartEntry)
@@ -1026,11 +1080,17 @@ TEST_F(RegistryStoreTest, ASetAsideKilledAtAnyStepLosesNoCommittedChange)
 {
     m_handles.clear();
     const QString folder = testsupport::homeDir() + "/aside-steps";
-    // The moves: the database, its log, the log's index; the last round is not killed.
-    for (int step = 0; step <= 3; ++step) {
-        SCOPED_TRACE(step);
+    // The moves: the database, its log, the log's index; the last rounds are not killed. The notice
+    // is told again at the next start until the user has seen it.
+    struct Case {
+        int movesBeforeKill;
+        bool seen; // the copy showed the notice and the user saw it
+    };
+    const Case cases[] = {{0, false}, {1, false}, {2, false}, {3, false}, {3, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.movesBeforeKill << (c.seen ? " seen" : ""));
         damagedWithLog(folder);
-        g_movesBeforeKill = step;
+        g_movesBeforeKill = c.movesBeforeKill;
         const int status = testsupport::runInChild([&] {
             RegistryStore::setAsideStepHook([](const QString&) {
                 if (g_movesBeforeKill-- == 0)
@@ -1038,9 +1098,11 @@ TEST_F(RegistryStoreTest, ASetAsideKilledAtAnyStepLosesNoCommittedChange)
             });
             RegistryStore copy(folder);
             formIn(copy);
+            if (c.seen)
+                RegistryStore::setAsideCopySeen(RegistryStore::takeSetAsideCopy());
             return 0;
         });
-        ASSERT_EQ(status, step < 3 ? 3 : 0);
+        ASSERT_EQ(status, c.movesBeforeKill < 3 ? 3 : 0);
 
         (void)RegistryStore::takeSetAsideCopy();
         RegistryStore next(folder);
@@ -1048,16 +1110,66 @@ TEST_F(RegistryStoreTest, ASetAsideKilledAtAnyStepLosesNoCommittedChange)
         const QStringList aside = setAside(folder);
         ASSERT_EQ(aside.size(), 1) << aside.join(' ').toStdString();
         // A set-aside the killed copy could not tell of is told by the next start.
-        EXPECT_EQ(RegistryStore::takeSetAsideCopy(), step < 3 ? folder + "/" + aside.first() : QString());
+        EXPECT_EQ(RegistryStore::takeSetAsideCopy(), c.seen ? QString() : folder + "/" + aside.first());
         EXPECT_EQ(formShownBySqlite(folder + "/" + aside.first()), "777");
 
         HKEY key = 0;
         ASSERT_EQ(next.createKey(HKEY_CURRENT_USER, "Software\\Vornek Soft\\Talvira", KEY_ALL_SPECIFIC, &key), ERROR_SUCCESS);
         ASSERT_EQ(next.setValue(key, "Form", REG_SZ, encodeString("250")), ERROR_SUCCESS);
         next.closeKey(key);
-        RegistryStore after(folder);
-        EXPECT_EQ(formIn(after), "250");
+        {
+            RegistryStore after(folder);
+            EXPECT_EQ(formIn(after), "250");
+            EXPECT_EQ(RegistryStore::takeSetAsideCopy(), c.seen ? QString() : folder + "/" + aside.first())
+                << "not seen yet: told again";
+        }
+        RegistryStore::setAsideCopySeen(folder + "/" + aside.first());
+        RegistryStore seen(folder);
+        EXPECT_EQ(formIn(seen), "250");
+        EXPECT_EQ(RegistryStore::takeSetAsideCopy(), QString()) << "told after it was seen";
     }
+}
+
+// The lock file names a set-aside to finish, and anyone may write it: the log beside the live name
+// follows only a name of the program's own set-aside form beside the database, never another file.
+TEST_F(RegistryStoreTest, ALockNamingAnotherFileSteersNoMove)
+{
+    m_handles.clear();
+    const QString folder = testsupport::homeDir() + "/planted-lock";
+    const QString elsewhere = testsupport::homeDir() + "/elsewhere";
+    struct Case {
+        QString named; // in the lock file; the file is made there
+        bool followed;
+    };
+    const Case cases[] = {
+        {elsewhere + "/x.db", false},
+        {folder + "/x.db", false},
+        {folder + "/registry.db.corrupt-x", false},
+        {folder + "/registry.db.corrupt-20260101-000000.db", false},
+        {elsewhere + "/registry.db.corrupt-20260101-000000", false},
+        {folder + "/registry.db.corrupt-20260101-000000", true},
+        {folder + "/registry.db.corrupt-20260101-000000-2", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named.toStdString());
+        QDir(folder).removeRecursively();
+        QDir(elsewhere).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QDir().mkpath(elsewhere));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(c.named).absolutePath()));
+        testsupport::writeBytes(c.named, "a file of the user's");
+        testsupport::writeBytes(folder + "/registry.db-wal", "a log left under the live name");
+        testsupport::writeBytes(folder + "/registry.db.lock", QFile::encodeName(c.named) + "\n");
+        (void)RegistryStore::takeSetAsideCopy();
+
+        RegistryStore copy(folder);
+        EXPECT_EQ(formIn(copy), "(none)");
+        EXPECT_EQ(QFileInfo::exists(c.named + "-wal"), c.followed);
+        EXPECT_EQ(QFileInfo::exists(folder + "/registry.db-wal"), !c.followed);
+        EXPECT_EQ(RegistryStore::takeSetAsideCopy(), c.followed ? c.named : QString());
+        EXPECT_EQ(testsupport::readBytes(c.named), QByteArray("a file of the user's"));
+    }
+    QDir(elsewhere).removeRecursively();
 }
 
 // Databases of a later layout (user_version 2). Only real tables named as this build's, with the
@@ -1281,45 +1393,101 @@ TEST_F(RegistryStoreTest, AReadOnlyFolderWithALogButNoIndexIsReadFromTheMainFile
     EXPECT_EQ(result, 0) << "1: nothing read, 2: the log was read, 3: a change went through";
 }
 
+// Makes the key in the program's store and closes it again; the result of the making.
+long makeKey(HKEY parent, const char* path)
+{
+    HKEY made = 0;
+    const long rc = store().createKey(parent, path, KEY_ALL_SPECIFIC, &made);
+    store().closeKey(made);
+    return rc;
+}
+
 // A file too large to be checked whole at every start is checked whole once a read finds it damaged,
-// and then set aside as any damaged file.
+// and then set aside as any damaged file. The change that found it goes into the fresh file, also
+// through a key opened in the damaged one, and the store goes on working on the fresh file.
 TEST_F(RegistryStoreTest, ALargeFileIsCheckedWholeOnceAReadFindsItDamaged)
 {
     const QString folder = store().folder();
     const QString path = store().databasePath();
     m_handles.clear();
-    intactDatabase(folder, "480");
-    runSql(path, "INSERT INTO keys(parent, name, folded, depth) VALUES (2, 'Big', 'big', 1);"
-                 "INSERT INTO vals(key, name, folded, type, data) SELECT max(id), 'v', 'v', 3, zeroblob(4000000) FROM keys;");
-    // The values' first page overwritten.
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
-    sqlite3_stmt* stmt = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_schema WHERE name = 'vals'", -1, &stmt, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
-    const qint64 page = sqlite3_column_int64(stmt, 0);
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-    QByteArray bytes = testsupport::readBytes(path);
-    ASSERT_GT(bytes.size(), 4096 * 512);
-    bytes.replace((page - 1) * 4096, 64, QByteArray(64, '\xFF'));
-    testsupport::writeBytes(path, bytes);
+    const auto largeDamagedFile = [&] {
+        intactDatabase(folder, "480");
+        runSql(path, "INSERT INTO keys(parent, name, folded, depth) VALUES (2, 'Big', 'big', 1);"
+                     "INSERT INTO vals(key, name, folded, type, data) SELECT max(id), 'v', 'v', 3, zeroblob(4000000) FROM keys;");
+        // The values' first page overwritten.
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+        sqlite3_stmt* stmt = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_schema WHERE name = 'vals'", -1, &stmt, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+        const qint64 page = sqlite3_column_int64(stmt, 0);
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        QByteArray bytes = testsupport::readBytes(path);
+        EXPECT_GT(bytes.size(), 4096 * 512);
+        bytes.replace((page - 1) * 4096, 64, QByteArray(64, '\xFF'));
+        testsupport::writeBytes(path, bytes);
+        return bytes;
+    };
+    const char* const talvira = "Software\\Vornek Soft\\Talvira";
+    struct Case {
+        const char* what;
+        // The first change after the read; `opened` is the settings key, opened in the damaged file.
+        long (*change)(HKEY opened);
+        long result;
+        const char* keyMade; // below HKEY_CURRENT_USER, in the fresh file
+        const char* side;    // the settings key's Side in the fresh file, when the change set it
+    };
+    const Case cases[] = {
+        {"a key made from its hive",
+            [](HKEY) { return makeKey(HKEY_CURRENT_USER, "Software\\Vornek Soft\\Talvira\\Fresh"); },
+            ERROR_SUCCESS, "Software\\Vornek Soft\\Talvira\\Fresh", nullptr},
+        {"a value set through a key opened in the damaged file",
+            [](HKEY opened) { return store().setValue(opened, "Side", REG_SZ, encodeString("L")); },
+            ERROR_SUCCESS, "Software\\Vornek Soft\\Talvira", "L"},
+        {"a key made below a key opened in the damaged file",
+            [](HKEY opened) { return makeKey(opened, "Below"); },
+            ERROR_SUCCESS, "Software\\Vornek Soft\\Talvira\\Below", nullptr},
+        // A change that fails leaves the fresh file with its tables all the same.
+        {"a key deleted that only the damaged file held",
+            [](HKEY) { return store().deleteKey(HKEY_CURRENT_USER, "Big"); },
+            ERROR_FILE_NOT_FOUND, "Software\\Vornek Soft\\Talvira", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        store().reload();
+        const QByteArray bytes = largeDamagedFile();
+        store().reload();
+        HKEY opened = 0;
+        ASSERT_EQ(store().openKey(HKEY_CURRENT_USER, talvira, KEY_ALL_SPECIFIC, &opened), ERROR_SUCCESS);
+        EXPECT_EQ(formIn(store()), "(none)");
+        EXPECT_TRUE(setAside(folder).isEmpty()) << "a large file is not checked whole at every start";
+        // The next change checks the file whole first, and goes into a fresh one.
+        ASSERT_EQ(c.change(opened), c.result);
+        const QStringList aside = setAside(folder);
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(testsupport::readBytes(folder + "/" + aside.first()), bytes);
+        EXPECT_EQ(RegistryStore::takeSetAsideCopy(), folder + "/" + aside.first());
+        // The key opened before goes on serving, on the fresh file.
+        ASSERT_EQ(store().setValue(opened, "Form", REG_SZ, encodeString("250")), ERROR_SUCCESS);
+        EXPECT_EQ(decodeString(read(opened, "Form")), "250");
+        store().closeKey(opened);
+        EXPECT_EQ(formIn(store()), "250");
 
-    store().reload();
-    EXPECT_EQ(formIn(store()), "(none)");
-    EXPECT_TRUE(setAside(folder).isEmpty()) << "a large file is not checked whole at every start";
-    // The next change checks the file whole first, and goes into a fresh one.
-    HKEY key = 0;
-    ASSERT_EQ(store().createKey(HKEY_CURRENT_USER, "Software\\Vornek Soft\\Talvira\\Fresh", KEY_ALL_SPECIFIC, &key), ERROR_SUCCESS);
-    m_handles.push_back(key);
-    const QStringList aside = setAside(folder);
-    ASSERT_EQ(aside.size(), 1);
-    EXPECT_EQ(testsupport::readBytes(folder + "/" + aside.first()), bytes);
-    EXPECT_EQ(RegistryStore::takeSetAsideCopy(), folder + "/" + aside.first());
-    ASSERT_EQ(store().createKey(HKEY_CURRENT_USER, "Software\\Vornek Soft\\Talvira", KEY_ALL_SPECIFIC, &key), ERROR_SUCCESS);
-    m_handles.push_back(key);
-    ASSERT_EQ(store().setValue(key, "Form", REG_SZ, encodeString("250")), ERROR_SUCCESS);
-    EXPECT_EQ(formIn(store()), "250");
+        // All of it is there at the next start.
+        store().reload();
+        EXPECT_EQ(formIn(store()), "250");
+        HKEY made = 0;
+        EXPECT_EQ(store().openKey(HKEY_CURRENT_USER, c.keyMade, KEY_QUERY_VALUE, &made), ERROR_SUCCESS);
+        store().closeKey(made);
+        if (c.side) {
+            HKEY key = 0;
+            ASSERT_EQ(store().openKey(HKEY_CURRENT_USER, talvira, KEY_QUERY_VALUE, &key), ERROR_SUCCESS);
+            EXPECT_EQ(decodeString(read(key, "Side")), c.side);
+            store().closeKey(key);
+        }
+        EXPECT_EQ(setAside(folder).size(), 1);
+    }
 }
 
 } // namespace
