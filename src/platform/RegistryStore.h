@@ -15,6 +15,9 @@
 // the previous state in place.
 namespace platform::reg {
 
+// The database file beneath the registry (SettingsFile.h): opened, checked and set aside there.
+class SettingsFile;
+
 using HKEY = uint32_t;
 
 // The predefined hives; every other handle is an open key.
@@ -164,7 +167,6 @@ public:
 
 private:
     RegistryStore();
-    class Db;
     // An open key, known by its path as well as by its row: a damaged file set aside in the middle
     // of a run takes its rows with it, and the key is then looked up again in the fresh file.
     struct OpenKey {
@@ -198,7 +200,7 @@ private:
     // Keeps the session's autostart entry in step with the program's Run value.
     void mirrorRunValue(int64_t key, const QString& valueName);
 
-    std::unique_ptr<Db> m_db;
+    std::unique_ptr<SettingsFile> m_db;
     QHash<HKEY, OpenKey> m_open;
     HKEY m_nextHandle = 0x1000;
     QString m_folder;

@@ -1,0 +1,208 @@
+#pragma once
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <sqlite3.h>
+
+// The settings database as a file, beneath the registry store: opened at the first call that needs
+// it, checked as the program's own before anything reads it, set aside under a lock every copy
+// takes when it fails, and kept in memory for the run when no file can be kept. The registry's
+// keys and values are read and written through the statements it prepares.
+namespace platform::reg {
+
+// Every statement the store runs, each under one name.
+enum class Stmt {
+    // The registry's keys and values.
+    KeyExists,
+    ChildKey,
+    KeyDepth,
+    KeyParent,
+    InsertKey,
+    HasChildren,
+    DeleteKeyValues,
+    DeleteKeyRow,
+    ReadValue,
+    DeleteValue,
+    UpsertValue,
+    NthSubKey,
+    SubKeyNames,
+    ValueSizes,
+    NthValue,
+    BeginRead,
+    Commit,
+    // The check of the file.
+    TableCount,
+    SchemaRows,
+    ApplicationIdOf,
+    UserVersionOf,
+    IntegrityCheck,
+    QuickCheck,
+    PageCount,
+    HiveCount,
+    KeysTableKind,
+    ValsTableKind,
+    KeysColumns,
+    ValsColumns,
+    JournalWal,
+    Count
+};
+
+// One prepared statement in use: bound on the way in, reset when it goes out of scope.
+class Query {
+public:
+    // `damaged` (when given) is set when a step finds the file damaged.
+    explicit Query(sqlite3_stmt* stmt, bool* damaged = nullptr) : m_stmt(stmt), m_damaged(damaged) {}
+    ~Query()
+    {
+        if (m_stmt) {
+            sqlite3_reset(m_stmt);
+            sqlite3_clear_bindings(m_stmt);
+        }
+    }
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    Query& bind(int i, int64_t v)
+    {
+        if (m_stmt)
+            sqlite3_bind_int64(m_stmt, i, v);
+        return *this;
+    }
+    Query& bind(int i, const QString& text) { return bindText(i, text.toUtf8()); }
+    Query& bindText(int i, const QByteArray& utf8)
+    {
+        if (m_stmt)
+            sqlite3_bind_text(m_stmt, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Query& bindBlob(int i, const QByteArray& bytes)
+    {
+        if (!m_stmt)
+            return *this;
+        if (bytes.isEmpty())
+            sqlite3_bind_zeroblob(m_stmt, i, 0);
+        else
+            sqlite3_bind_blob(m_stmt, i, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    // SQLITE_ROW, SQLITE_DONE or an error; a statement that could not be prepared is an error.
+    int step();
+    bool row() { return step() == SQLITE_ROW; }
+
+    int64_t integer(int col) const { return sqlite3_column_int64(m_stmt, col); }
+    QString text(int col) const
+    {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, col));
+        return QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, col));
+    }
+    QByteArray blob(int col) const
+    {
+        const auto* p = static_cast<const char*>(sqlite3_column_blob(m_stmt, col));
+        const int n = sqlite3_column_bytes(m_stmt, col);
+        return p && n > 0 ? QByteArray(p, n) : QByteArray();
+    }
+
+private:
+    sqlite3_stmt* m_stmt;
+    bool* m_damaged;
+};
+
+// The connection to the database file, opened at the first call that needs it. Reads of a store
+// whose file does not exist yet find nothing and create nothing; the first change makes the file.
+class SettingsFile {
+public:
+    explicit SettingsFile(QString path);
+    ~SettingsFile();
+    SettingsFile(const SettingsFile&) = delete;
+    SettingsFile& operator=(const SettingsFile&) = delete;
+
+    const QString& path() const { return m_path; }
+    // Counts the files set aside under this connection's name: the rows of a file it read from
+    // before name nothing in the one that took its place.
+    uint64_t generation() const { return m_generation; }
+
+    // Ready to read: the file exists and holds the program's tables.
+    bool readable();
+    // Starts the one transaction of a change; SQLITE_OK, or why no change can go in.
+    int begin();
+    // One read transaction across several statements, when none is open.
+    bool beginRead();
+    void endRead();
+    // Commits the change, or rolls it back when the commit fails.
+    int commit();
+    void rollback();
+
+    Query query(Stmt which);
+    int changes() const { return m_db ? sqlite3_changes(m_db) : 0; }
+    int64_t lastId() const { return m_db ? sqlite3_last_insert_rowid(m_db) : 0; }
+
+    void close();
+
+    // What the user is told about the file, once (see RegistryStore).
+    static QString takeSetAsideCopy();
+    static void setAsideCopySeen(const QString& aside);
+    static QString takeKeptUnreadFile();
+    static QString takeUnkeptFolder(int* reason);
+    static void setAsideStepHook(void (*hook)(const QString& to));
+
+private:
+    enum class State { Closed, Empty, Ready };
+    // How a connection is opened: to read and write (made when `create`), or only to read.
+    enum class Mode { ReadWrite, Create, ReadOnly, Immutable };
+    // What the content check found: the program's layout, an empty file, a later layout that
+    // holds this build's tables as real tables, or one that does not.
+    enum class Content { Program, Empty, Newer, Unusable };
+    class CheckLock;
+    struct EntryId;
+    static EntryId entryId(const QString& path);
+
+    // Opening.
+    bool open(bool create);
+    int connect(Mode mode);
+    static void removeIfEmpty(const QString& path);
+    // The check.
+    int validate(Mode mode);
+    int checkContent(Content* content);
+    int holdsRealTables(bool* real);
+    int checkPages();
+    int setJournal();
+    // Setting a failed file aside.
+    void setAside(const EntryId& checked, CheckLock& lock);
+    void moveLogs(const QString& aside);
+    void finishSetAside(CheckLock& lock);
+    bool isSetAsideName(const QString& aside) const;
+    bool setForeignLogAside(const EntryId& checked);
+    // No file kept: the run goes on in memory.
+    bool openOrInMemory(bool create);
+    bool keepInMemory();
+    int reasonNotKept(const QString& folder) const;
+    bool startInMemory();
+    // Statements run outside a prepared Query.
+    int exec(const char* sql);
+    bool hasTables();
+    int scalar(Stmt which, int64_t* value);
+
+    QString m_path;
+    sqlite3* m_db = nullptr;
+    State m_state = State::Closed;
+    uint64_t m_generation = 0;
+    int m_lastError = SQLITE_OK;
+    bool m_readOnly = false;
+    // A later layout this build cannot read: kept as it is, neither read nor written; the store
+    // works in memory instead.
+    bool m_refused = false;
+    // No file could be made, written or read in the folder: the store works in memory.
+    bool m_unkept = false;
+    int m_writeErrno = 0;
+    // A read or a change found the file damaged; the next open checks it whole.
+    bool m_damaged = false;
+    bool m_fullCheck = false;
+    // The last check found another program's header, which may have come from the log.
+    bool m_logChangedOwner = false;
+    QDeadlineTimer m_waitUntil;
+    std::array<sqlite3_stmt*, size_t(Stmt::Count)> m_statements {};
+};
+
+} // namespace platform::reg
