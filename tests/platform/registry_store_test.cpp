@@ -889,7 +889,7 @@ void damagedWithLog(const QString& folder)
     runSqlIntoLog(folder, "UPDATE vals SET data = CAST('777' || x'00' AS BLOB) WHERE folded = 'form'; CREATE TABLE planted(x);");
 }
 
-// The Form value as the README's own command shows it from a database file (its log included).
+// The Form value as the command in docs/settings.md shows it from a database file (its log included).
 QString formShownBySqlite(const QString& path)
 {
     sqlite3* db = nullptr;
