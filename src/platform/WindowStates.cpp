@@ -133,7 +133,6 @@ public:
 
     bool offTaskbar = false;
     bool titleBarOnly = false;
-    QPointer<QWidget> owner;
 
     bool eventFilter(QObject* watched, QEvent* e) override
     {
@@ -147,9 +146,6 @@ public:
         // window again after the Show event, and then it is mapped before the program hears of it:
         // the window manager is asked instead.
         if (e->type() == QEvent::Show) {
-            // Read as the window maps, so it is set before.
-            if (owner && owner->windowHandle())
-                handle->setTransientParent(owner->windowHandle());
             apply(handle, false);
         } else if (e->type() == QEvent::ShowToParent && handle->winId() != m_asked) {
             apply(handle, true);
@@ -192,17 +188,6 @@ void askTitleBarOnly(QWidget* window)
 {
     if (window)
         WindowAsks::of(window)->titleBarOnly = true;
-}
-
-void keepOver(QWidget* window, QWidget* owner)
-{
-    if (!window)
-        return;
-    WindowAsks::of(window)->owner = owner;
-    // Qt names an owner to the window manager (WM_TRANSIENT_FOR) only for a dialog or a tool window;
-    // the window keeps its title bar and buttons.
-    if (window->windowType() == Qt::Window)
-        window->setWindowFlags((window->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
 }
 
 std::optional<QMargins> askFrameExtents(QWindow* window)

@@ -1,4 +1,5 @@
 #include "DesktopFixture.h"
+#include "ViewerPlaces.h"
 
 #include <QSet>
 
@@ -65,7 +66,7 @@ TEST_P(WindowPlacement, TheStripAndEveryWindowStandOnTheHomeMonitorWhole)
                 if (!viewer.hasState("_NET_WM_STATE_MAXIMIZED_VERT"))
                     continue;
                 const QSet<unsigned long> beforeSahifa = ids();
-                clickAt(viewer, QPoint(viewer.client.width() - px(400) / 2, px(2160 + 1935 / 2)));
+                clickAt(viewer, viewerplaces::button(viewer.client, 1, viewerplaces::Sahifa).center() - viewer.client.topLeft());
                 const QList<XWindow> sahifa = newWindows(beforeSahifa, 1);
                 ASSERT_EQ(sahifa.size(), 1) << "the Sahifa's list";
                 XWindow list = sahifa.first();
