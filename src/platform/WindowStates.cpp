@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QThread>
 #include <QGuiApplication>
 #include <QWidget>
@@ -235,6 +236,26 @@ std::optional<QMargins> askFrameExtents(QWindow* window)
 #ifdef TALVIRA_HAVE_X11
 namespace {
 
+// A point of the screen in the program's pixels. Qt keeps each screen's top left corner the same in
+// both and scales the distance from it: on a screen that does not begin at the desktop's origin (a
+// primary monitor right of another) dividing the point itself would put it on another place.
+QPoint programPoint(QWindow* window, QPoint native)
+{
+    QScreen* screen = window->screen();
+    for (QScreen* s : QGuiApplication::screens()) {
+        const QRect g = s->geometry();
+        if (QRect(g.topLeft(), g.size() * s->devicePixelRatio()).contains(native)) {
+            screen = s;
+            break;
+        }
+    }
+    if (!screen)
+        return native;
+    const QPoint origin = screen->geometry().topLeft();
+    const qreal ratio = screen->devicePixelRatio();
+    return origin + QPoint(qRound((native.x() - origin.x()) / ratio), qRound((native.y() - origin.y()) / ratio));
+}
+
 // The windows whose place answers are watched, by their native window.
 class PlaceAnswers : public QAbstractNativeEventFilter {
 public:
@@ -278,8 +299,7 @@ public:
         Window child = None;
         if (!XTranslateCoordinates(d, Window(c->window), DefaultRootWindow(d), 0, 0, &x, &y, &child))
             return false;
-        const qreal ratio = window->windowHandle()->devicePixelRatio();
-        it->answered(QPoint(qRound(x / ratio), qRound(y / ratio)));
+        it->answered(programPoint(window->windowHandle(), QPoint(x, y)));
         return false;
     }
 
