@@ -290,10 +290,10 @@ void placeAsItMaps(QWidget* w)
         return;
     // A window that belongs to no other and has no place of its own would open where the window
     // system puts it (a box where the pointer is, perhaps on another monitor): centre it on the
-    // home monitor, as one that stands on another monitor.
+    // home monitor, as one that stands on another monitor. Where it stands is told by its corner: a
+    // window placed on the home monitor but larger than it is fitted there, not centred.
     const bool owned = w->parentWidget() || (w->windowHandle() && w->windowHandle()->transientParent());
-    if (!owned && (!w->testAttribute(Qt::WA_Moved)
-                   || QGuiApplication::screenAt(QRect(w->pos(), w->size()).center()) != homeScreen()))
+    if (!owned && (!w->testAttribute(Qt::WA_Moved) || QGuiApplication::screenAt(w->pos()) != homeScreen()))
         centreOnScreen(w);
     fitOnScreen(w);
     if (QWindow* handle = w->windowHandle(); handle && framed(w))

@@ -107,7 +107,11 @@ TEST_P(BookListsBesideTheViewer, TheViewersButtonsStayUncoveredAndTheListsInside
         if (w.id == viewer.id)
             continue;
         SCOPED_TRACE(w.title.trimmed().toStdString());
-        EXPECT_TRUE(standsAs(w, [&](const XWindow& now) { return free.contains(now.frame) && !now.frame.intersects(buttons); }))
+        // At the left edge, as the lists are placed, not centred (some managers set a frame a few of
+        // their own pixels in).
+        EXPECT_TRUE(standsAs(w, [&](const XWindow& now) {
+            return free.contains(now.frame) && !now.frame.intersects(buttons) && now.frame.left() < free.left() + free.width() / 20;
+        }))
             << "frame " << ::testing::PrintToString(w.frame) << " free area " << ::testing::PrintToString(free)
             << " the viewer's buttons " << ::testing::PrintToString(buttons);
     }
