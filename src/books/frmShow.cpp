@@ -20,9 +20,13 @@ frmShow* s_instance = nullptr;
 const QString DesignCaption = QStringLiteral("استعراض الكتب");
 constexpr int ButtonWidth = 400;   // twips
 constexpr int ButtonHeight = 1935; // twips
-// The column of the three buttons, from the first one's top to the last one's bottom (twips).
-constexpr int ColumnTop = 120;
-constexpr int ColumnBottom = 4200 + ButtonHeight;
+// The buttons' tops as designed, one under the other (twips).
+constexpr int Command1Top = 120;
+constexpr int Command2Top = 2160;
+constexpr int CopyTop = 4200;
+// The column of the three, from the first one's top to the last one's bottom.
+constexpr int ColumnTop = Command1Top;
+constexpr int ColumnBottom = CopyTop + ButtonHeight;
 
 // The buttons carry a narrow vertical picture: a coloured strip with its label written downwards.
 QPixmap buttonPicture(const QString& label, const QColor& colour)
@@ -100,11 +104,11 @@ frmShow::frmShow()
     tp.setColor(QPalette::Text, Qt::black);
     Text1->setPalette(tp);
 
-    Command1 = pictureButton(this, 120, QStringLiteral("مفاتيح الجنان"), QColor(0, 0, 128),
+    Command1 = pictureButton(this, Command1Top, QStringLiteral("مفاتيح الجنان"), QColor(0, 0, 128),
                              QStringLiteral("مفاتيح الجنان"));
-    Command2 = pictureButton(this, 2160, QStringLiteral("الصحيفة السجادية"), QColor(96, 96, 0),
+    Command2 = pictureButton(this, Command2Top, QStringLiteral("الصحيفة السجادية"), QColor(96, 96, 0),
                              QStringLiteral("الصحيفة السجادية"));
-    cmdCopy = pictureButton(this, 4200, QStringLiteral("نسخ النص"), QColor(0, 96, 48),
+    cmdCopy = pictureButton(this, CopyTop, QStringLiteral("نسخ النص"), QColor(0, 96, 48),
                             QStringLiteral("نسخ النص"));
     connect(Command1, &tk::CommandButton::Click, this, &frmShow::Command1_Click);
     connect(Command2, &tk::CommandButton::Click, this, &frmShow::Command2_Click);
@@ -217,7 +221,7 @@ void frmShow::Form_Resize()
 
 int frmShow::designTop(const tk::CommandButton* b) const
 {
-    return b == Command1 ? 120 : b == Command2 ? 2160 : 4200;
+    return b == Command1 ? Command1Top : b == Command2 ? Command2Top : CopyTop;
 }
 
 void frmShow::closeEvent(QCloseEvent* e)
