@@ -10,6 +10,7 @@
 #include <QScrollArea>
 
 #include "app/KeepAbove.h"
+#include "app/KeyboardBack.h"
 #include "app/Launchers.h"
 #include "app/RegistryRun.h"
 #include "platform/AppPaths.h"
@@ -210,6 +211,7 @@ frmDate::frmDate(QWidget* parent)
     setFixedHeight(px(OptionsHeight));
     // Like the boxes, the strip has no button in the taskbar.
     platform::keepOffTaskbar(this);
+    new KeyboardBack(this);
     // A panel that comes or goes along the top edge moves the top of the free area.
     if (QScreen* home = tk::homeScreen())
         connect(home, &QScreen::availableGeometryChanged, this, [this] {

@@ -251,7 +251,7 @@ constexpr int ContentMargin = 15; // pixels
 WindowSkin::WindowSkin(const Design& design)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
 {
-    setWindowTitle(QStringLiteral("Skin Example"));
+    setWindowTitle(design.caption);
     setWindowIcon(skinpictures::windowIcon());
     setLayoutDirection(Qt::RightToLeft);
     QPalette pal = palette();

@@ -83,6 +83,8 @@ public:
         int width = 0;
         int height = 0;
         QColor backColor;
+        // The window's name in the taskbar and the window lists, which the frame never draws.
+        QString caption;
     };
 
     static constexpr int MinWidth = 2640;   // twips

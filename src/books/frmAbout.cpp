@@ -16,7 +16,7 @@ const QRect TextDesign = platform::rectTw(240, 480, 7575, 5415);
 
 frmAbout::frmAbout()
     : SingleSkinnedWindow(Design{QStringLiteral("بسم الله الرحمن الرحيم"), Qt::white, 3120, 60, 8070, 6135,
-                        QColor(0, 111, 213)})
+                        QColor(0, 111, 213), QStringLiteral("حول البرنامج")})
 {
     Text1 = new tk::MultiLineTextBox(this);
     Text1->setGeometry(TextDesign);

@@ -90,7 +90,7 @@ const QRect ColumnDesign = platform::rectTw(ColumnLeft, ColumnTop, 1815, ExitTop
 
 frmSera::frmSera()
     : SingleSkinnedWindow(Design{QStringLiteral("سير المعصومين عليهم السلام"), QColor(255, 255, 0), 4800, 60, 11400, 8145,
-                        QColor(224, 224, 224)})
+                        QColor(224, 224, 224), QStringLiteral("سير المعصومين عليهم السلام")})
 {
     for (int i = 0; i < BiographyCount; ++i) {
         auto* box = new tk::MultiLineTextBox(this);

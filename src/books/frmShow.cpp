@@ -4,7 +4,6 @@
 #include "books/frmSahifa.h"
 #include "platform/Desktop.h"
 #include "platform/Fonts.h"
-#include "platform/WindowStates.h"
 #include "platform/Twips.h"
 #include "services/ArabicKeyboard.h"
 #include "toolkit/Canvas.h"
@@ -21,6 +20,13 @@ frmShow* s_instance = nullptr;
 const QString DesignCaption = QStringLiteral("استعراض الكتب");
 constexpr int ButtonWidth = 400;   // twips
 constexpr int ButtonHeight = 1935; // twips
+// The buttons' tops as designed, one under the other (twips).
+constexpr int Command1Top = 120;
+constexpr int Command2Top = 2160;
+constexpr int CopyTop = 4200;
+// The column of the three, from the first one's top to the last one's bottom.
+constexpr int ColumnTop = Command1Top;
+constexpr int ColumnBottom = CopyTop + ButtonHeight;
 
 // The buttons carry a narrow vertical picture: a coloured strip with its label written downwards.
 QPixmap buttonPicture(const QString& label, const QColor& colour)
@@ -98,15 +104,20 @@ frmShow::frmShow()
     tp.setColor(QPalette::Text, Qt::black);
     Text1->setPalette(tp);
 
-    Command1 = pictureButton(this, 120, QStringLiteral("مفاتيح الجنان"), QColor(0, 0, 128),
+    Command1 = pictureButton(this, Command1Top, QStringLiteral("مفاتيح الجنان"), QColor(0, 0, 128),
                              QStringLiteral("مفاتيح الجنان"));
-    Command2 = pictureButton(this, 2160, QStringLiteral("الصحيفة السجادية"), QColor(96, 96, 0),
+    Command2 = pictureButton(this, Command2Top, QStringLiteral("الصحيفة السجادية"), QColor(96, 96, 0),
                              QStringLiteral("الصحيفة السجادية"));
-    cmdCopy = pictureButton(this, 4200, QStringLiteral("نسخ النص"), QColor(0, 96, 48),
+    cmdCopy = pictureButton(this, CopyTop, QStringLiteral("نسخ النص"), QColor(0, 96, 48),
                             QStringLiteral("نسخ النص"));
     connect(Command1, &tk::CommandButton::Click, this, &frmShow::Command1_Click);
     connect(Command2, &tk::CommandButton::Click, this, &frmShow::Command2_Click);
     connect(cmdCopy, &tk::CommandButton::Click, this, &frmShow::cmdCopy_Click);
+
+    // A click anywhere on the viewer, its text and buttons included.
+    installEventFilter(this);
+    for (QWidget* w : findChildren<QWidget*>())
+        w->installEventFilter(this);
 
     Form_Resize();
 }
@@ -128,7 +139,6 @@ void frmShow::showWindow()
 
 void frmShow::placeList(QWidget* list)
 {
-    platform::keepOver(list, this);
     // The viewer stands maximised over the free area, its buttons along its inner right edge.
     QRect room = tk::homeArea();
     room.setRight(room.right() - tk::frameMarginsOf(this).right() - platform::px(ButtonWidth));
@@ -169,6 +179,19 @@ void frmShow::Command1_Click() { bringBack(frmMafatih::instance()); }
 
 void frmShow::Command2_Click() { bringBack(frmSahifa::instance()); }
 
+bool frmShow::eventFilter(QObject* watched, QEvent* e)
+{
+    // A click brings the viewer in front of the book windows, which its buttons bring back. A window
+    // manager does that itself; without one, nothing else would, and a list left over the viewer's
+    // buttons could never be moved or closed.
+    if (e->type() == QEvent::MouseButtonPress) {
+        raise();
+        if (!isActiveWindow())
+            activateWindow();
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
 void frmShow::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
@@ -183,8 +206,22 @@ void frmShow::Form_Resize()
     if (innerW - 500 <= 0 || innerH - 140 <= 0)
         return;
     tk::place(Text1, 40, 40, innerW - 500, innerH - 140);
-    for (tk::CommandButton* b : {Command1, Command2, cmdCopy})
-        b->move(platform::px(innerW - ButtonWidth), b->y());
+    // The column of buttons keeps its design where the viewer is tall enough for it; in a shorter
+    // viewer (a small screen on a scaled desktop) it is drawn together in proportion, so that every
+    // button stays whole and within reach.
+    const double shrink = qMin(1.0, double(innerH - 2 * ColumnTop) / (ColumnBottom - ColumnTop));
+    for (tk::CommandButton* b : {Command1, Command2, cmdCopy}) {
+        const int top = ColumnTop + qRound((designTop(b) - ColumnTop) * shrink);
+        const int height = qMax(1, qRound(ButtonHeight * shrink));
+        tk::place(b, innerW - ButtonWidth, top, ButtonWidth, height);
+        const QSize picture(24, 120);
+        b->setIconSize(picture.scaled(picture.boundedTo(b->size() - QSize(2, 4)), Qt::KeepAspectRatio));
+    }
+}
+
+int frmShow::designTop(const tk::CommandButton* b) const
+{
+    return b == Command1 ? Command1Top : b == Command2 ? Command2Top : CopyTop;
 }
 
 void frmShow::closeEvent(QCloseEvent* e)

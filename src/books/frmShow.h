@@ -21,10 +21,9 @@ public:
     tk::CommandButton* Command2 = nullptr; // brings the Sahifa back (opens it the first time)
     tk::CommandButton* cmdCopy = nullptr;
 
-    // Places a book's list of titles over the viewer, as the reader moves through the book with it:
-    // at the left edge of the monitor below the viewer's top, kept over the viewer, which a click on
-    // the text would otherwise bring over it, and clear of the viewer's buttons, which open the other
-    // book, however little of the screen there is.
+    // Places a book's list of titles at the left edge of the monitor below the viewer's top, clear of
+    // the viewer's buttons, which bring the lists back and open the other book, however little of the
+    // screen there is.
     void placeList(QWidget* list);
 
     // Puts an entry's body into the text box (the book file's CR LF become the box's line ends).
@@ -37,11 +36,14 @@ public:
     ~frmShow() override;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:
     frmShow();
     void Form_Resize();
+    // A button's top in the viewer's design (twips).
+    int designTop(const tk::CommandButton* b) const;
     void Form_Unload();
 };

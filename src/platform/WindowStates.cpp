@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QThread>
 #include <QGuiApplication>
 #include <QWidget>
@@ -133,7 +134,6 @@ public:
 
     bool offTaskbar = false;
     bool titleBarOnly = false;
-    QPointer<QWidget> owner;
 
     bool eventFilter(QObject* watched, QEvent* e) override
     {
@@ -147,9 +147,6 @@ public:
         // window again after the Show event, and then it is mapped before the program hears of it:
         // the window manager is asked instead.
         if (e->type() == QEvent::Show) {
-            // Read as the window maps, so it is set before.
-            if (owner && owner->windowHandle())
-                handle->setTransientParent(owner->windowHandle());
             apply(handle, false);
         } else if (e->type() == QEvent::ShowToParent && handle->winId() != m_asked) {
             apply(handle, true);
@@ -192,17 +189,6 @@ void askTitleBarOnly(QWidget* window)
 {
     if (window)
         WindowAsks::of(window)->titleBarOnly = true;
-}
-
-void keepOver(QWidget* window, QWidget* owner)
-{
-    if (!window)
-        return;
-    WindowAsks::of(window)->owner = owner;
-    // Qt names an owner to the window manager (WM_TRANSIENT_FOR) only for a dialog or a tool window;
-    // the window keeps its title bar and buttons.
-    if (window->windowType() == Qt::Window)
-        window->setWindowFlags((window->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
 }
 
 std::optional<QMargins> askFrameExtents(QWindow* window)
@@ -250,6 +236,26 @@ std::optional<QMargins> askFrameExtents(QWindow* window)
 #ifdef TALVIRA_HAVE_X11
 namespace {
 
+// A point of the screen in the program's pixels. Qt keeps each screen's top left corner the same in
+// both and scales the distance from it: on a screen that does not begin at the desktop's origin (a
+// primary monitor right of another) dividing the point itself would put it on another place.
+QPoint programPoint(QWindow* window, QPoint native)
+{
+    QScreen* screen = window->screen();
+    for (QScreen* s : QGuiApplication::screens()) {
+        const QRect g = s->geometry();
+        if (QRect(g.topLeft(), g.size() * s->devicePixelRatio()).contains(native)) {
+            screen = s;
+            break;
+        }
+    }
+    if (!screen)
+        return native;
+    const QPoint origin = screen->geometry().topLeft();
+    const qreal ratio = screen->devicePixelRatio();
+    return origin + QPoint(qRound((native.x() - origin.x()) / ratio), qRound((native.y() - origin.y()) / ratio));
+}
+
 // The windows whose place answers are watched, by their native window.
 class PlaceAnswers : public QAbstractNativeEventFilter {
 public:
@@ -293,8 +299,7 @@ public:
         Window child = None;
         if (!XTranslateCoordinates(d, Window(c->window), DefaultRootWindow(d), 0, 0, &x, &y, &child))
             return false;
-        const qreal ratio = window->windowHandle()->devicePixelRatio();
-        it->answered(QPoint(qRound(x / ratio), qRound(y / ratio)));
+        it->answered(programPoint(window->windowHandle(), QPoint(x, y)));
         return false;
     }
 

@@ -21,11 +21,6 @@ void keepOffTaskbar(QWidget* window);
 // window maps and at every show.
 void askTitleBarOnly(QWidget* window);
 
-// Keeps the window above `owner` (its transient parent, which window managers keep it over), from
-// its next show on and for every native window it gets. An ordinary window becomes a dialog for it,
-// with its title bar and buttons.
-void keepOver(QWidget* window, QWidget* owner);
-
 // The frame the window manager will put around the window, asked of it before the window maps
 // (_NET_REQUEST_FRAME_EXTENTS), in the window's own pixels: empty without a window manager, none
 // when the window manager takes no such requests or has not answered within a moment.

@@ -290,10 +290,10 @@ void placeAsItMaps(QWidget* w)
         return;
     // A window that belongs to no other and has no place of its own would open where the window
     // system puts it (a box where the pointer is, perhaps on another monitor): centre it on the
-    // home monitor, as one that stands on another monitor.
+    // home monitor, as one that stands on another monitor. Where it stands is told by its corner: a
+    // window placed on the home monitor but larger than it is fitted there, not centred.
     const bool owned = w->parentWidget() || (w->windowHandle() && w->windowHandle()->transientParent());
-    if (!owned && (!w->testAttribute(Qt::WA_Moved)
-                   || QGuiApplication::screenAt(QRect(w->pos(), w->size()).center()) != homeScreen()))
+    if (!owned && (!w->testAttribute(Qt::WA_Moved) || QGuiApplication::screenAt(w->pos()) != homeScreen()))
         centreOnScreen(w);
     fitOnScreen(w);
     if (QWindow* handle = w->windowHandle(); handle && framed(w))
@@ -533,14 +533,25 @@ public:
     {
         endTall();
         m_asked.reset();
+        m_answer.reset();
         // A window that maps is placed by the manager's rules for new windows; one that does not move
         // or is taller than a title bar needs nothing more.
         if (m_widget->isVisible() && m_widget->pos() != at && m_widget->height() < tallEnough()) {
             if (!m_watching) {
                 m_watching = true;
-                // Taken up once Qt has had the answer too.
+                // A move may reach the screen in more than one step (Qt moves a window by the corner of
+                // a frame it may not know yet, then again): the answer is the place the window stands
+                // at a moment after the first word of it, taken up once Qt has had it too.
                 platform::watchPlaceAnswers(m_widget, [this](QPoint place) {
-                    QMetaObject::invokeMethod(this, [this, place] { answered(place); }, Qt::QueuedConnection);
+                    m_answer = place;
+                    if (!m_settling) {
+                        m_settling = true;
+                        QTimer::singleShot(kSettleMs, this, [this] {
+                            m_settling = false;
+                            if (m_answer)
+                                answered(*m_answer);
+                        });
+                    }
                 });
             }
             m_asked = at;
@@ -613,10 +624,13 @@ private:
 
     static constexpr const char* kName = "tkHoldPlace";
     static constexpr int kAnswerMs = 1000;
+    static constexpr int kSettleMs = 100;
     QPointer<QWidget> m_widget;
     std::optional<Tall> m_tall;
     std::optional<QPoint> m_asked;
+    std::optional<QPoint> m_answer;
     bool m_watching = false;
+    bool m_settling = false;
 };
 
 } // namespace

@@ -147,18 +147,37 @@ TEST_F(BookWindows, ViewerLaysOutItsTextAndButtonsAtItsSize)
 {
     frmShow* viewer = frmShow::instance();
     viewer->showNormal();
-    for (QSize size : {QSize(900, 640), QSize(600, 400)}) {
-        viewer->resize(size);
+    const QWidget* buttons[] = {viewer->Command1, viewer->Command2, viewer->cmdCopy};
+    const int designTops[] = {120, 2160, 4200};
+    struct Case {
+        QSize size;
+        bool asDesigned; // tall enough for the column of buttons as designed
+    };
+    // The column runs from 120 to 6135 twips and keeps 120 below it: 417 pixels.
+    for (Case c : {Case{QSize(900, 640), true}, Case{QSize(600, 417), true}, Case{QSize(600, 416), false},
+                   Case{QSize(500, 280), false}, Case{QSize(400, 150), false}}) {
+        SCOPED_TRACE(testing::PrintToString(c.size));
+        viewer->resize(c.size);
         const int w = platform::twips(viewer->width());
         const int h = platform::twips(viewer->height());
         EXPECT_EQ(viewer->Text1->geometry(), platform::rectTw(40, 40, w - 500, h - 140));
-        for (QWidget* b : {static_cast<QWidget*>(viewer->Command1), static_cast<QWidget*>(viewer->Command2),
-                           static_cast<QWidget*>(viewer->cmdCopy)})
-            EXPECT_EQ(b->geometry().right() + 1, viewer->width()) << "buttons stand at the right edge";
+        for (int i = 0; i < 3; ++i) {
+            const QRect b = buttons[i]->geometry();
+            EXPECT_EQ(b.right() + 1, viewer->width()) << "buttons stand at the right edge";
+            EXPECT_EQ(b.width(), platform::px(400));
+            if (c.asDesigned) {
+                EXPECT_EQ(b.top(), platform::px(designTops[i]));
+                EXPECT_EQ(b.height(), platform::px(1935));
+                continue;
+            }
+            // Drawn together in a viewer too short for them: each whole inside it, under the one before.
+            EXPECT_TRUE(viewer->rect().contains(b)) << "button " << i << " at " << testing::PrintToString(b);
+            EXPECT_GE(b.height(), viewer->height() / 4) << "button " << i;
+            if (i > 0) {
+                EXPECT_GT(b.top(), buttons[i - 1]->geometry().bottom()) << "button " << i;
+            }
+        }
     }
-    EXPECT_EQ(viewer->Command1->y(), platform::px(120));
-    EXPECT_EQ(viewer->Command2->y(), platform::px(2160));
-    EXPECT_EQ(viewer->cmdCopy->y(), platform::px(4200));
     // Too small for the text box: the last layout stays.
     const QRect before = viewer->Text1->geometry();
     viewer->resize(20, 5);

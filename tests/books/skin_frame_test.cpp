@@ -20,6 +20,7 @@
 #include "platform/Twips.h"
 #include "toolkit/ScrolledContent.h"
 #include "SkinMouse.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ struct SkinnedWindow {
     std::function<bool()> loaded;
     QSize design; // twips
     std::function<std::vector<Designed>(WindowSkin*)> designed;
+    const char16_t* caption; // its name in the taskbar and the window lists
 };
 
 void PrintTo(const SkinnedWindow& w, std::ostream* os) { *os << w.name; }
@@ -52,10 +54,12 @@ const SkinnedWindow kWindows[] = {
              {sera->Shape[13], QRect(9360, 6720, 1815, 450)},
              {sera->Label16, QRect(9360, 7440, 1680, 450)},
          };
-     }},
+     },
+     u"سير المعصومين عليهم السلام"},
     {"frmAbout", [] { frmAbout::showWindow(); return static_cast<WindowSkin*>(frmAbout::instance()); },
      [] { return frmAbout::isLoaded(); }, QSize(8070, 6135),
-     [](WindowSkin* w) { return std::vector<Designed>{{static_cast<frmAbout*>(w)->Text1, QRect(240, 480, 7575, 5415)}}; }},
+     [](WindowSkin* w) { return std::vector<Designed>{{static_cast<frmAbout*>(w)->Text1, QRect(240, 480, 7575, 5415)}}; },
+     u"حول البرنامج"},
 };
 
 QRect onWindow(const QWidget* c, const QWidget* window) { return QRect(c->mapTo(window, QPoint()), c->size()); }
@@ -107,6 +111,13 @@ protected:
     bool sameImage(const QPixmap& a, const QPixmap& b) { return a.toImage() == b.toImage(); }
     WindowSkin* w = nullptr;
 };
+
+// The frame draws no system title, but the taskbar and the window lists name the window by it: the
+// name the strip's button or the drawn title bar gives the window.
+TEST_P(SkinFrame, IsNamedInTheWindowListsAsTheProgramCallsIt)
+{
+    EXPECT_EQ(w->windowTitle(), QString::fromUtf16(GetParam().caption));
+}
 
 TEST_P(SkinFrame, DraggingTheBarOrTheRightCapMovesTheWindow)
 {

@@ -165,9 +165,9 @@ TEST_P(PaintedWindows, EveryBoxAndWindowOfTheStripShowsAsItPaintsItself)
         ASSERT_TRUE(viewer) << "the viewer did not open";
         expectShownAsPainted(titles, true, "the supplication book's titles");
         expectShownAsPainted(viewer, false, "the viewer");
-        // Reading in the viewer leaves the titles over it.
+        // Reading in the viewer brings it over the titles.
         desk.clickIn(viewer, QPoint(viewer.client.width() - px(400) - 40, viewer.client.height() - 40));
-        expectShownAsPainted(titles, true, "the titles after a click on the viewer's text");
+        expectShownAsPainted(viewer, false, "the viewer after a click on its text");
         // Without a window manager the viewer is not maximised, and the titles cover its buttons.
         if (bare()) {
             return;
@@ -178,7 +178,7 @@ TEST_P(PaintedWindows, EveryBoxAndWindowOfTheStripShowsAsItPaintsItself)
         ASSERT_TRUE(sahifa) << "the Sahifa did not open";
         expectShownAsPainted(sahifa, true, "the Sahifa");
         desk.clickIn(viewer, QPoint(viewer.client.width() - px(400) - 40, viewer.client.height() - 40));
-        expectShownAsPainted(sahifa, true, "the Sahifa after a click on the viewer's text");
+        expectShownAsPainted(viewer, false, "the viewer after a click on its text");
     }
 }
 

@@ -3,6 +3,7 @@
 // under each window manager of the table; at larger scales, where the book lists cannot fit, they
 // leave the viewer's buttons to the user.
 #include "DesktopFixture.h"
+#include "ViewerPlaces.h"
 
 #include <QApplication>
 #include <QStyle>
@@ -26,16 +27,12 @@ protected:
 
     // The full-screen book viewer's column of buttons (the first book's, the Sahifa's, the copy), in
     // root coordinates.
-    QRect viewerButtons(const XWindow& viewer) const
-    {
-        const QPoint top = scaled({ 0, 120 });
-        const QPoint size = scaled({ 400, 4200 + 1935 - 120 });
-        return QRect(viewer.client.right() + 1 - size.x(), viewer.client.top() + top.y(), size.x(), size.y());
-    }
+    QRect viewerButtons(const XWindow& viewer) const { return viewerplaces::column(viewer.client, quarters() / 4.0); }
     // A click at the viewer's Sahifa button.
     void clickSahifaButton(const XWindow& viewer)
     {
-        clickAt(viewer, QPoint(viewer.client.width() - scaled({ 400, 0 }).x() / 2, scaled({ 0, 2160 + 1935 / 2 }).y()));
+        const QRect button = viewerplaces::button(viewer.client, quarters() / 4.0, viewerplaces::Sahifa);
+        clickAt(viewer, button.center() - viewer.client.topLeft());
     }
 };
 
@@ -110,7 +107,11 @@ TEST_P(BookListsBesideTheViewer, TheViewersButtonsStayUncoveredAndTheListsInside
         if (w.id == viewer.id)
             continue;
         SCOPED_TRACE(w.title.trimmed().toStdString());
-        EXPECT_TRUE(standsAs(w, [&](const XWindow& now) { return free.contains(now.frame) && !now.frame.intersects(buttons); }))
+        // At the left edge, as the lists are placed, not centred (some managers set a frame a few of
+        // their own pixels in).
+        EXPECT_TRUE(standsAs(w, [&](const XWindow& now) {
+            return free.contains(now.frame) && !now.frame.intersects(buttons) && now.frame.left() < free.left() + free.width() / 20;
+        }))
             << "frame " << ::testing::PrintToString(w.frame) << " free area " << ::testing::PrintToString(free)
             << " the viewer's buttons " << ::testing::PrintToString(buttons);
     }

@@ -98,6 +98,30 @@ TEST_P(UnderWindowManager, RemindersHaveNoTaskbarButtonAndCloseWithEnterAndEscap
     }
 }
 
+// The day's box, opened from the strip, takes the keyboard; once it has closed the strip has the
+// keyboard back, and Enter on the button pressed before opens the box again.
+TEST_P(UnderWindowManager, TheStripHasTheKeyboardBackWhenItsBoxCloses)
+{
+    START_DESKTOP(QSize(1280, 800), {}, QString::fromLatin1(GetParam()));
+    ASSERT_TRUE(startProgram()) << desk.report();
+    clickUnfold();
+    ASSERT_TRUE(waitStripHeight(px(2625)));
+    for (const char* opening : { "a click", "Enter" }) {
+        SCOPED_TRACE(opening);
+        const QSet<unsigned long> before = ids();
+        if (QLatin1String(opening) == QLatin1String("a click"))
+            clickToday();
+        else
+            desk.key(QStringLiteral("Return"));
+        const XWindow box = waitForNew(before, testsupport::kWaitMs, QStringLiteral("المناسبات الإسلامية"));
+        ASSERT_TRUE(box) << "no box opened";
+        ASSERT_TRUE(XDesktop::waitUntil([&] { return desk.focusWindow() == box.id; })) << "the box has not the keyboard";
+        desk.key(QStringLiteral("Escape"));
+        ASSERT_TRUE(XDesktop::waitUntil([&] { return !shown(box.id); })) << "Escape left the box open";
+        EXPECT_TRUE(waitStripFocus()) << "the strip has not the keyboard back";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Managers, UnderWindowManager, ::testing::Values("openbox", "icewm", "fluxbox", "metacity", "xfwm4"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 

@@ -1,6 +1,8 @@
 #include "DesktopFixture.h"
+#include "ViewerPlaces.h"
 
 #include <QSet>
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -13,41 +15,123 @@ struct Desktop {
     const char* name;
     QSize screen;
     QList<XMonitor> monitors;
-    QRect home; // the monitor the strip and the windows belong on
+    QRect home;   // the monitor the strip and the windows belong on
+    int quarters; // the desktop's scale, in quarters
 };
 
+const QList<XMonitor> kPrimaryRight = { { QStringLiteral("L"), { 0, 0, 1280, 1440 }, false },
+                                        { QStringLiteral("R"), { 1280, 0, 1280, 1440 }, true } };
+
 const Desktop kDesktops[] = {
-    { "Small1024x600", { 1024, 600 }, {}, { 0, 0, 1024, 600 } },
-    { "PrimaryRightOfAnother",
-      { 2560, 1440 },
-      { { QStringLiteral("L"), { 0, 0, 1280, 1440 }, false }, { QStringLiteral("R"), { 1280, 0, 1280, 1440 }, true } },
-      { 1280, 0, 1280, 1440 } },
+    { "Small1024x600", { 1024, 600 }, {}, { 0, 0, 1024, 600 }, 4 },
+    { "PrimaryRightOfAnother", { 2560, 1440 }, kPrimaryRight, { 1280, 0, 1280, 1440 }, 4 },
+    // Qt keeps each screen's corner where it is and scales the rest: a monitor that does not begin at
+    // the desktop's origin shows whether the program reckons the window manager's answers so.
+    { "PrimaryRightOfAnotherAtScale2", { 2560, 1440 }, kPrimaryRight, { 1280, 0, 1280, 1440 }, 8 },
     { "PrimaryLeftOfAnother",
       { 2560, 1440 },
       { { QStringLiteral("L"), { 0, 0, 1280, 1440 }, true }, { QStringLiteral("R"), { 1280, 0, 1280, 1440 }, false } },
-      { 0, 0, 1280, 1440 } },
+      { 0, 0, 1280, 1440 },
+      4 },
 };
 
 void PrintTo(const Desktop& d, std::ostream* os) { *os << d.name; }
 
-class WindowPlacement : public DesktopTest, public ::testing::WithParamInterface<Desktop> {};
+// The sizes a window takes on the server from now on, read from its configure events: a size taken for
+// a moment only is seen too.
+class SizesTaken {
+public:
+    SizesTaken(const QString& display, unsigned long window)
+        : m_display(XOpenDisplay(display.toLocal8Bit().constData()))
+    {
+        if (m_display) {
+            XSelectInput(m_display, Window(window), StructureNotifyMask);
+            XSync(m_display, False);
+        }
+    }
+    ~SizesTaken()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    SizesTaken(const SizesTaken&) = delete;
+    SizesTaken& operator=(const SizesTaken&) = delete;
+
+    // The heights taken since the last call, in order; -1 when no connection was had.
+    std::vector<int> heights()
+    {
+        if (!m_display)
+            return { -1 };
+        XSync(m_display, False);
+        std::vector<int> out;
+        while (XPending(m_display)) {
+            XEvent e;
+            XNextEvent(m_display, &e);
+            if (e.type == ConfigureNotify)
+                out.push_back(e.xconfigure.height);
+        }
+        return out;
+    }
+
+private:
+    Display* m_display;
+};
+
+class WindowPlacement : public DesktopTest, public ::testing::WithParamInterface<Desktop> {
+protected:
+    qreal scale() const { return GetParam().quarters / 4.0; }
+    // A length in twips, in the screen's pixels at the desktop's scale.
+    int scaled(int tw) const { return px(tw) * GetParam().quarters / 4; }
+    void click(const stripplaces::Place& control)
+    {
+        clickAt(strip(), QPoint(scaled(control.centre().x()), scaled(control.centre().y())));
+    }
+    // On a scaled desktop the strip's size is rounded to the program's pixels.
+    bool waitHeight(int tw)
+    {
+        return desk.waitWhileRunning([&] { return qAbs(strip().client.height() - scaled(tw)) <= (scale() == 1 ? 0 : 1); });
+    }
+};
 
 TEST_P(WindowPlacement, TheStripAndEveryWindowStandOnTheHomeMonitorWhole)
 {
     const Desktop& d = GetParam();
+    desk.setProgramEnv(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale()));
     START_DESKTOP(d.screen, d.monitors);
     ASSERT_TRUE(startProgram()) << desk.report();
 
     // A first start centres the strip at the top of its monitor.
     const XWindow s = strip();
-    EXPECT_EQ(s.client.topLeft(), QPoint(d.home.x() + px((d.home.width() * 15 - 3240) / 2), d.home.y()));
+    const QPoint centred(d.home.x() + scaled((qRound(d.home.width() / scale()) * 15 - 3240) / 2), d.home.y());
+    EXPECT_EQ(s.client.topLeft(), centred);
 
+    // A panel that comes along the top edge and goes again moves the strip down and back up; it keeps
+    // its height as it moves.
+    const int folded = s.client.height();
+    SizesTaken sizes(desk.display(), s.id);
+    for (int panel : { 40, 0 }) {
+        SCOPED_TRACE(panel);
+        ASSERT_TRUE(desk.setTopPanel(panel)) << "the window manager made no room for the panel";
+        XWindow now;
+        EXPECT_TRUE(testsupport::XDesktop::waitUntil([&] {
+            now = strip();
+            return now.client.topLeft() == centred + QPoint(0, panel);
+        })) << "the strip stands at " << ::testing::PrintToString(now.client);
+        // Answers that come late come within a moment.
+        QThread::msleep(500);
+        const std::vector<int> taken = sizes.heights();
+        EXPECT_TRUE(std::all_of(taken.begin(), taken.end(), [&](int h) { return h == folded; }))
+            << "the strip did not keep its height of " << folded << " as it moved: " << ::testing::PrintToString(taken);
+    }
+
+    // A frame of an odd number of the screen's pixels stands a pixel apart on a scaled desktop.
+    const int slack = scale() == 1 ? 0 : 1;
     for (const stripplaces::Launcher& l : stripplaces::Launchers) {
         SCOPED_TRACE(l.name);
-        clickUnfold();
-        ASSERT_TRUE(waitStripHeight(px(2625)));
+        click(stripplaces::Unfold);
+        ASSERT_TRUE(waitHeight(2625));
         const QSet<unsigned long> before = ids();
-        clickStrip(l.place);
+        click(l.place);
         const QList<XWindow> opened = newWindows(before, l.windows);
         ASSERT_EQ(opened.size(), l.windows) << "the windows that opened";
         for (XWindow w : opened) {
@@ -55,7 +139,7 @@ TEST_P(WindowPlacement, TheStripAndEveryWindowStandOnTheHomeMonitorWhole)
             // The book lists stand at the left edge of the monitor, below the maximised viewer's top.
             const bool atLeftEdge = QLatin1String(l.name) == QLatin1String("Books") && !w.hasState("_NET_WM_STATE_MAXIMIZED_VERT");
             EXPECT_TRUE(standsAs(w, [&](const XWindow& now) {
-                return d.home.contains(now.frame) && (!atLeftEdge || now.frame.left() == d.home.left());
+                return d.home.contains(now.frame) && (!atLeftEdge || qAbs(now.frame.left() - d.home.left()) <= slack);
             })) << "frame " << ::testing::PrintToString(w.frame);
         }
         QList<XWindow> toClose = opened;
@@ -65,12 +149,12 @@ TEST_P(WindowPlacement, TheStripAndEveryWindowStandOnTheHomeMonitorWhole)
                 if (!viewer.hasState("_NET_WM_STATE_MAXIMIZED_VERT"))
                     continue;
                 const QSet<unsigned long> beforeSahifa = ids();
-                clickAt(viewer, QPoint(viewer.client.width() - px(400) / 2, px(2160 + 1935 / 2)));
+                clickAt(viewer, viewerplaces::button(viewer.client, scale(), viewerplaces::Sahifa).center() - viewer.client.topLeft());
                 const QList<XWindow> sahifa = newWindows(beforeSahifa, 1);
                 ASSERT_EQ(sahifa.size(), 1) << "the Sahifa's list";
                 XWindow list = sahifa.first();
                 EXPECT_TRUE(standsAs(list, [&](const XWindow& now) {
-                    return d.home.contains(now.frame) && now.frame.left() == d.home.left();
+                    return d.home.contains(now.frame) && qAbs(now.frame.left() - d.home.left()) <= slack;
                 })) << ::testing::PrintToString(list.frame);
                 toClose += sahifa;
             }
@@ -85,11 +169,11 @@ TEST_P(WindowPlacement, TheStripAndEveryWindowStandOnTheHomeMonitorWhole)
     for (const XMonitor& other : d.monitors) {
         if (other.geometry == d.home)
             continue;
-        clickUnfold();
-        ASSERT_TRUE(waitStripHeight(px(2625)));
-        clickOptions();
-        ASSERT_TRUE(waitStripHeight(px(7470)));
-        clickDayOffsetBox();
+        click(stripplaces::Unfold);
+        ASSERT_TRUE(waitHeight(2625));
+        click(stripplaces::Options);
+        ASSERT_TRUE(waitHeight(7470));
+        click(stripplaces::DayOffset);
         ASSERT_TRUE(waitStripFocus());
         // The box is never empty: the digit typed replaces the one selected.
         desk.key(QStringLiteral("Home"));

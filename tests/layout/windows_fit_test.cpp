@@ -3,6 +3,7 @@
 // 400 x 300 of the program's pixels, less than a 1024 x 600 screen does at that scale.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -81,11 +82,12 @@ QStringList unreachable(QWidget* window)
             continue;
         }
         // In a window fitted by giving up room, scrolling or being made smaller, a control the user
-        // works (one that takes the focus) shows whole within its frames, but for a few pixels some
-        // are drawn past their frame.
+        // works (one that takes the focus, or a button, some of which take none) shows whole within
+        // its frames, but for a few pixels some are drawn past their frame.
         const int fewPixels = 6;
         const QSize cut = c->size() - part.size();
-        if (c->focusPolicy() != Qt::NoFocus && (cut.width() > fewPixels || cut.height() > fewPixels))
+        const bool worked = c->focusPolicy() != Qt::NoFocus || qobject_cast<const QAbstractButton*>(c);
+        if (worked && (cut.width() > fewPixels || cut.height() > fewPixels))
             out << QStringLiteral("%1: %2x%3 of %4x%5 within its frames").arg(where(c)).arg(part.width())
                        .arg(part.height()).arg(c->width()).arg(c->height());
         QRect seen = part;
@@ -146,6 +148,7 @@ TEST_F(WindowsFitAtScaleTwo, EveryWindowFitsWithEveryControlInReach)
         { "Hijri to Gregorian", [] { Form2::instance()->showWindow(); return Form2::instance(); } },
         { "biographies", [] { return frmSera::showWindow(); } },
         { "About", [] { return frmAbout::showWindow(); } },
+        { "book viewer", [] { frmShow* viewer = frmShow::instance(); viewer->showWindow(); return viewer; } },
         { "supplication book", [] { return frmMafatih::instance(); } },
         { "Sahifa", [] { return frmSahifa::showWindow(); } },
     };

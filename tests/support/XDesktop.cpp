@@ -731,6 +731,8 @@ void XDesktop::closeWindow(unsigned long id)
 #endif
 }
 
+bool XDesktop::minimize(unsigned long id) { return xdotool({ QStringLiteral("windowminimize"), QString::number(id) }); }
+
 bool XDesktop::runTool(const QString& program, const QStringList& args, int ms, QString* why)
 {
     QProcess p;

@@ -152,6 +152,8 @@ public:
 
     // Asks the window manager to close the window, as its close button does (_NET_CLOSE_WINDOW).
     void closeWindow(unsigned long id);
+    // Asks the window manager to minimise the window, as its minimise button does (WM_CHANGE_STATE).
+    bool minimize(unsigned long id);
 
     // ---- Input (xdotool)
     // Each returns whether xdotool did it; when not, the test has failed already with the reason.
