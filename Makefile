@@ -1,4 +1,4 @@
-# The two commands of the README: `make run` and `make test`.
+# `make run` and `make test`; the README's scripts/run and scripts/test install make and the rest first.
 BUILD ?= build
 # `make run` builds the program alone, in a folder of its own without -Werror (see CMakeLists.txt).
 RUN_BUILD ?= $(BUILD)/run
@@ -23,8 +23,16 @@ run: deps $(RUN_BUILD)/build.ninja
 	cmake --build $(RUN_BUILD) -j $(JOBS) --target talvira
 	$(RUN_BUILD)/bin/talvira
 
+# ctest shows a test's output only once the test has ended, except in its verbose mode: the check of
+# the prayer-time file, a minute to several, runs first and alone in that mode, so that its progress
+# shows as it goes; then every other test. Both run whatever the other's result.
+LONG_CHECK = ^prayertimes_ephem$$
+
 test: build
-	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD) && status=0; \
+	  ctest --output-on-failure -V -R '$(LONG_CHECK)' || status=1; \
+	  QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) -E '$(LONG_CHECK)' || status=1; \
+	  exit $$status
 
 bench: build
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bin/talvira_bench

@@ -236,6 +236,8 @@ TEST(DisplayLost, TheXServerGoingAwayStillSavesTheDayOffsetAndTheCity)
     QTemporaryDir home;
     RunningProgram program(home.path());
     const bool started = program.start(display);
+    // The server goes as a crashed one does, with nothing of it left behind.
+    testsupport::removeXServerSocket(display);
     server.kill();
     server.waitForFinished(testsupport::kWaitMs);
     ASSERT_TRUE(started);

@@ -1,10 +1,13 @@
 // Every box and window the strip opens stands over what opened it and shows on the screen as it
 // paints itself, under each window manager of the suite, with none, and under a compositing manager:
 // the screen's pixels over the window are compared with the window's own.
-// The screen is read from the root window, which holds what the server shows. A capture that builds
-// the screen from each window's own contents instead (xwd -root on a server with several visuals)
-// shows the hidden part of a covered window as the server hands it out, black, so it draws a black
-// hole wherever a box stands over another of the program's windows; that hole is the capture's alone.
+// The screen is read from the root window, which holds what the server shows; the window's own
+// contents are kept apart from the screen (XDesktop::paint), so that a window of another program
+// standing over a box shows as a difference (each box is covered by one once, to see that it does). A
+// capture that builds the screen from each window's own contents instead (xwd -root on a server with
+// several visuals) shows the hidden part of a covered window as the server hands it out, black, so it
+// draws a black hole wherever a box stands over another of the program's windows; that hole is the
+// capture's alone.
 #include "DesktopFixture.h"
 
 #include "app/frmDate.h"
@@ -48,23 +51,40 @@ protected:
     }
 
     // Closes a box with Escape, the pointer over it (without a window manager the keys go where it is).
+    // The box has gone once its frame has too: the window manager takes it off its list first, and a
+    // click that comes before the frame goes would be the frame's.
     void closeBox(const XWindow& box)
     {
+        const unsigned long frame = desk.topLevel(box.id);
         desk.movePointer(box.client.center());
         desk.key(QStringLiteral("Escape"));
-        EXPECT_TRUE(XDesktop::waitUntil([&] { return !shown(box.id); })) << "the box stayed open";
+        EXPECT_TRUE(XDesktop::waitUntil([&] { return !shown(box.id) && desk.topLevelAt(box.client.center()) != frame; }))
+            << "the box stayed open";
     }
 
-    // Clicks until `done` holds, twice at most: a click that comes while the window manager hands the
-    // strip back its keyboard from a box just closed can be taken by the window manager.
-    bool clickUntil(const std::function<void()>& click, const std::function<bool()>& done)
+    // One click, and what it brings waited for: a click the program lost would not be made up for.
+    bool clickAndWait(const std::function<void()>& click, const std::function<bool()>& done)
     {
-        for (int tries = 0; tries < 2; ++tries) {
-            click();
-            if (desk.waitWhileRunning(done, 3000)) // the strip answers a click at once
-                return true;
-        }
-        return false;
+        click();
+        return desk.waitWhileRunning(done);
+    }
+
+    // A window of another program over the middle of a box shows on the screen in its place: the
+    // comparison sees it, so it would see any other. It is black, as a read of the box's hidden part
+    // would be if the box's own contents were not kept apart; the box is mostly light there.
+    void expectCoverSeen(const XWindow& box, const char* what)
+    {
+        const QRect area(box.client.center() - QPoint(20, 8), QSize(40, 16));
+        const int pixels = area.width() * area.height();
+        const unsigned long cover = desk.cover(area);
+        XPaint seen;
+        EXPECT_TRUE(XDesktop::waitUntil([&] {
+            seen = desk.paint(box.id);
+            return seen.covered == 0 && seen.differing * 2 >= pixels && seen.differing <= pixels;
+        })) << what << ": a window over " << pixels << " of its pixels, " << seen.differing
+            << " shown otherwise than the box has them, " << seen.covered << " counted under the program's windows";
+        desk.removeCover(cover);
+        expectShownAsPainted(box, true, what);
     }
 
     // A box the strip opens: over the strip, whole on the screen with its frame, shown as painted.
@@ -80,6 +100,7 @@ protected:
         EXPECT_TRUE(box.client.center().x() >= s.client.left() && box.client.center().x() <= s.client.right())
             << what << " stands at " << box.client.x() << "," << box.client.y() << ", away from the strip";
         expectShownAsPainted(box, true, what);
+        expectCoverSeen(box, what);
         closeBox(box);
     }
 };
@@ -102,7 +123,7 @@ TEST_P(PaintedWindows, EveryBoxAndWindowOfTheStripShowsAsItPaintsItself)
         clickToday();
         checkBox(before, QStringLiteral("المناسبات الإسلامية"), "the Today box");
     }
-    ASSERT_TRUE(clickUntil([&] { clickOptions(); }, [&] { return strip().client.height() == px(frmDate::OptionsHeight); }));
+    ASSERT_TRUE(clickAndWait([&] { clickOptions(); }, [&] { return strip().client.height() == px(frmDate::OptionsHeight); }));
     {
         SCOPED_TRACE("the day-offset error box");
         const QSet<unsigned long> before = ids();
@@ -121,6 +142,7 @@ TEST_P(PaintedWindows, EveryBoxAndWindowOfTheStripShowsAsItPaintsItself)
         const XWindow box = waitForNew(before, testsupport::kWaitMs, QStringLiteral("تلفيرا"));
         ASSERT_TRUE(box) << "no reminder box came";
         expectShownAsPainted(box, true, "the reminder box");
+        expectCoverSeen(box, "the reminder box");
         // The rest of the pass comes box by box as each closes; the pass has ended when none comes soon.
         for (XWindow next = box; next; next = waitForNew(ids(), 2000, QStringLiteral("تلفيرا")))
             closeBox(next);
@@ -129,7 +151,7 @@ TEST_P(PaintedWindows, EveryBoxAndWindowOfTheStripShowsAsItPaintsItself)
         SCOPED_TRACE("the failure box of a save in the monthly tables");
         const QSet<unsigned long> before = ids();
         XWindow tables;
-        ASSERT_TRUE(clickUntil([&] { clickStrip(stripplaces::MonthlyTables); },
+        ASSERT_TRUE(clickAndWait([&] { clickStrip(stripplaces::MonthlyTables); },
                                [&] { return bool(tables = waitForNew(before, 0)); }))
             << "the monthly tables did not open";
         // The first Hijri month's occasions: the window takes their title, which names the saved file.
@@ -147,18 +169,19 @@ TEST_P(PaintedWindows, EveryBoxAndWindowOfTheStripShowsAsItPaintsItself)
         ASSERT_TRUE(box) << "no box told of the failed save";
         EXPECT_GT(box.stackIndex, tables.stackIndex) << "the failure box stands under the tables";
         expectShownAsPainted(box, true, "the save failure box");
+        expectCoverSeen(box, "the save failure box");
         closeBox(box);
         // A bare server has nobody to close windows; the tables stand below the books there.
         if (!bare())
             desk.closeWindow(tables.id);
         // Opening a window folded the strip.
-        ASSERT_TRUE(clickUntil([&] { clickUnfold(); }, [&] { return strip().client.height() == px(frmDate::ExpandedHeight); }));
+        ASSERT_TRUE(clickAndWait([&] { clickUnfold(); }, [&] { return strip().client.height() == px(frmDate::ExpandedHeight); }));
     }
     {
         SCOPED_TRACE("the books and their viewer");
         const QSet<unsigned long> before = ids();
         XWindow titles;
-        ASSERT_TRUE(clickUntil([&] { clickStrip(stripplaces::Books); },
+        ASSERT_TRUE(clickAndWait([&] { clickStrip(stripplaces::Books); },
                                [&] { return bool(titles = waitForNew(before, 0, QStringLiteral("جميع العناوين"))); }))
             << "the supplication book did not open";
         const XWindow viewer = waitForNew(before + QSet<unsigned long> { titles.id });

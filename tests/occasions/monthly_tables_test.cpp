@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -288,9 +289,20 @@ TEST_F(MonthlyTables, SavedFileIsWindows1256WithCrLf)
                                                      + kHeading + QStringLiteral("\r\n") + rows.join(QStringLiteral("\r\n"))
                                                      + QStringLiteral("\r\n"));
     EXPECT_EQ(testsupport::readBytes(febPath), expected);
-    // Saving again replaces the file.
+
+    // Saving again replaces the file: the city's dawn an hour earlier (as a new time file brings), the
+    // month shown again and saved under the same name.
+    QStringList earlier = cityLines(kManama, 366);
+    for (QString& line : earlier)
+        line.replace(kManama + QStringLiteral(".04:"), kManama + QStringLiteral(".03:"));
+    setCityLines(earlier);
+    pick(w->Combo1, 2);
+    ASSERT_EQ(w->Text2->Text() + QStringLiteral(".txt"), QFileInfo(febPath).fileName());
     w->Command4->click();
-    EXPECT_EQ(testsupport::readBytes(febPath), expected);
+    QByteArray replaced = expected;
+    replaced.replace("\r\n04:", "\r\n03:");
+    ASSERT_NE(replaced, expected);
+    EXPECT_EQ(testsupport::readBytes(febPath), replaced);
     EXPECT_EQ(opened.size(), 3);
 }
 

@@ -96,6 +96,14 @@ QString startPrivateXServer(QProcess& server, const QStringList& args, int ms, Q
     return {};
 }
 
+void removeXServerSocket(const QString& display)
+{
+    bool number = false;
+    const int n = display.mid(1).toInt(&number);
+    if (display.startsWith(u':') && number)
+        QFile::remove(QStringLiteral("/tmp/.X11-unix/X%1").arg(n));
+}
+
 bool waitFor(const std::function<bool()>& condition, int ms) { return QTest::qWaitFor(condition, ms); }
 
 void spin(int ms)

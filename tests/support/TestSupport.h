@@ -58,6 +58,12 @@ void endWithThisProcess(QProcess& p);
 // within `ms` (with its words in `why`). Call endWithThisProcess and set the environment before.
 QString startPrivateXServer(QProcess& server, const QStringList& args, int ms, QString* why = nullptr);
 
+// Removes the socket a private X server on `display` (":N") keeps in the system's temporary folder
+// (/tmp/.X11-unix/XN; with -displayfd it keeps no lock file). A server killed cannot remove it
+// itself: call this while the server still runs, when the name can only be its own, just before the
+// kill (clients already connected keep their connections).
+void removeXServerSocket(const QString& display);
+
 // Runs the event loop, deferred deletions included, until `condition` holds or `ms` milliseconds
 // pass; whether it held.
 bool waitFor(const std::function<bool()>& condition, int ms = kWaitMs);

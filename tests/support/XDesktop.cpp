@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <algorithm>
 #include <cstring>
 
 #include "TestSupport.h"
@@ -20,6 +21,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#endif
+#ifdef TALVIRA_HAVE_XCOMPOSITE
+#include <X11/extensions/Xcomposite.h>
 #endif
 
 namespace testsupport {
@@ -691,6 +695,46 @@ unsigned long XDesktop::focusWindow()
 #endif
 }
 
+unsigned long XDesktop::topLevel(unsigned long id)
+{
+#ifdef TALVIRA_HAVE_X11
+    if (!m_x)
+        return 0;
+    Display* d = dpy(m_x);
+    Window top = Window(id);
+    QList<Window> children;
+    for (;;) {
+        Window up = None;
+        if (!queryTree(d, top, children, &up))
+            return 0;
+        if (up == DefaultRootWindow(d) || up == None)
+            return top;
+        top = up;
+    }
+#else
+    Q_UNUSED(id);
+    return 0;
+#endif
+}
+
+unsigned long XDesktop::topLevelAt(QPoint rootPos)
+{
+#ifdef TALVIRA_HAVE_X11
+    if (!m_x)
+        return 0;
+    Display* d = dpy(m_x);
+    const Window root = DefaultRootWindow(d);
+    Window child = None;
+    int x = 0, y = 0;
+    if (!XTranslateCoordinates(d, root, root, rootPos.x(), rootPos.y(), &x, &y, &child))
+        return 0;
+    return child;
+#else
+    Q_UNUSED(rootPos);
+    return 0;
+#endif
+}
+
 QList<XMonitor> XDesktop::monitors()
 {
     QList<XMonitor> out;
@@ -804,6 +848,29 @@ bool XDesktop::waitUntil(const std::function<bool()>& condition, int ms)
     }
 }
 
+bool XDesktop::holdsProgramWindow(unsigned long w)
+{
+#ifdef TALVIRA_HAVE_X11
+    Display* d = dpy(m_x);
+    const unsigned long pid = static_cast<unsigned long>(m_program.processId());
+    // The window itself (without a window manager, or one of the program's own popups), or the client
+    // inside a frame, one or two levels down.
+    std::function<bool(Window, int)> holds = [&](Window at, int depth) {
+        const QList<unsigned long> owner = longsProperty(d, at, "_NET_WM_PID", XA_CARDINAL);
+        if (!owner.isEmpty())
+            return owner.first() == pid;
+        QList<Window> children;
+        if (depth == 2 || !queryTree(d, at, children))
+            return false;
+        return std::any_of(children.begin(), children.end(), [&](Window c) { return holds(c, depth + 1); });
+    };
+    return pid != 0 && holds(Window(w), 0);
+#else
+    Q_UNUSED(w);
+    return false;
+#endif
+}
+
 XPaint XDesktop::paint(unsigned long id)
 {
     XPaint out;
@@ -811,6 +878,25 @@ XPaint XDesktop::paint(unsigned long id)
     if (!m_x)
         return out;
     Display* d = dpy(m_x);
+#ifdef TALVIRA_HAVE_XCOMPOSITE
+    if (!m_ownContents.contains(id)) {
+        // Without this, reading the window reads the screen where the window stands, whatever stands
+        // over it there, and a comparison of the two reads compares the same pixels. Automatic: the
+        // server itself goes on showing the window as before.
+        int event = 0, error = 0, major = 0, minor = 2;
+        if (!XCompositeQueryExtension(d, &event, &error) || !XCompositeQueryVersion(d, &major, &minor)) {
+            ADD_FAILURE() << "the X server has no Composite extension: a window's own contents cannot be told "
+                             "from the screen";
+            return out;
+        }
+        XCompositeRedirectWindow(d, Window(id), CompositeRedirectAutomatic);
+        m_ownContents.append(id);
+    }
+#else
+    ADD_FAILURE() << "built without the Composite library (libxcomposite-dev): a window's own contents cannot be "
+                     "told from the screen";
+    return out;
+#endif
     XSync(d, False);
     const Window rootWindow = DefaultRootWindow(d);
     const XWindow w = window(id);
@@ -819,18 +905,11 @@ XPaint XDesktop::paint(unsigned long id)
     const QRect shown = w.client.intersected(QRect(QPoint(0, 0), m_screen));
     if (shown.isEmpty())
         return out;
-    // What stands over the window: the top-level windows above the one that holds it (its frame, or
-    // itself without a window manager), in the server's order, lowest first.
-    Window top = Window(id);
+    // What of the program stands over the window: the top-level windows above the one that holds it
+    // (its frame, or itself without a window manager), in the server's order, lowest first, that hold
+    // one of the program's windows. What anything else covers is a difference of the screen.
+    const Window top = Window(topLevel(id));
     QList<Window> children;
-    for (;;) {
-        Window up = None;
-        if (!queryTree(d, top, children, &up))
-            return out;
-        if (up == rootWindow || up == None)
-            break;
-        top = up;
-    }
     QRegion over;
     if (!queryTree(d, rootWindow, children))
         return out;
@@ -841,7 +920,8 @@ XPaint XDesktop::paint(unsigned long id)
             continue;
         }
         XWindowAttributes a;
-        if (above && XGetWindowAttributes(d, child, &a) && a.map_state == IsViewable && a.c_class == InputOutput)
+        if (above && XGetWindowAttributes(d, child, &a) && a.map_state == IsViewable && a.c_class == InputOutput
+            && holdsProgramWindow(child))
             over += QRect(a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width);
     }
     XImage* screen = XGetImage(d, rootWindow, shown.x(), shown.y(), unsigned(shown.width()), unsigned(shown.height()),
@@ -873,6 +953,40 @@ XPaint XDesktop::paint(unsigned long id)
     Q_UNUSED(id);
 #endif
     return out;
+}
+
+unsigned long XDesktop::cover(QRect area)
+{
+#ifdef TALVIRA_HAVE_X11
+    if (!m_x)
+        return 0;
+    Display* d = dpy(m_x);
+    XSetWindowAttributes attributes {};
+    attributes.override_redirect = True;
+    // Black: what a read of the window gives where it is hidden, unless its own contents are kept.
+    attributes.background_pixel = BlackPixel(d, DefaultScreen(d));
+    const Window w = XCreateWindow(d, DefaultRootWindow(d), area.x(), area.y(), unsigned(area.width()),
+                                   unsigned(area.height()), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                   CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(d, w);
+    XSync(d, False);
+    return w;
+#else
+    Q_UNUSED(area);
+    return 0;
+#endif
+}
+
+void XDesktop::removeCover(unsigned long id)
+{
+#ifdef TALVIRA_HAVE_X11
+    if (!m_x || !id)
+        return;
+    XDestroyWindow(dpy(m_x), Window(id));
+    XSync(dpy(m_x), False);
+#else
+    Q_UNUSED(id);
+#endif
 }
 
 bool XDesktop::screenshot(const QString& path)

@@ -55,12 +55,15 @@ struct XWindow {
     bool hasState(const char* atom) const { return states.contains(QLatin1String(atom)); }
 };
 
-// How a window shows on the screen: its pixels in a capture of the whole screen against the window's
-// own, over the part of it that no other window stands over.
+// How a window shows on the screen: the screen's pixels (read from the root window, what the server
+// shows) against the window's own contents (kept apart from the screen through the Composite
+// extension, so that a part hidden on the screen is still the window's own), over the part of it that
+// no other window of the program stands over.
 struct XPaint {
     int pixels = 0;    // of the window's inside, on the screen
-    int covered = 0;   // of those under another window (a frame included)
+    int covered = 0;   // of those under another window of the program (its frame included)
     int differing = 0; // of the uncovered ones, those the screen shows otherwise than the window has them
+                       // (a window of another program over it included)
     int black = 0;     // of the uncovered ones, those black on the screen
 };
 
@@ -147,6 +150,10 @@ public:
     XSizeHints sizeHints(unsigned long id);
     // The window with the input focus as the server has it.
     unsigned long focusWindow();
+    // The top-level window that holds the window `id`: its frame, or itself without a window manager.
+    unsigned long topLevel(unsigned long id);
+    // The top-level window a click at `rootPos` goes to (0 for the root window itself).
+    unsigned long topLevelAt(QPoint rootPos);
     // The screen's monitors as the server reports them.
     QList<XMonitor> monitors();
 
@@ -168,8 +175,14 @@ public:
     // Polls `condition` until it holds or `ms` milliseconds pass; the result of the last poll.
     static bool waitUntil(const std::function<bool()>& condition, int ms = kWaitMs);
 
-    // How the window `id` shows on the screen now.
+    // How the window `id` shows on the screen now. The first call keeps the window's contents apart
+    // from the screen from then on (the server still shows them as before); on a server without the
+    // Composite extension the test fails.
     XPaint paint(unsigned long id);
+    // A black window of another program (here, the test's own) over `area` of the screen, outside the
+    // window manager's hands; its id, for removeCover.
+    unsigned long cover(QRect area);
+    void removeCover(unsigned long id);
 
     // A picture of the whole screen, read from the server itself, for looking at a failure.
     bool screenshot(const QString& path);
@@ -194,6 +207,9 @@ private:
     // The program's windows in the server's stacking order, lowest first, for a window manager that
     // keeps no stacking list of its own (xfwm4 before its first restacking) or none at all.
     QList<unsigned long> serverOrder();
+    // Whether the top-level window `w` (a frame of the window manager, or a window of its own) holds a
+    // window of the program.
+    bool holdsProgramWindow(unsigned long w);
 
     QString m_why;
     QString m_display;
@@ -213,6 +229,7 @@ private:
     bool m_programStarted = false;
     QMap<QString, QString> m_programEnv;
     void* m_x = nullptr; // Display*
+    QList<unsigned long> m_ownContents; // windows whose contents the server keeps apart for paint()
 };
 
 } // namespace testsupport

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <ctime>
@@ -46,8 +47,12 @@ public:
             return;
         const QString file = m_dir.path() + "/zones.src";
         writeBytes(file, source);
+        // zic stands in /usr/sbin, which is not on a user's PATH on Debian, only on root's.
+        QString program = QStandardPaths::findExecutable(QStringLiteral("zic"));
+        if (program.isEmpty())
+            program = QStandardPaths::findExecutable(QStringLiteral("zic"), { QStringLiteral("/usr/sbin"), QStringLiteral("/sbin") });
         QProcess zic;
-        zic.start(QStringLiteral("zic"), { QStringLiteral("-d"), path(), file });
+        zic.start(program.isEmpty() ? QStringLiteral("zic") : program, { QStringLiteral("-d"), path(), file });
         m_ok = zic.waitForFinished(30000) && zic.exitStatus() == QProcess::NormalExit && zic.exitCode() == 0;
         m_errors = zic.readAllStandardError();
     }

@@ -279,8 +279,16 @@ def main():
         problems.append("%d lines, expected %d" % (len(lines), 366 * len(cities)))
 
     jobs = [(n, la, lo, z, lines[i * 366:(i + 1) * 366], opts) for i, (n, la, lo, z) in enumerate(cities)]
+    # It takes from one minute to several: it says how far it has come as it goes, a tenth at a time.
+    print("checking the times of %d cities for %d-%d against PyEphem on %d processes"
+          % (len(cities), CYCLE[0], CYCLE[-1], max(1, args.jobs)), flush=True)
+    results = []
+    step = max(1, len(jobs) // 10)
     with multiprocessing.Pool(max(1, args.jobs)) as pool:
-        results = pool.map(check_city, jobs)
+        for result in pool.imap(check_city, jobs):
+            results.append(result)
+            if len(results) % step == 0 or len(results) == len(jobs):
+                print("  %d of %d cities checked (%s)" % (len(results), len(jobs), result[3]), flush=True)
 
     diffs = [d for r in results for d in r[0]]
     worst = max((r[1] for r in results), key=lambda w: w[0])
