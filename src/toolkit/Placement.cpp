@@ -533,25 +533,14 @@ public:
     {
         endTall();
         m_asked.reset();
-        m_answer.reset();
         // A window that maps is placed by the manager's rules for new windows; one that does not move
         // or is taller than a title bar needs nothing more.
         if (m_widget->isVisible() && m_widget->pos() != at && m_widget->height() < tallEnough()) {
             if (!m_watching) {
                 m_watching = true;
-                // A move may reach the screen in more than one step (Qt moves a window by the corner of
-                // a frame it may not know yet, then again): the answer is the place the window stands
-                // at a moment after the first word of it, taken up once Qt has had it too.
+                // Taken up once Qt has had the answer too.
                 platform::watchPlaceAnswers(m_widget, [this](QPoint place) {
-                    m_answer = place;
-                    if (!m_settling) {
-                        m_settling = true;
-                        QTimer::singleShot(kSettleMs, this, [this] {
-                            m_settling = false;
-                            if (m_answer)
-                                answered(*m_answer);
-                        });
-                    }
+                    QMetaObject::invokeMethod(this, [this, place] { answered(place); }, Qt::QueuedConnection);
                 });
             }
             m_asked = at;
@@ -624,13 +613,10 @@ private:
 
     static constexpr const char* kName = "tkHoldPlace";
     static constexpr int kAnswerMs = 1000;
-    static constexpr int kSettleMs = 100;
     QPointer<QWidget> m_widget;
     std::optional<Tall> m_tall;
     std::optional<QPoint> m_asked;
-    std::optional<QPoint> m_answer;
     bool m_watching = false;
-    bool m_settling = false;
 };
 
 } // namespace
