@@ -4,6 +4,7 @@
 // Hidden controls in FramHide hold the state that the clock, the reminders and the city chain share;
 // their change reactions chain the work, so writing the same text again starts nothing.
 
+#include <QDate>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -195,4 +196,6 @@ private:
     KeepAbove* m_keepAbove = nullptr;
     // The height last given by setHeightTw, in twips.
     int m_heightTw = 0;
+    // The day whose clock the rows of listWaqt are on.
+    QDate m_waqtDay;
 };

@@ -157,7 +157,8 @@ void frmDate::cmdWaqt_Click()
     // The file's lines serve every year on one clock; the rows show this year's clock of each date, on
     // the zone of the city each line names (the name looked for may be only part of it).
     const int hours = occasions::CityClock::hoursOf(records);
-    occasions::LineClocks clocks(platform::DateFunctions::today().year());
+    m_waqtDay = platform::DateFunctions::today();
+    occasions::LineClocks clocks(m_waqtDay.year());
     QStringList rows;
     rows.reserve(records.size());
     for (int i = 0; i < records.size(); ++i)
@@ -204,8 +205,10 @@ void frmDate::lblDateE2_Change() { Timer3->setEnabled(true); }
 void frmDate::Timer3_Timer()
 {
     // The strip runs for weeks: each new day takes its clock from the tz database as it is that day, so
-    // an update of the database, or a new year's changes, show without a restart.
-    cmdWaqt_Click();
+    // an update of the database, or a new year's changes, show without a restart. Rows a city's load
+    // built today already are on today's clock.
+    if (platform::DateFunctions::today() != m_waqtDay)
+        cmdWaqt_Click();
     listWaqt->setListIndex(-1);
     listWaqt->clearSelection();
     QString key = lblDateE2->Caption();
