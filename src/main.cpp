@@ -41,8 +41,9 @@ int main(int argc, char** argv)
         && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
 
-    if (const QString missing = platform::missingGraphicalSession(); !missing.isEmpty()) {
-        std::fprintf(stderr, "%s\n", missing.toLocal8Bit().constData());
+    platform::GraphicalSessionCheck session;
+    if (!session.missing().isEmpty()) {
+        std::fprintf(stderr, "%s\n", session.missing().toLocal8Bit().constData());
         return 1;
     }
 
@@ -51,6 +52,7 @@ int main(int argc, char** argv)
         platform::Clock::setFixed(at);
 
     QApplication app(argc, argv);
+    session.release();
     QApplication::setApplicationName(QStringLiteral("Talvira"));
     QApplication::setLayoutDirection(Qt::RightToLeft);
     // Until the strip is loaded there is nothing to save: a signal only closes a box the start-up

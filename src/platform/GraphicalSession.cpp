@@ -8,23 +8,34 @@
 
 namespace platform {
 
-QString missingGraphicalSession()
+GraphicalSessionCheck::GraphicalSessionCheck()
 {
     const QByteArray platformName = qgetenv("QT_QPA_PLATFORM");
     if (!platformName.isEmpty() && !platformName.startsWith("xcb"))
-        return QString();
+        return;
     const QByteArray display = qgetenv("DISPLAY");
     const QString needs = QStringLiteral("talvira needs a graphical session (X11 or XWayland): ");
-    if (display.isEmpty())
-        return needs + QStringLiteral("no display is set (DISPLAY is empty)");
+    if (display.isEmpty()) {
+        m_missing = needs + QStringLiteral("no display is set (DISPLAY is empty)");
+        return;
+    }
 #ifdef TALVIRA_HAVE_X11
     // Without this, Qt ends the process with SIGABRT and advice to reinstall the program.
-    Display* d = XOpenDisplay(display.constData());
-    if (!d)
-        return needs + QStringLiteral("cannot open display \"%1\"").arg(QString::fromLocal8Bit(display));
-    XCloseDisplay(d);
+    m_display = XOpenDisplay(display.constData());
+    if (!m_display)
+        m_missing = needs + QStringLiteral("cannot open display \"%1\"").arg(QString::fromLocal8Bit(display));
 #endif
-    return QString();
+}
+
+GraphicalSessionCheck::~GraphicalSessionCheck() { release(); }
+
+void GraphicalSessionCheck::release()
+{
+#ifdef TALVIRA_HAVE_X11
+    if (m_display)
+        XCloseDisplay(static_cast<Display*>(m_display));
+#endif
+    m_display = nullptr;
 }
 
 } // namespace platform

@@ -1,11 +1,13 @@
 #pragma once
 #include <QByteArray>
+#include <QtGlobal>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -70,6 +72,30 @@ bool waitFor(const std::function<bool()>& condition, int ms = kWaitMs);
 
 // Runs the event loop for about `ms` milliseconds so timers and queued events fire.
 void spin(int ms);
+
+// An environment variable set for the life of the object, then put back as it was.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const QByteArray& value)
+        : m_name(name)
+        , m_old(qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt)
+    {
+        qputenv(name, value);
+    }
+    ~ScopedVariable()
+    {
+        if (m_old)
+            qputenv(m_name, *m_old);
+        else
+            qunsetenv(m_name);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<QByteArray> m_old;
+};
 
 } // namespace testsupport
 

@@ -14,30 +14,6 @@
 
 namespace testsupport {
 
-// An environment variable set for the life of the object, then put back as it was.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const QByteArray& value)
-        : m_name(name)
-        , m_old(qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt)
-    {
-        qputenv(name, value);
-    }
-    ~ScopedVariable()
-    {
-        if (m_old)
-            qputenv(m_name, *m_old);
-        else
-            qunsetenv(m_name);
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* m_name;
-    std::optional<QByteArray> m_old;
-};
-
 class ZoneDatabase {
 public:
     // `source` is zic's input: Rule and Zone lines.
