@@ -223,23 +223,17 @@ TEST(StartUp, AStartWithNothingChangedWritesNothing)
 
 TEST(DisplayLost, TheXServerGoingAwayStillSavesTheDayOffsetAndTheCity)
 {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty() || !QFileInfo::exists(testsupport::binDir() + QStringLiteral("/talvira")))
+    if (!testsupport::PrivateXServer::installed() || !QFileInfo::exists(testsupport::binDir() + QStringLiteral("/talvira")))
         GTEST_SKIP() << "Xvfb or the program is missing";
-    QProcess server;
-    testsupport::endWithThisProcess(server);
-    QString why;
-    const QString display = testsupport::startPrivateXServer(server, {"-nolisten", "tcp", "-screen", "0", "1024x768x24"},
-                                                             testsupport::kWaitMs, &why);
-    ASSERT_FALSE(display.isEmpty()) << why.toStdString();
+    testsupport::PrivateXServer server({"-nolisten", "tcp", "-screen", "0", "1024x768x24"});
+    const QString display = server.display();
+    ASSERT_FALSE(display.isEmpty()) << server.why().toStdString();
 
     QTemporaryDir home;
     RunningProgram program(home.path());
     const bool started = program.start(display);
-    // The server goes as a crashed one does, with nothing of it left behind.
-    testsupport::removeXServerSocket(display);
-    server.kill();
-    server.waitForFinished(testsupport::kWaitMs);
+    // The server goes as a crashed one does.
+    server.crash();
     ASSERT_TRUE(started);
     // The toolkit ends the program itself when its display is gone; what the user set is kept.
     EXPECT_NE(program.waitForEnd(), -1);

@@ -3,8 +3,6 @@
 // refused (the program failed to start now and then, saying it could not connect).
 #include "platform/GraphicalSession.h"
 
-#include <QProcess>
-#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
@@ -60,15 +58,12 @@ bool markIsThere(const QByteArray& name)
 
 TEST(GraphicalSessionCheck, KeepsAFreshServerFromResettingUntilReleased)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+    if (!testsupport::PrivateXServer::installed())
         GTEST_SKIP() << "Xvfb is not installed";
-    QProcess server;
-    testsupport::endWithThisProcess(server);
-    QString why;
     // No -noreset: the server resets whenever its last client leaves, as a bare X server does.
-    const QString display = testsupport::startPrivateXServer(server, {"-nolisten", "tcp", "-screen", "0", "640x480x24"},
-                                                             testsupport::kWaitMs, &why);
-    ASSERT_FALSE(display.isEmpty()) << why.toStdString();
+    const testsupport::PrivateXServer server({"-nolisten", "tcp", "-screen", "0", "640x480x24"});
+    const QString display = server.display();
+    ASSERT_FALSE(display.isEmpty()) << server.why().toStdString();
     const QByteArray name = display.toLatin1();
     const testsupport::ScopedVariable platform("QT_QPA_PLATFORM", "xcb");
     const testsupport::ScopedVariable on("DISPLAY", name);
@@ -82,8 +77,6 @@ TEST(GraphicalSessionCheck, KeepsAFreshServerFromResettingUntilReleased)
     // Released, the check is no client any more: the next client's leaving resets the server.
     leaveMark(name);
     EXPECT_FALSE(markIsThere(name)) << "the check still holds the display after its release";
-    server.kill();
-    server.waitForFinished(testsupport::kWaitMs);
 }
 
 } // namespace

@@ -69,15 +69,12 @@ class XvfbKeyboard : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const QString xvfb = QStandardPaths::findExecutable("Xvfb");
         m_setxkbmap = QStandardPaths::findExecutable("setxkbmap");
-        if (xvfb.isEmpty() || m_setxkbmap.isEmpty())
+        if (!testsupport::PrivateXServer::installed() || m_setxkbmap.isEmpty())
             GTEST_SKIP() << "Xvfb or setxkbmap is not installed";
-        testsupport::endWithThisProcess(m_server);
-        QString why;
-        m_name = testsupport::startPrivateXServer(m_server, {"-nolisten", "tcp", "-noreset", "-screen", "0", "640x480x24"},
-                                                  testsupport::kWaitMs, &why);
-        ASSERT_FALSE(m_name.isEmpty()) << why.toStdString();
+        m_server = std::make_unique<testsupport::PrivateXServer>(QStringList {"-nolisten", "tcp", "-noreset", "-screen", "0", "640x480x24"});
+        m_name = m_server->display();
+        ASSERT_FALSE(m_name.isEmpty()) << m_server->why().toStdString();
         m_display = XOpenDisplay(m_name.toLatin1().constData());
         ASSERT_TRUE(m_display) << "cannot open " << m_name.toStdString();
     }
@@ -85,12 +82,7 @@ protected:
     {
         if (m_display)
             XCloseDisplay(m_display);
-        if (m_server.state() != QProcess::NotRunning) {
-            m_server.terminate();
-            if (!m_server.waitForFinished(5000))
-                m_server.kill();
-            m_server.waitForFinished(testsupport::kWaitMs);
-        }
+        m_server.reset();
     }
     void setLayouts(const QString& layouts)
     {
@@ -105,7 +97,7 @@ protected:
         return state.group;
     }
 
-    QProcess m_server;
+    std::unique_ptr<testsupport::PrivateXServer> m_server;
     QString m_name;
     QString m_setxkbmap;
     Display* m_display = nullptr;

@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 #include <QThread>
 
@@ -102,6 +103,31 @@ void removeXServerSocket(const QString& display)
     const int n = display.mid(1).toInt(&number);
     if (display.startsWith(u':') && number)
         QFile::remove(QStringLiteral("/tmp/.X11-unix/X%1").arg(n));
+}
+
+bool PrivateXServer::installed() { return !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty(); }
+
+PrivateXServer::PrivateXServer(const QStringList& args) : m_server(std::make_unique<QProcess>())
+{
+    endWithThisProcess(*m_server);
+    m_display = startPrivateXServer(*m_server, args, kWaitMs, &m_why);
+}
+
+PrivateXServer::~PrivateXServer()
+{
+    if (m_server->state() == QProcess::NotRunning)
+        return;
+    m_server->terminate();
+    if (!m_server->waitForFinished(5000))
+        m_server->kill();
+    m_server->waitForFinished(kWaitMs);
+}
+
+void PrivateXServer::crash()
+{
+    removeXServerSocket(m_display);
+    m_server->kill();
+    m_server->waitForFinished(kWaitMs);
 }
 
 bool waitFor(const std::function<bool()>& condition, int ms) { return QTest::qWaitFor(condition, ms); }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -65,6 +66,28 @@ QString startPrivateXServer(QProcess& server, const QStringList& args, int ms, Q
 // itself: call this while the server still runs, when the name can only be its own, just before the
 // kill (clients already connected keep their connections).
 void removeXServerSocket(const QString& display);
+
+// A private X server of the test's own (startPrivateXServer, killed with the test process whatever
+// way it ends), ended when the object goes.
+class PrivateXServer {
+public:
+    static bool installed();
+    // Starts Xvfb with `args`; display() is empty when it gave none within kWaitMs (why() says why).
+    explicit PrivateXServer(const QStringList& args);
+    ~PrivateXServer();
+    PrivateXServer(const PrivateXServer&) = delete;
+    PrivateXServer& operator=(const PrivateXServer&) = delete;
+
+    QString display() const { return m_display; }
+    QString why() const { return m_why; }
+    // The server goes as a crashed one does, with nothing of it left behind (removeXServerSocket).
+    void crash();
+
+private:
+    std::unique_ptr<QProcess> m_server;
+    QString m_display;
+    QString m_why;
+};
 
 // Runs the event loop, deferred deletions included, until `condition` holds or `ms` milliseconds
 // pass; whether it held.
