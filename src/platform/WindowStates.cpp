@@ -288,18 +288,13 @@ public:
         });
         if (it == m_watched.cend())
             return false;
-        Display* d = x11Display();
         QWidget* window = it->window;
-        if (!d || !window->windowHandle())
+        if (!window->windowHandle())
             return false;
         // A real event carries the place within the window manager's frame, a sent one the place on
         // the screen: the screen is asked.
-        int x = 0;
-        int y = 0;
-        Window child = None;
-        if (!XTranslateCoordinates(d, Window(c->window), DefaultRootWindow(d), 0, 0, &x, &y, &child))
-            return false;
-        it->answered(programPoint(window->windowHandle(), QPoint(x, y)));
+        if (const std::optional<QPoint> place = placeOnScreen(window->windowHandle()))
+            it->answered(*place);
         return false;
     }
 
@@ -313,6 +308,24 @@ private:
 
 } // namespace
 #endif
+
+std::optional<QPoint> placeOnScreen(QWindow* window)
+{
+#ifdef TALVIRA_HAVE_X11
+    Display* d = x11Display();
+    if (!d || !window || !window->handle())
+        return std::nullopt;
+    int x = 0;
+    int y = 0;
+    Window child = None;
+    if (!XTranslateCoordinates(d, Window(window->winId()), DefaultRootWindow(d), 0, 0, &x, &y, &child))
+        return std::nullopt;
+    return programPoint(window, QPoint(x, y));
+#else
+    Q_UNUSED(window);
+    return std::nullopt;
+#endif
+}
 
 void watchPlaceAnswers(QWidget* window, std::function<void(QPoint)> answered)
 {

@@ -26,6 +26,12 @@ void askTitleBarOnly(QWidget* window);
 // when the window manager takes no such requests or has not answered within a moment.
 std::optional<QMargins> askFrameExtents(QWindow* window);
 
+// Where the window stands on the screen now (the top left corner of its inside, in the desktop's
+// coordinates), as the window system has it: Qt's own idea of it follows the window system's reports
+// as it reads them, and a report read late may tell where the window stood before. Nothing without
+// an X11 display.
+std::optional<QPoint> placeOnScreen(QWindow* window);
+
 // Calls `answered` with the place where the window stands on the screen (its top left corner, in the
 // desktop's coordinates) each time the window system tells the window of its place, also when the
 // place did not change: a window manager that keeps a window where it was answers its request to move

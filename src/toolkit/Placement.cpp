@@ -250,6 +250,8 @@ int giveFromLists(QWidget* window, int lacking, Axis a)
     return given;
 }
 
+void fitAt(QWidget* window, QPoint insideAt);
+
 // Fits the window again once the window manager has framed it: only then is its frame known. A
 // manager reparents the window after it is mapped and tells it its new place (a move), possibly after
 // the first expose; until the frame shows, each expose and move looks again. Once fitted with its
@@ -270,8 +272,12 @@ public:
         deleteLater();
         if (!frame.isNull())
             rememberFrame(frame);
+        // Fitted where the window stands now. The place Qt knows may be one reported while the
+        // manager framed the window and not yet corrected: a report read late (a busy machine) tells
+        // where the frame stood before the manager moved it, at the screen's origin (openbox), and
+        // fitted there the window would be moved onto that monitor.
         if (!m_widget->isMaximized() && !m_widget->isFullScreen())
-            fitOnScreen(m_widget);
+            fitAt(m_widget, platform::placeOnScreen(m_widget->windowHandle()).value_or(m_widget->geometry().topLeft()));
         return false;
     }
 
@@ -466,7 +472,12 @@ void centreOnScreen(QWidget* window)
     window->move(fitInto(frame, area, false).topLeft());
 }
 
-void fitOnScreen(QWidget* window)
+void fitOnScreen(QWidget* window) { fitAt(window, window->geometry().topLeft()); }
+
+namespace {
+
+// Fits the window whose inside stands at `insideAt`.
+void fitAt(QWidget* window, QPoint insideAt)
 {
     const QMargins margins = frameMarginsOf(window);
     // The frame is set around the inside, whose place the window system reports; pos() holds the
@@ -474,7 +485,6 @@ void fitOnScreen(QWidget* window)
     // read as the place of the frame by some window managers and of the inside by others (icewm,
     // which then puts the title bar above the top edge; fluxbox throws such a window into the
     // corner): taken as the inside's, it keeps the frame inside the free area either way.
-    const QPoint insideAt = window->geometry().topLeft();
     QRect frame(insideAt - QPoint(margins.left(), margins.top()), window->size().grownBy(margins));
     const QPoint frameAt = frame.topLeft();
     const QScreen* screen = QGuiApplication::screenAt(frame.center());
@@ -506,11 +516,11 @@ void fitOnScreen(QWidget* window)
     const QSize inside = fitted.size().shrunkBy(margins).expandedTo(window->minimumSize());
     if (inside != window->size())
         window->resize(inside);
+    // move() takes the place of the frame Qt knows of, none before the map; the frame Qt knows holds
+    // even when the place it knows is not the window's.
     if (fitted.topLeft() != frameAt)
-        window->move(window->pos() + (fitted.topLeft() - frameAt));
+        window->move(fitted.topLeft() + QPoint(margins.left(), margins.top()) - (window->geometry().topLeft() - window->pos()));
 }
-
-namespace {
 
 // Moves a window again while it is tall when the window manager kept it from the place it asked for,
 // and gives it its height back once the manager has answered.

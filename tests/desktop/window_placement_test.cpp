@@ -208,4 +208,46 @@ TEST_P(WindowPlacement, TheStripAndEveryWindowStandOnTheHomeMonitorWhole)
 INSTANTIATE_TEST_SUITE_P(Desktops, WindowPlacement, ::testing::ValuesIn(kDesktops),
                          [](const ::testing::TestParamInfo<Desktop>& info) { return std::string(info.param.name); });
 
+// Under a window manager that frames a new window at the screen's origin and tells it its place
+// only after it has shown (talvira_late_frame_manager), as a busy one can: a report of the window's
+// place read late by the program tells where the frame stood meanwhile, on the monitor at the
+// origin, not the home one.
+class LatePlaceReports : public WindowPlacement {};
+
+TEST_P(LatePlaceReports, EveryWindowOfTheStripStaysOnTheHomeMonitorWhole)
+{
+    const Desktop& d = GetParam();
+    desk.setProgramEnv(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale()));
+    START_DESKTOP(d.screen, d.monitors, testsupport::binDir() + QStringLiteral("/talvira_late_frame_manager"));
+    ASSERT_TRUE(startProgram()) << desk.report();
+    for (const stripplaces::Launcher& l : stripplaces::Launchers) {
+        // The books' viewer opens maximised, which this manager does not do.
+        if (l.windows != 1)
+            continue;
+        SCOPED_TRACE(l.name);
+        click(stripplaces::Unfold);
+        ASSERT_TRUE(waitHeight(2625));
+        const QSet<unsigned long> before = ids();
+        click(l.place);
+        const QList<XWindow> opened = newWindows(before, 1);
+        ASSERT_EQ(opened.size(), 1) << "the window that opened";
+        XWindow w = opened.first();
+        const auto onHome = [&](const XWindow& now) { return d.home.contains(now.frame); };
+        EXPECT_TRUE(standsAs(w, onHome)) << "frame " << ::testing::PrintToString(w.frame);
+        // The program fits it again once it has shown in its frame: it stays there all the same.
+        QElapsedTimer watched;
+        watched.start();
+        while (watched.elapsed() < 1000 && onHome(w)) {
+            QThread::msleep(50);
+            w = desk.window(w.id);
+        }
+        EXPECT_TRUE(onHome(w)) << "frame " << ::testing::PrintToString(w.frame) << " after "
+                               << watched.elapsed() << " ms";
+        closeAll(opened);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LateManager, LatePlaceReports, ::testing::Values(kDesktops[1], kDesktops[2]),
+                         [](const ::testing::TestParamInfo<Desktop>& info) { return std::string(info.param.name); });
+
 } // namespace
