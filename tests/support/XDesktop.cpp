@@ -825,7 +825,23 @@ bool XDesktop::clickIn(const XWindow& w, QPoint local, int button)
         ADD_FAILURE() << "a click into a window that is not there";
         return false;
     }
-    return click(w.client.topLeft() + local, button);
+    // A user clicks a window where the screen shows it. The window manager maps a new window's frame
+    // after it has put the window on its list, and takes a closed one off the list before its frame
+    // goes: a click that came before the window shows at the point, or while a frame still stands
+    // over it, would go to whatever shows there.
+    const QPoint at = w.client.topLeft() + local;
+    unsigned long there = 0;
+    unsigned long own = 0;
+    if (!waitUntil([&] {
+            own = topLevel(w.id);
+            there = topLevelAt(at);
+            return own != 0 && there == own;
+        })) {
+        ADD_FAILURE() << "the window " << w.id << " does not show at " << at.x() << "," << at.y()
+                      << " to be clicked: the top-level window there is " << there << ", its own " << own;
+        return false;
+    }
+    return click(at, button);
 }
 
 bool XDesktop::typeText(const QString& text)

@@ -166,7 +166,8 @@ public:
     // Each returns whether xdotool did it; when not, the test has failed already with the reason.
     bool click(QPoint rootPos, int button = 1);
     bool movePointer(QPoint rootPos);
-    // A click at a point of a window, in its own coordinates.
+    // A click at a point of a window, in its own coordinates, once the screen shows the window there
+    // (its frame mapped, no other window over the point).
     bool clickIn(const XWindow& w, QPoint local, int button = 1);
     bool typeText(const QString& text);
     bool key(const QString& keysym);
