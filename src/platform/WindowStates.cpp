@@ -271,7 +271,23 @@ public:
 
     void watch(QWidget* window, std::function<void(QPoint)> answered)
     {
-        m_watched.append(Watched { window, std::move(answered) });
+        m_watched.append(Watched { window, std::move(answered), std::nullopt });
+    }
+
+    void answersFromNow(QWidget* window)
+    {
+        auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+        auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        if (!x11 || !x11->connection())
+            return;
+        // The server numbers the requests of a connection, and each event carries the number of the
+        // last request it had read when it made the event: an event numbered before this request was
+        // made before any request the window sends after it.
+        const quint16 from = quint16(xcb_no_operation(x11->connection()).sequence);
+        for (Watched& w : m_watched) {
+            if (w.window == window)
+                w.from = from;
+        }
     }
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
@@ -291,6 +307,9 @@ public:
         QWidget* window = it->window;
         if (!window->windowHandle())
             return false;
+        // The numbers are the low 16 bits of the server's count, and wrap around.
+        if (it->from && qint16(quint16(c->sequence - *it->from)) < 0)
+            return false;
         // A real event carries the place within the window manager's frame, a sent one the place on
         // the screen: the screen is asked.
         if (const std::optional<QPoint> place = placeOnScreen(window->windowHandle()))
@@ -302,6 +321,8 @@ private:
     struct Watched {
         QPointer<QWidget> window;
         std::function<void(QPoint)> answered;
+        // The first request whose answers count (answersFromNow).
+        std::optional<quint16> from;
     };
     QList<Watched> m_watched;
 };
@@ -335,6 +356,16 @@ void watchPlaceAnswers(QWidget* window, std::function<void(QPoint)> answered)
 #else
     Q_UNUSED(window);
     Q_UNUSED(answered);
+#endif
+}
+
+void answersFromNow(QWidget* window)
+{
+#ifdef TALVIRA_HAVE_X11
+    if (window && x11Display())
+        PlaceAnswers::instance().answersFromNow(window);
+#else
+    Q_UNUSED(window);
 #endif
 }
 

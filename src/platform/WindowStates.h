@@ -38,4 +38,9 @@ std::optional<QPoint> placeOnScreen(QWindow* window);
 // so, and Qt passes such an answer over. Once for each window; nothing without an X11 display.
 void watchPlaceAnswers(QWidget* window, std::function<void(QPoint)> answered);
 
+// From now on only the reports the window system made after this call reach the watcher of the
+// window's place answers: one made before a request to move, read after it, tells nothing of the
+// answer. Nothing for a window not watched.
+void answersFromNow(QWidget* window);
+
 } // namespace platform

@@ -530,6 +530,9 @@ public:
     {
         setObjectName(QLatin1String(kName));
         window->installEventFilter(this);
+        m_quiet.setSingleShot(true);
+        m_quiet.setInterval(kQuietMs);
+        connect(&m_quiet, &QTimer::timeout, this, &HoldPlace::judge);
     }
 
     static HoldPlace* of(QWidget* window)
@@ -543,6 +546,7 @@ public:
     {
         endTall();
         m_asked.reset();
+        m_quiet.stop();
         // A window that maps is placed by the manager's rules for new windows; one that does not move
         // or is taller than a title bar needs nothing more.
         if (m_widget->isVisible() && m_widget->pos() != at && m_widget->height() < tallEnough()) {
@@ -554,6 +558,7 @@ public:
                 });
             }
             m_asked = at;
+            platform::answersFromNow(m_widget);
         }
         m_widget->move(at);
     }
@@ -570,14 +575,32 @@ private:
     // Tall enough for any title bar.
     static int tallEnough() { return homeArea().height() / 4; }
 
+    // A pixel apart on a scaled desktop, where the screen's pixels are rounded to the program's.
+    static bool near(QPoint place, QPoint at) { return (place - at).manhattanLength() <= 1; }
+
     void answered(QPoint place)
+    {
+        if (!m_asked || m_tall || !m_widget)
+            return;
+        if (near(place, *m_asked)) {
+            m_asked.reset();
+            m_quiet.stop();
+            return;
+        }
+        // A busy manager can report the window's old place, or one on the way, before it gets to the
+        // request (a panel that came along moved the window too): the window is judged kept off its
+        // place only once the manager has said nothing more for a moment.
+        m_quiet.start();
+    }
+
+    void judge()
     {
         if (!m_asked || m_tall || !m_widget)
             return;
         const QPoint at = *m_asked;
         m_asked.reset();
-        // A pixel apart on a scaled desktop, where the screen's pixels are rounded to the program's.
-        if ((place - at).manhattanLength() <= 1)
+        const std::optional<QPoint> place = platform::placeOnScreen(m_widget->windowHandle());
+        if (!place || near(*place, at))
             return;
         // The manager reads a window's size limits when it gets to them, not as they were when the
         // window asked to move: the window is moved tall, and only once the manager has answered does
@@ -623,6 +646,9 @@ private:
 
     static constexpr const char* kName = "tkHoldPlace";
     static constexpr int kAnswerMs = 1000;
+    // Long enough for a busy manager's next report to come after one that was not its last.
+    static constexpr int kQuietMs = 250;
+    QTimer m_quiet;
     QPointer<QWidget> m_widget;
     std::optional<Tall> m_tall;
     std::optional<QPoint> m_asked;

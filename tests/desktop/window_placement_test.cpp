@@ -86,6 +86,31 @@ protected:
     {
         clickAt(strip(), QPoint(scaled(control.centre().x()), scaled(control.centre().y())));
     }
+    // The strip, standing at `at` under no panel, follows a panel that comes along the top edge and
+    // goes again, twice, at its own height: never tall for a moment, as it would be moved where the
+    // window manager kept it from its place.
+    void expectHeightKeptAsAPanelComesAndGoes(const XWindow& s, QPoint at)
+    {
+        const int folded = s.client.height();
+        SizesTaken sizes(desk.display(), s.id);
+        QStringList tallMoves;
+        for (int panel : { 40, 0, 40, 0 }) {
+            SCOPED_TRACE(panel);
+            ASSERT_TRUE(desk.setTopPanel(panel)) << "the window manager made no room for the panel";
+            XWindow now;
+            EXPECT_TRUE(testsupport::XDesktop::waitUntil([&] {
+                now = strip();
+                return now.client.topLeft() == at + QPoint(0, panel);
+            })) << "the strip stands at " << ::testing::PrintToString(now.client);
+            // Answers that come late come within a moment.
+            QThread::msleep(500);
+            const std::vector<int> taken = sizes.heights();
+            if (!std::all_of(taken.begin(), taken.end(), [&](int h) { return h == folded; }))
+                tallMoves << QStringLiteral("panel %1: %2").arg(panel).arg(QString::fromStdString(::testing::PrintToString(taken)));
+        }
+        EXPECT_TRUE(tallMoves.isEmpty()) << "the strip did not keep its height of " << folded << " as it moved: "
+                                         << tallMoves.join(QStringLiteral("; ")).toStdString();
+    }
     // On a scaled desktop the strip's size is rounded to the program's pixels.
     bool waitHeight(int tw)
     {
@@ -106,30 +131,9 @@ TEST_P(WindowPlacement, TheStripAndEveryWindowStandOnTheHomeMonitorWhole)
     EXPECT_EQ(s.client.topLeft(), centred);
 
     // A panel that comes along the top edge and goes again moves the strip down and back up; it keeps
-    // its height as it moves. A window manager slow to answer under load can make the strip take
-    // itself for kept from its place now and then, so some of the moves may show it tall for a
-    // moment; a strip that misreads every answer (a monitor off the desktop's origin read as if at
-    // it) turns tall at every one.
-    const int folded = s.client.height();
-    SizesTaken sizes(desk.display(), s.id);
-    QStringList tallMoves;
-    const int panels[] = { 40, 0, 40, 0 };
-    for (int panel : panels) {
-        SCOPED_TRACE(panel);
-        ASSERT_TRUE(desk.setTopPanel(panel)) << "the window manager made no room for the panel";
-        XWindow now;
-        EXPECT_TRUE(testsupport::XDesktop::waitUntil([&] {
-            now = strip();
-            return now.client.topLeft() == centred + QPoint(0, panel);
-        })) << "the strip stands at " << ::testing::PrintToString(now.client);
-        // Answers that come late come within a moment.
-        QThread::msleep(500);
-        const std::vector<int> taken = sizes.heights();
-        if (!std::all_of(taken.begin(), taken.end(), [&](int h) { return h == folded; }))
-            tallMoves << QStringLiteral("panel %1: %2").arg(panel).arg(QString::fromStdString(::testing::PrintToString(taken)));
-    }
-    EXPECT_LT(tallMoves.size(), qsizetype(std::size(panels))) << "the strip did not keep its height of " << folded << " as it moved: "
-                                   << tallMoves.join(QStringLiteral("; ")).toStdString();
+    // its height as it moves (a strip that misreads the manager's answers, a monitor off the
+    // desktop's origin read as if at it, turns tall for a moment at every move).
+    expectHeightKeptAsAPanelComesAndGoes(s, centred);
 
     // A frame of an odd number of the screen's pixels stands a pixel apart on a scaled desktop.
     const int slack = scale() == 1 ? 0 : 1;
@@ -245,6 +249,18 @@ TEST_P(LatePlaceReports, EveryWindowOfTheStripStaysOnTheHomeMonitorWhole)
                                << watched.elapsed() << " ms";
         closeAll(opened);
     }
+}
+
+// The same manager tells a strip that moves its old place first and moves it a moment later, as a
+// busy one still at an earlier request does: the strip does not take that for being kept off.
+TEST_P(LatePlaceReports, TheStripKeepsItsHeightAsAPanelComesAndGoes)
+{
+    const Desktop& d = GetParam();
+    desk.setProgramEnv(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale()));
+    START_DESKTOP(d.screen, d.monitors, testsupport::binDir() + QStringLiteral("/talvira_late_frame_manager"));
+    ASSERT_TRUE(startProgram()) << desk.report();
+    const XWindow s = strip();
+    expectHeightKeptAsAPanelComesAndGoes(s, s.client.topLeft());
 }
 
 INSTANTIATE_TEST_SUITE_P(LateManager, LatePlaceReports, ::testing::Values(kDesktops[1], kDesktops[2]),

@@ -3,7 +3,12 @@
 // the place the window asked for, shows it and tells the window its place, after it has shown. A
 // program that reads a report of its window's place late (its configure events are taken with the
 // place the window stands at when they are read) takes the window for standing at the origin, on
-// whatever monitor is there, until the manager's own report comes.
+// whatever monitor is there, until the manager's own report comes. A window without a frame that
+// asks to move is told its old place first, as a busy manager still at an earlier request tells it,
+// and moved and told its new place a moment later.
+//
+// A window that reserves rows along an edge (a panel's strut) gets no frame, and the rows are kept
+// out of the free area it announces.
 //
 //     talvira_late_frame_manager
 //
@@ -24,6 +29,8 @@ constexpr int kBorder = 1;
 constexpr int kTitle = 20;
 // How long a new window waits in its frame at the origin.
 constexpr useconds_t kHoldUs = 300 * 1000;
+// How long a window without a frame that asks to move stands at its old place after being told it.
+constexpr useconds_t kOldPlaceUs = 50 * 1000;
 
 Display* d = nullptr;
 Window root = None;
@@ -41,6 +48,43 @@ void publishClients()
 {
     std::vector<long> ids(clients.begin(), clients.end());
     setLongs(root, "_NET_CLIENT_LIST", XA_WINDOW, ids.data(), int(ids.size()));
+}
+
+std::vector<long> longsOf(Window w, const char* name)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> out;
+    if (XGetWindowProperty(d, w, atom(name), 0, 12, False, XA_CARDINAL, &type, &format, &count, &after, &data) == Success
+        && data && format == 32)
+        out.assign(reinterpret_cast<const long*>(data), reinterpret_cast<const long*>(data) + count);
+    if (data)
+        XFree(data);
+    return out;
+}
+
+// The rows a window reserves along the top edge; none for a window that reserves none.
+int topStrut(Window w)
+{
+    std::vector<long> strut = longsOf(w, "_NET_WM_STRUT_PARTIAL");
+    if (strut.size() < 4)
+        strut = longsOf(w, "_NET_WM_STRUT");
+    return strut.size() >= 4 ? int(strut[2]) : 0;
+}
+
+bool reservesRows(Window w) { return !longsOf(w, "_NET_WM_STRUT_PARTIAL").empty() || !longsOf(w, "_NET_WM_STRUT").empty(); }
+
+// The free area: the screen below the rows the windows reserve along the top edge.
+void publishFreeArea()
+{
+    int top = 0;
+    for (Window w : clients)
+        top = std::max(top, topStrut(w));
+    const Screen* screen = DefaultScreenOfDisplay(d);
+    const long area[4] = { 0, top, WidthOfScreen(screen), HeightOfScreen(screen) - top };
+    setLongs(root, "_NET_WORKAREA", XA_CARDINAL, area, 4);
 }
 
 bool undecorated(Window w)
@@ -93,7 +137,8 @@ void take(Window w)
     XSelectInput(d, w, StructureNotifyMask | PropertyChangeMask);
     clients.push_back(w);
     publishClients();
-    if (undecorated(w)) {
+    publishFreeArea();
+    if (undecorated(w) || reservesRows(w)) {
         frames[w] = None;
         const long none[4] = { 0, 0, 0, 0 };
         setLongs(w, "_NET_FRAME_EXTENTS", XA_CARDINAL, none, 4);
@@ -131,6 +176,7 @@ void forget(Window w, bool destroyed)
     frames.erase(it);
     clients.erase(std::remove(clients.begin(), clients.end(), w), clients.end());
     publishClients();
+    publishFreeArea();
     if (frame == None)
         return;
     if (!destroyed) {
@@ -147,6 +193,14 @@ void configure(const XConfigureRequestEvent& r)
 {
     const auto it = frames.find(r.window);
     if (it == frames.end() || it->second == None) {
+        XWindowAttributes a;
+        const bool moves = it != frames.end() && XGetWindowAttributes(d, r.window, &a)
+            && (((r.value_mask & CWX) && r.x != a.x) || ((r.value_mask & CWY) && r.y != a.y));
+        if (moves) {
+            tellPlace(r.window);
+            XSync(d, False);
+            usleep(kOldPlaceUs);
+        }
         XWindowChanges c {};
         c.x = r.x;
         c.y = r.y;
@@ -213,9 +267,11 @@ int main()
     XChangeProperty(d, check, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>("late-frame"), 10);
     const long supported[] = { long(atom("_NET_SUPPORTING_WM_CHECK")), long(atom("_NET_CLIENT_LIST")),
-                               long(atom("_NET_FRAME_EXTENTS")), long(atom("_NET_CLOSE_WINDOW")) };
+                               long(atom("_NET_FRAME_EXTENTS")), long(atom("_NET_CLOSE_WINDOW")),
+                               long(atom("_NET_WORKAREA")) };
     setLongs(root, "_NET_SUPPORTED", XA_ATOM, supported, int(sizeof supported / sizeof *supported));
     publishClients();
+    publishFreeArea();
     setLongs(root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, &checkId, 1);
     XSync(d, False);
     for (;;) {
@@ -241,6 +297,11 @@ int main()
             break;
         case DestroyNotify:
             forget(e.xdestroywindow.window, true);
+            break;
+        case PropertyNotify:
+            if (frames.count(e.xproperty.window)
+                && (e.xproperty.atom == atom("_NET_WM_STRUT_PARTIAL") || e.xproperty.atom == atom("_NET_WM_STRUT")))
+                publishFreeArea();
             break;
         case ClientMessage:
             if (e.xclient.message_type == atom("_NET_CLOSE_WINDOW"))
