@@ -166,26 +166,18 @@ std::optional<PosixRule> readRule(const QByteArray& s)
     return rule;
 }
 
-// Days from 1 January 1970 to the date (the proleptic Gregorian calendar).
-qint64 daysFromEpoch(qint64 y, int m, int d)
-{
-    y -= m <= 2;
-    const qint64 era = (y >= 0 ? y : y - 399) / 400;
-    const qint64 yoe = y - era * 400;
-    const qint64 doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const qint64 doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
+constexpr qint64 kEpochJulianDay = 2440588; // 1 January 1970
 
-bool isLeap(qint64 y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+// Days from 1 January 1970 to the date.
+qint64 daysFromEpoch(int y, int m, int d) { return QDate(y, m, d).toJulianDay() - kEpochJulianDay; }
 
 // The day (from the epoch) a rule's date falls on in `year`.
-qint64 dayOf(const PosixRule::Date& date, qint64 year)
+qint64 dayOf(const PosixRule::Date& date, int year)
 {
     switch (date.kind) {
     case PosixRule::Date::JulianNoLeap:
         // 1..365, 29 February never counted.
-        return daysFromEpoch(year, 1, 1) + date.day - 1 + (isLeap(year) && date.day >= 60 ? 1 : 0);
+        return daysFromEpoch(year, 1, 1) + date.day - 1 + (QDate::isLeapYear(year) && date.day >= 60 ? 1 : 0);
     case PosixRule::Date::ZeroBased:
         return daysFromEpoch(year, 1, 1) + date.day;
     case PosixRule::Date::MonthWeekDay:
@@ -195,7 +187,7 @@ qint64 dayOf(const PosixRule::Date& date, qint64 year)
     // 1 January 1970 was a Thursday (4, Sunday being 0).
     const int firstWeekday = int(((first + 4) % 7 + 7) % 7);
     qint64 day = first + (date.day - firstWeekday + 7) % 7 + (date.week - 1) * 7;
-    const int monthDays = int(daysFromEpoch(date.month == 12 ? year + 1 : year, date.month == 12 ? 1 : date.month + 1, 1) - first);
+    const int monthDays = QDate(year, date.month, 1).daysInMonth();
     while (day - first >= monthDays)
         day -= 7;
     return day;
@@ -207,11 +199,11 @@ int offsetByRule(const PosixRule& rule, qint64 instant)
         return rule.stdOffset;
     // The changes of the instant's year and of the years either side, so a change written past the
     // year's end (a time of 25:00 on 31 December) is in its place.
-    const qint64 year = QDate(1970, 1, 1).addDays(instant / 86400 - (instant % 86400 < 0 ? 1 : 0)).year();
+    const int year = QDate::fromJulianDay(kEpochJulianDay + instant / 86400 - (instant % 86400 < 0 ? 1 : 0)).year();
     qint64 lastChange = 0;
     bool found = false;
     int offset = rule.stdOffset;
-    for (qint64 y = year - 1; y <= year + 1; ++y) {
+    for (int y = year - 1; y <= year + 1; ++y) {
         // Summer time starts at a time of standard time, and ends at a time of summer time.
         const qint64 starts = dayOf(rule.start, y) * 86400 + rule.start.time - rule.stdOffset;
         const qint64 ends = dayOf(rule.end, y) * 86400 + rule.end.time - rule.dstOffset;
@@ -318,7 +310,7 @@ std::vector<int> dailyOffsets(const QByteArray& zoneName, int year, int hour)
     if (!zone)
         return {};
 
-    const qint64 firstDay = first.toJulianDay() - QDate(1970, 1, 1).toJulianDay();
+    const qint64 firstDay = first.toJulianDay() - kEpochJulianDay;
     std::vector<int> offsets;
     offsets.reserve(std::size_t(first.daysInYear()));
     int offset = offsetAt(*zone, firstDay * 86400 + hour * 3600);
