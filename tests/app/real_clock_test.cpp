@@ -73,6 +73,22 @@ double worstDifference(const QString& shown, const std::array<double, 4>& minute
     return worst;
 }
 
+// The monthly tables window's text for the Gregorian chooser's entry `index`, line by line, picked as
+// the user picks it; the window is closed again.
+QStringList gregorianTable(int index)
+{
+    frmAwqat::showWindow();
+    frmAwqat* w = frmAwqat::instance();
+    EXPECT_NE(w, nullptr);
+    if (!w)
+        return {};
+    w->Combo1->setCurrentIndex(index);
+    emit w->Combo1->activated(index);
+    const QStringList lines = w->Text1->Text().split(u'\n');
+    delete w;
+    return lines;
+}
+
 } // namespace
 
 TEST_F(StripTest, TimesShownAreOnTheClockOfTheDateAroundClockChanges)
@@ -150,12 +166,7 @@ TEST_F(StripTest, MarchTableOfParisIsOnTheClockOfEachDay)
     platform::Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(10, 0)));
     write("MyCountry", QStringLiteral("FRANCE-Paris"));
     ASSERT_TRUE(start());
-    frmAwqat::showWindow();
-    frmAwqat* w = frmAwqat::instance();
-    ASSERT_NE(w, nullptr);
-    w->Combo1->setCurrentIndex(3);
-    emit w->Combo1->activated(3);
-    const QStringList lines = w->Text1->Text().split(u'\n');
+    const QStringList lines = gregorianTable(3);
     ASSERT_EQ(lines.size(), 2 + 31);
     for (int day = 1; day <= 31; ++day) {
         SCOPED_TRACE(day);
@@ -164,7 +175,6 @@ TEST_F(StripTest, MarchTableOfParisIsOnTheClockOfEachDay)
         EXPECT_LE(worstDifference(row, solarMinutes(QStringLiteral("FRANCE-Paris"), QDate(2026, 3, day))), 2.0)
             << row.toStdString();
     }
-    delete w;
 }
 
 TEST_F(StripTest, TheYearsTableOfAStoredPartOfACityNameIsOnThatCitysClock)
@@ -185,12 +195,7 @@ TEST_F(StripTest, TheYearsTableOfAStoredPartOfACityNameIsOnThatCitysClock)
         SCOPED_TRACE(c.stored);
         write("MyCountry", QString::fromUtf8(c.stored));
         ASSERT_TRUE(start());
-        frmAwqat::showWindow();
-        frmAwqat* w = frmAwqat::instance();
-        ASSERT_NE(w, nullptr);
-        w->Combo1->setCurrentIndex(13);
-        emit w->Combo1->activated(13);
-        const QStringList lines = w->Text1->Text().split(u'\n');
+        const QStringList lines = gregorianTable(13);
         ASSERT_EQ(lines.size(), 2 + 366);
         for (int place = 0; place < 366; ++place) {
             const QDate day = QDate(2028, 1, 1).addDays(place);
@@ -203,6 +208,5 @@ TEST_F(StripTest, TheYearsTableOfAStoredPartOfACityNameIsOnThatCitysClock)
             EXPECT_LE(worstDifference(row.mid(row.indexOf(u'.') + 1), solarMinutes(QString::fromUtf8(c.city), date)), 2.0)
                 << row.toStdString();
         }
-        delete w;
     }
 }
