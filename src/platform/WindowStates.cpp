@@ -22,10 +22,15 @@ namespace platform {
 namespace {
 
 #ifdef TALVIRA_HAVE_X11
-Display* x11Display()
+QNativeInterface::QX11Application* x11Application()
 {
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+}
+
+Display* x11Display()
+{
+    auto* x11 = x11Application();
     return x11 ? x11->display() : nullptr;
 }
 
@@ -276,8 +281,7 @@ public:
 
     void answersFromNow(QWidget* window)
     {
-        auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-        auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        auto* x11 = x11Application();
         if (!x11 || !x11->connection())
             return;
         // The server numbers the requests of a connection, and each event carries the number of the
