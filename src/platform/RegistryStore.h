@@ -68,11 +68,6 @@ constexpr int MaxKeyNameLength = 255;
 constexpr int MaxValueNameLength = 16383;
 constexpr int MaxKeyDepth = 512;
 
-// How long the process waits for another running copy that holds the database or checks it, in
-// milliseconds: one wait for all calls together. Once it has run out, later calls try without
-// waiting until a change gets through again.
-constexpr int BusyTimeoutMs = 4000;
-
 struct KeyInfo {
     uint32_t subKeys = 0;
     uint32_t maxSubKeyLen = 0;

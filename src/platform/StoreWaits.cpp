@@ -1,7 +1,6 @@
 #include "platform/StoreWaits.h"
 
 #include "platform/QuitSignals.h"
-#include "platform/RegistryStore.h"
 
 #include <QDeadlineTimer>
 #include <QThread>

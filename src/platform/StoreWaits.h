@@ -8,6 +8,11 @@ namespace platform::reg {
 
 Q_DECLARE_LOGGING_CATEGORY(lcStore)
 
+// How long the process waits for another running copy that holds the database or checks it, in
+// milliseconds: one wait for all calls together. Once it has run out, later calls try without
+// waiting until a change gets through again.
+constexpr int BusyTimeoutMs = 4000;
+
 // Notes that a database call begins, so that a quit signal gives it its own grace.
 void callStarts();
 // Whether the current call has run past its grace after a quit signal; from the first such call on,
