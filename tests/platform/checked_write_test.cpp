@@ -11,7 +11,12 @@
 #include <QFileInfo>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <cstddef>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,6 +51,34 @@ TEST(CheckedWrite, ReplacesTheFileKeepingItsPermissionsAndFollowsALink)
     EXPECT_EQ(entries(folder), (QStringList{"link.txt", "table.txt"}));
 }
 
+// The process's file creation mask, as the system tells it without a call that sets it.
+mode_t maskNow()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return mode_t(-1);
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
+        if (line.startsWith("Umask:"))
+            return mode_t(line.mid(6).trimmed().toUInt(nullptr, 8));
+    return mode_t(-1);
+}
+
+// From here on, a call that sets the file creation mask ends the process (SIGSYS): the mask is
+// the whole process's, and a file another thread makes while a save has it changed, even for a
+// moment, would take the changed one. Only a call can change it, so a save that makes none
+// leaves every other thread's files as the user's mask has them.
+bool forbidMaskChanges()
+{
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_umask, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
 TEST(CheckedWrite, ANewFileTakesThePermissionsTheFileCreationMaskLeaves)
 {
     const QString folder = testsupport::homeDir() + "/masked";
@@ -61,12 +94,15 @@ TEST(CheckedWrite, ANewFileTakesThePermissionsTheFileCreationMaskLeaves)
         // The mask is the process's: each is set in a copy of its own.
         const int status = testsupport::runInChild([&] {
             ::umask(c.mask);
+            if (!forbidMaskChanges())
+                return 3;
             if (!platform::writeFileChecked(path, "new"))
                 return 1;
-            // The save leaves the mask as it found it.
-            const mode_t after = ::umask(0);
-            return after == c.mask ? 0 : 2;
+            return maskNow() == c.mask ? 0 : 2;
         });
+        if (status == 3)
+            GTEST_SKIP() << "no system call filter here";
+        ASSERT_NE(status, 128 + SIGSYS) << "the save changed the file creation mask, if only for a moment";
         ASSERT_EQ(status, 0);
         struct stat st {};
         ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
