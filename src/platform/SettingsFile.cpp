@@ -193,6 +193,15 @@ public:
             O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (m_fd < 0)
             return;
+        // The lock file is written: another name of an outside file (a hard link) or a file of
+        // another user placed here is left as it is, and the check goes on as without a lock.
+        struct stat st {};
+        if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != ::geteuid()) {
+            qCWarning(lcStore, "The check lock of %s is not a file of the user's own; checking without it", qPrintable(databasePath));
+            ::close(m_fd);
+            m_fd = -1;
+            return;
+        }
         // A copy stopped in the middle of its check must not hold every other start for good.
         const QDeadlineTimer deadline(waitAllowedMs());
         callStarts();
@@ -716,7 +725,8 @@ void SettingsFile::finishSetAside(CheckLock& lock)
 // The name asideName gives this database's copy: beside it, with the tag and a time.
 bool SettingsFile::isSetAsideName(const QString& aside) const
 {
-    static const QRegularExpression stamp(QStringLiteral("^\\d{8}-\\d{6}(-\\d{1,9})?$"));
+    // Anchored at the very end: a name that goes on with a newline is not one.
+    static const QRegularExpression stamp(QRegularExpression::anchoredPattern(QStringLiteral("\\d{8}-\\d{6}(-\\d{1,9})?")));
     const QString stem = m_path + QStringLiteral(".corrupt-");
     return aside.startsWith(stem) && stamp.match(QStringView(aside).mid(stem.size())).hasMatch();
 }

@@ -1147,6 +1147,7 @@ TEST_F(RegistryStoreTest, ALockNamingAnotherFileSteersNoMove)
         {folder + "/registry.db.corrupt-x", false},
         {folder + "/registry.db.corrupt-20260101-000000.db", false},
         {elsewhere + "/registry.db.corrupt-20260101-000000", false},
+        {folder + "/registry.db.corrupt-20260101-000000\n", false},
         {folder + "/registry.db.corrupt-20260101-000000", true},
         {folder + "/registry.db.corrupt-20260101-000000-2", true},
     };
