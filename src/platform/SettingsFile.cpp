@@ -34,8 +34,10 @@ namespace {
 constexpr int ApplicationId = 0x54616C76;
 constexpr int SchemaVersion = 1;
 
-// A file of up to this many pages is checked whole at every start (a few milliseconds); the
-// program's own file has a handful.
+// A file of up to this many pages has the structure of every page checked at every start (SQLite's
+// quick check, a few milliseconds: each page of the tables and indexes is read and its records
+// checked, but the indexes are not matched against their tables); the program's own file has a
+// handful.
 constexpr int64_t QuickCheckPages = 256;
 
 // The files SQLite keeps beside a database, which belong to it.
@@ -109,6 +111,24 @@ static_assert(std::size(StatementText) == size_t(Stmt::Count));
 void logFailure(sqlite3* db, const char* what)
 {
     qCWarning(lcStore, "%s: %s", what, db ? sqlite3_errmsg(db) : "no connection");
+}
+
+// The system's error behind the failure just met on the database at `path`, or 0 when it is not
+// known. A file SQLite cannot make (no inode left) it tries once more only to read, and that
+// second failure (no such file) hides the first: then the folder is asked at once, before
+// anything is freed, with a nameless file of its own.
+int writeErrno(sqlite3* db, const QString& path)
+{
+    const int recorded = db ? sqlite3_system_errno(db) : 0;
+    const QString folder = QFileInfo(path).absolutePath();
+    if (recorded != ENOENT || !QFileInfo(folder).isDir())
+        return recorded;
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        return 0;
+    }
+    return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? 0 : errno;
 }
 
 } // namespace
@@ -269,6 +289,7 @@ SettingsFile::~SettingsFile() { close(); }
 bool SettingsFile::open(bool create)
 {
     m_readOnly = false;
+    m_madeHere = false;
     CheckLock lock(m_path);
     if (storeHalted()) {
         m_lastError = SQLITE_INTERRUPT;
@@ -290,8 +311,10 @@ bool SettingsFile::open(bool create)
             continue;
         }
         const int rc = connect(create ? Mode::Create : Mode::ReadWrite);
-        if (rc == SQLITE_OK)
+        if (rc == SQLITE_OK) {
+            m_madeHere = create && !checked.exists;
             return true;
+        }
         m_lastError = rc;
         if (m_refused)
             return false;
@@ -365,7 +388,7 @@ int SettingsFile::connect(Mode mode)
     }
     if (rc != SQLITE_OK) {
         if (mode == Mode::Create || mode == Mode::ReadWrite)
-            m_writeErrno = m_db ? sqlite3_system_errno(m_db) : 0;
+            m_writeErrno = writeErrno(m_db, m_path);
         close();
         return rc;
     }
@@ -867,7 +890,7 @@ int SettingsFile::begin()
     }
     int rc = exec("BEGIN IMMEDIATE");
     if (rc != SQLITE_OK)
-        return rc;
+        return m_state == State::Empty ? tablesNotWritten(rc) : rc;
     // The database is free again: the next copy that holds it is waited for anew.
     waitRenewed();
     if (m_state == State::Empty) {
@@ -880,15 +903,70 @@ int SettingsFile::begin()
             rc = SQLITE_READONLY;
         if (rc == SQLITE_OK)
             rc = exec("COMMIT");
-        if (rc != SQLITE_OK) {
-            rollback();
-            close();
-            return rc;
-        }
+        if (rc != SQLITE_OK)
+            return tablesNotWritten(rc);
         m_state = State::Ready;
         return exec("BEGIN IMMEDIATE");
     }
     return SQLITE_OK;
+}
+
+// The tables could not go into a file without any: the disk refused them or their log (no room,
+// no inode for the log, a failing device). The folder keeps no settings, as where no file can be
+// made at all, and a file this run made is not left to be taken for the user's settings.
+int SettingsFile::tablesNotWritten(int rc)
+{
+    const int primary = rc & 0xFF;
+    const bool refused = primary == SQLITE_FULL || primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN;
+    // SQLite keeps the system's error only for an I/O error or a file it could not open; a disk
+    // without room is told as such.
+    if (refused)
+        m_writeErrno = primary == SQLITE_FULL ? 0 : writeErrno(m_db, m_path);
+    rollback();
+    close();
+    if (!refused)
+        return rc;
+    m_lastError = rc;
+    removeUnwritten();
+    if (!keepInMemory())
+        return rc;
+    return exec("BEGIN IMMEDIATE");
+}
+
+// The file this run made, its tables never written: it goes, with the files SQLite keeps beside
+// it. Under the check lock, and only while it still holds no more than its first page (which no
+// table fits in) and its log no change, so that nothing another copy wrote meanwhile is lost.
+void SettingsFile::removeUnwritten()
+{
+    if (!std::exchange(m_madeHere, false))
+        return;
+    CheckLock lock(m_path);
+    const QByteArray name = QFile::encodeName(m_path);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return;
+    if (st.st_size > 0) {
+        // The page size, from the header; 1 stands for 65536.
+        QFile file(m_path);
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        const QByteArray header = file.read(18);
+        if (header.size() < 18)
+            return;
+        const int stored = uchar(header[16]) << 8 | uchar(header[17]);
+        if (st.st_size > (stored == 1 ? 65536 : stored))
+            return;
+    }
+    // A log beyond its 32-byte header holds changes.
+    if (QFileInfo(m_path + QStringLiteral("-wal")).size() > 32)
+        return;
+    for (const char* suffix : LogSuffixes) {
+        const QByteArray beside = QFile::encodeName(m_path + suffix);
+        if (::lstat(beside.constData(), &st) == 0 && S_ISREG(st.st_mode))
+            ::unlink(beside.constData());
+    }
+    ::unlink(name.constData());
+    qCWarning(lcStore, "Settings database %s could not be written; removed", qPrintable(m_path));
 }
 
 bool SettingsFile::beginRead()

@@ -179,6 +179,8 @@ private:
     bool keepInMemory();
     int reasonNotKept(const QString& folder) const;
     bool startInMemory();
+    int tablesNotWritten(int rc);
+    void removeUnwritten();
     // Statements run outside a prepared Query.
     int exec(const char* sql);
     bool hasTables();
@@ -196,6 +198,8 @@ private:
     // No file could be made, written or read in the folder: the store works in memory.
     bool m_unkept = false;
     int m_writeErrno = 0;
+    // This connection's open made the file, which holds nothing until its tables are written.
+    bool m_madeHere = false;
     // A read or a change found the file damaged; the next open checks it whole.
     bool m_damaged = false;
     bool m_fullCheck = false;

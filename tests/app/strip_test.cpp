@@ -1,5 +1,7 @@
 #include "StripFixture.h"
 
+#include "FailingDisk.h"
+
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
@@ -98,6 +100,34 @@ TEST_F(StripTest, AFirstStartWhereNoSettingsCanBeKeptRunsOnDefaultsAndSaysWhyOnc
     // The run goes on its defaults, kept in memory.
     EXPECT_EQ(read("Form"), QStringLiteral("250"));
     EXPECT_EQ(read("Side"), QStringLiteral("C"));
+    strip->Form_Unload();
+    EXPECT_EQ(boxes.size(), 1) << "told once";
+    platform::reg::RegistryStore::instance().reload();
+}
+
+// The file is made and then the disk has no room for what the first start writes into it: the
+// strip starts on its defaults all the same and says once, truly, why nothing is kept.
+TEST_F(StripTest, AFirstStartOnADiskThatFillsAfterTheFileIsMadeRunsOnDefaultsAndSaysWhyOnce)
+{
+    const QString saved = qEnvironmentVariable("XDG_CONFIG_HOME");
+    const QString config = folder.filePath(QStringLiteral("full"));
+    qputenv("XDG_CONFIG_HOME", config.toUtf8());
+    platform::reg::RegistryStore::instance().reload();
+    writeCountryFile({ QStringLiteral("BAHRAIN-Manama") });
+
+    bool started = false;
+    {
+        testsupport::FailingDisk disk(testsupport::FailingDisk::NoRoomInLog);
+        started = start();
+    }
+    qputenv("XDG_CONFIG_HOME", saved.toUtf8());
+    EXPECT_TRUE(started);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("تعذر حفظ الإعدادات في المجلد:"))) << boxes[0].text.toStdString();
+    EXPECT_TRUE(boxes[0].text.contains(platform::writeFailureReason(ENOSPC))) << boxes[0].text.toStdString();
+    EXPECT_EQ(read("Form"), QStringLiteral("250"));
+    EXPECT_EQ(read("Side"), QStringLiteral("C"));
+    EXPECT_FALSE(QFile::exists(config + QStringLiteral("/talvira/registry.db")));
     strip->Form_Unload();
     EXPECT_EQ(boxes.size(), 1) << "told once";
     platform::reg::RegistryStore::instance().reload();
