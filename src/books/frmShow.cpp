@@ -5,6 +5,7 @@
 #include "platform/Desktop.h"
 #include "platform/Fonts.h"
 #include "platform/Twips.h"
+#include "platform/WindowStates.h"
 #include "services/ArabicKeyboard.h"
 #include "toolkit/Canvas.h"
 #include "toolkit/Placement.h"
@@ -12,6 +13,7 @@
 #include <QCloseEvent>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QScreen>
 
 namespace {
 
@@ -131,17 +133,32 @@ frmShow::~frmShow()
 void frmShow::showWindow()
 {
     if (!isVisible()) {
-        // The window manager maximises a window on the monitor it stands on.
+        // The window manager maximises a window on the monitor it stands on. Without one nothing
+        // would: the viewer would open at its design size, past the edge of a small or scaled monitor
+        // with its buttons, and under the book lists; it takes that place itself.
         move(tk::homeArea().topLeft());
+        if (platform::withoutWindowManager())
+            setGeometry(maximisedInside());
         showMaximized();
     }
+}
+
+QRect frmShow::maximisedInside() const
+{
+    // Without a window manager there is no frame, and the window is rounded to the screen's pixels
+    // by nothing but itself: on a scaled desktop it keeps a pixel short of the monitor's edges.
+    if (platform::withoutWindowManager()) {
+        const QScreen* home = tk::homeScreen();
+        return home ? tk::fittingArea(home) : QRect();
+    }
+    return tk::homeArea().marginsRemoved(tk::frameMarginsOf(this));
 }
 
 void frmShow::placeList(QWidget* list)
 {
     // The viewer stands maximised over the free area, its buttons along its inner right edge.
     QRect room = tk::homeArea();
-    room.setRight(room.right() - tk::frameMarginsOf(this).right() - platform::px(ButtonWidth));
+    room.setRight(maximisedInside().right() - platform::px(ButtonWidth));
     tk::fitWithin(list, room);
     list->move(room.left(), frameGeometry().top() + platform::px(1500));
 }

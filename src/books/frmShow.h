@@ -13,7 +13,8 @@ public:
     // The viewer when it is loaded, else nullptr.
     static frmShow* loaded();
 
-    // Makes the viewer visible; it opens maximised.
+    // Makes the viewer visible; it opens maximised (with no window manager to maximise it, it takes
+    // the free area of the home monitor itself).
     void showWindow();
 
     tk::MultiLineTextBox* Text1 = nullptr;
@@ -43,6 +44,8 @@ protected:
 private:
     frmShow();
     void Form_Resize();
+    // The viewer's inside as it stands maximised over the free area of the home monitor.
+    QRect maximisedInside() const;
     // A button's top in the viewer's design (twips).
     int designTop(const tk::CommandButton* b) const;
     void Form_Unload();

@@ -196,6 +196,16 @@ void askTitleBarOnly(QWidget* window)
         WindowAsks::of(window)->titleBarOnly = true;
 }
 
+bool withoutWindowManager()
+{
+#ifdef TALVIRA_HAVE_X11
+    Display* d = x11Display();
+    return d && longsOf(d, DefaultRootWindow(d), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).isEmpty();
+#else
+    return false;
+#endif
+}
+
 std::optional<QMargins> askFrameExtents(QWindow* window)
 {
 #ifdef TALVIRA_HAVE_X11
@@ -205,7 +215,7 @@ std::optional<QMargins> askFrameExtents(QWindow* window)
     const Window root = DefaultRootWindow(d);
     const Atom request = XInternAtom(d, "_NET_REQUEST_FRAME_EXTENTS", False);
     // Without a window manager there is no frame; one that takes no such requests gives no answer.
-    if (longsOf(d, root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).isEmpty())
+    if (withoutWindowManager())
         return QMargins();
     if (!longsOf(d, root, "_NET_SUPPORTED", XA_ATOM).contains(request))
         return std::nullopt;

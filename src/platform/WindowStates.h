@@ -26,6 +26,11 @@ void askTitleBarOnly(QWidget* window);
 // when the window manager takes no such requests or has not answered within a moment.
 std::optional<QMargins> askFrameExtents(QWindow* window);
 
+// Whether the X11 display has no window manager (none has announced itself on the root window), so
+// that nothing frames, maximises or stacks the program's windows but the program itself. False off an
+// X11 display, where the platform does that (the headless one maximises a window itself).
+bool withoutWindowManager();
+
 // Where the window stands on the screen now (the top left corner of its inside, in the desktop's
 // coordinates), as the window system has it: Qt's own idea of it follows the window system's reports
 // as it reads them, and a report read late may tell where the window stood before. Nothing without

@@ -189,14 +189,9 @@ TEST_P(PaintedWindows, EveryBoxAndWindowOfTheStripShowsAsItPaintsItself)
         expectShownAsPainted(titles, true, "the supplication book's titles");
         expectShownAsPainted(viewer, false, "the viewer");
         // Reading in the viewer brings it over the titles: a click on its text near its top, which the
-        // titles leave showing also where no window manager maximises the viewer and they stand over
-        // most of it.
+        // titles leave showing.
         desk.clickIn(viewer, QPoint(viewer.client.width() - px(400) - 40, 40));
         expectShownAsPainted(viewer, false, "the viewer after a click on its text");
-        // Without a window manager the viewer is not maximised, and the titles cover its buttons.
-        if (bare()) {
-            return;
-        }
         const QSet<unsigned long> withBook = ids();
         desk.clickIn(viewer, QPoint(viewer.client.width() - px(200), px(2160 + 967)));
         const XWindow sahifa = waitForNew(withBook);

@@ -59,8 +59,7 @@ protected:
         return found;
     }
 
-    // A click on the viewer's text above where the lists stand, which is all of the viewer that a list
-    // leaves uncovered on a bare server, where nothing makes the viewer fill the screen.
+    // A click on the viewer's text above where the lists stand.
     void clickText(const XWindow& viewer) { clickAt(viewer, QPoint(viewer.client.width() / 2, px(1500) / 2)); }
     void clickButton(const XWindow& viewer, viewerplaces::Button b)
     {

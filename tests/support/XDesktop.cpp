@@ -887,7 +887,9 @@ bool XDesktop::holdsProgramWindow(unsigned long w)
 #endif
 }
 
-XPaint XDesktop::paint(unsigned long id)
+XPaint XDesktop::paint(unsigned long id) { return paint(id, QRect(QPoint(0, 0), m_screen)); }
+
+XPaint XDesktop::paint(unsigned long id, const QRect& part)
 {
     XPaint out;
 #ifdef TALVIRA_HAVE_X11
@@ -918,7 +920,7 @@ XPaint XDesktop::paint(unsigned long id)
     const XWindow w = window(id);
     if (!w || !w.viewable)
         return out;
-    const QRect shown = w.client.intersected(QRect(QPoint(0, 0), m_screen));
+    const QRect shown = w.client.intersected(QRect(QPoint(0, 0), m_screen)).intersected(part);
     if (shown.isEmpty())
         return out;
     // What of the program stands over the window: the top-level windows above the one that holds it
@@ -967,6 +969,7 @@ XPaint XDesktop::paint(unsigned long id)
         XDestroyImage(own);
 #else
     Q_UNUSED(id);
+    Q_UNUSED(part);
 #endif
     return out;
 }

@@ -180,6 +180,9 @@ public:
     // from the screen from then on (the server still shows them as before); on a server without the
     // Composite extension the test fails.
     XPaint paint(unsigned long id);
+    // The same over `part` of the screen alone (root coordinates): the pixels of the window's inside
+    // that lie within it.
+    XPaint paint(unsigned long id, const QRect& part);
     // A black window of another program (here, the test's own) over `area` of the screen, outside the
     // window manager's hands; its id, for removeCover.
     unsigned long cover(QRect area);
