@@ -1,9 +1,13 @@
 #include "platform/ZoneOffsets.h"
 
 #include <QDate>
-#include <QFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -58,8 +62,13 @@ private:
     qsizetype m_at = 0;
 };
 
-// POSIX's [+-]hh[:mm[:ss]]; hours up to 167 as in the zone file's extended rules.
-bool readHms(const QByteArray& s, qsizetype& at, qint64& seconds)
+// The offsets a zone file may hold, -24:59:59 to 25:59:59.
+constexpr qint64 kLowestOffset = -89999;
+constexpr qint64 kHighestOffset = 93599;
+
+// POSIX's [+-]hh[:mm[:ss]]; hours up to `maxHours`: 24 for an offset, 167 for the time of a change as
+// in the zone file's extended rules.
+bool readHms(const QByteArray& s, qsizetype& at, qint64& seconds, int maxHours)
 {
     int sign = 1;
     if (at < s.size() && (s[at] == '+' || s[at] == '-'))
@@ -77,7 +86,7 @@ bool readHms(const QByteArray& s, qsizetype& at, qint64& seconds)
         if (at == from)
             return false;
     }
-    if (parts[0] > 167 || parts[1] > 59 || parts[2] > 59)
+    if (parts[0] > maxHours || parts[1] > 59 || parts[2] > 59)
         return false;
     seconds = sign * (parts[0] * 3600 + parts[1] * 60 + parts[2]);
     return true;
@@ -130,7 +139,7 @@ bool readDate(const QByteArray& s, qsizetype& at, PosixRule::Date& date)
     date.time = 7200;
     if (at < s.size() && s[at] == '/') {
         ++at;
-        return readHms(s, at, date.time);
+        return readHms(s, at, date.time, 167);
     }
     return true;
 }
@@ -140,7 +149,7 @@ std::optional<PosixRule> readRule(const QByteArray& s)
     PosixRule rule;
     qsizetype at = 0;
     qint64 west = 0;
-    if (!readName(s, at) || !readHms(s, at, west))
+    if (!readName(s, at) || !readHms(s, at, west, 24))
         return std::nullopt;
     rule.stdOffset = int(-west);
     if (at == s.size())
@@ -150,7 +159,7 @@ std::optional<PosixRule> readRule(const QByteArray& s)
     rule.hasDst = true;
     rule.dstOffset = rule.stdOffset + 3600;
     if (at < s.size() && s[at] != ',') {
-        if (!readHms(s, at, west))
+        if (!readHms(s, at, west, 24))
             return std::nullopt;
         rule.dstOffset = int(-west);
     }
@@ -218,6 +227,35 @@ int offsetByRule(const PosixRule& rule, qint64 instant)
     return offset;
 }
 
+// The bytes of the file at `path` when it is a regular file (a link to one included) of at most 1 MB;
+// the largest zone file is under 4 kB in a slim database and under 8 kB in a fat one. Anything else
+// is refused without waiting on it: a FIFO or a device planted under a zone's name would block the
+// start in open() or read() for good, and a directory or a device is no zone file.
+std::optional<QByteArray> readRegularFile(const QByteArray& path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    constexpr off_t kLargest = 1 << 20;
+    std::optional<QByteArray> bytes;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kLargest) {
+        bytes.emplace(qsizetype(info.st_size), Qt::Uninitialized);
+        qsizetype got = 0;
+        while (bytes && got < bytes->size()) {
+            const ssize_t n = ::read(fd, bytes->data() + got, std::size_t(bytes->size() - got));
+            if (n < 0 && errno != EINTR)
+                bytes.reset();
+            else if (n == 0)
+                bytes->truncate(got); // it shrank meanwhile: what it holds now, a cut one failing as damaged
+            else if (n > 0)
+                got += n;
+        }
+    }
+    ::close(fd);
+    return bytes;
+}
+
 // The zone file of that name under TZDIR, or the system's folder, as it is on the disk now.
 std::optional<Zone> readZone(const QByteArray& name)
 {
@@ -225,11 +263,11 @@ std::optional<Zone> readZone(const QByteArray& name)
     if (name.isEmpty() || name.startsWith('/') || name.contains(".."))
         return std::nullopt;
     const QByteArray dir = qgetenv("TZDIR");
-    QFile file(QString::fromLocal8Bit((dir.isEmpty() ? QByteArrayLiteral("/usr/share/zoneinfo") : dir) + '/' + name));
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> file
+        = readRegularFile((dir.isEmpty() ? QByteArrayLiteral("/usr/share/zoneinfo") : dir) + '/' + name);
+    if (!file)
         return std::nullopt;
-    // The largest zone file is under 4 kB in a slim database and under 8 kB in a fat one.
-    const QByteArray bytes = file.read(1 << 20);
+    const QByteArray& bytes = *file;
     Reader in(bytes);
 
     // The header, and the block of 32-bit data every version has; version 2 and later repeat it with
@@ -257,7 +295,10 @@ std::optional<Zone> readZone(const QByteArray& name)
             t = in.byte();
         std::vector<int> offsets(static_cast<std::size_t>(typeCount));
         for (int& offset : offsets) {
-            offset = int(in.integer(4));
+            const qint64 value = in.integer(4);
+            if (value < kLowestOffset || value > kHighestOffset)
+                return false;
+            offset = int(value);
             in.skip(2); // is-DST and the abbreviation's place
         }
         in.skip(charCount + leapCount * (width + 4) + isStdCount + isUtCount);
@@ -277,14 +318,17 @@ std::optional<Zone> readZone(const QByteArray& name)
         return zone;
     if (!readBlock(8, zone))
         return std::nullopt;
-    // The footer: the rule between two line ends; an empty one leaves the last offset in force.
-    if (in.has(1) && bytes[in.at()] == '\n') {
-        const qsizetype close = bytes.indexOf('\n', in.at() + 1);
-        if (close > in.at() + 1) {
-            zone.rule = readRule(bytes.mid(in.at() + 1, close - in.at() - 1));
-            if (!zone.rule)
-                return std::nullopt;
-        }
+    // The footer: the rule between two line ends, which end the file; an empty one leaves the last
+    // offset in force. Without its closing line end the file was cut short, and the rule it lost would
+    // leave the last listed offset standing for ever after: such a file is damaged.
+    const qsizetype open = in.at();
+    if (bytes.size() - open < 2 || bytes[open] != '\n' || bytes.back() != '\n'
+        || bytes.indexOf('\n', open + 1) != bytes.size() - 1)
+        return std::nullopt;
+    if (bytes.size() - open > 2) {
+        zone.rule = readRule(bytes.mid(open + 1, bytes.size() - open - 2));
+        if (!zone.rule)
+            return std::nullopt;
     }
     return zone;
 }

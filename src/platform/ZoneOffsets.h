@@ -13,8 +13,10 @@
 namespace platform {
 
 // The offset in seconds east of UTC that `zone` shows while its own clock reads `hour`:00, for each day
-// of `year` from 1 January on. Empty when `zone` names no zone of the tz database (an empty name, which
-// would be the system's own zone, included) or its file cannot be read.
+// of `year` from 1 January on, each within -24:59:59 to 25:59:59. Empty when `zone` names no zone of
+// the tz database (an empty name, which would be the system's own zone, included), or its file cannot
+// be read, is no regular file (a FIFO or a device is refused without waiting on it), or is damaged: cut
+// short, its rule for later times included, or holding an offset outside what the format allows.
 std::vector<int> dailyOffsets(const QByteArray& zone, int year, int hour);
 
 } // namespace platform

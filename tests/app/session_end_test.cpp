@@ -8,9 +8,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <functional>
 
 #include "TestSupport.h"
@@ -25,6 +29,9 @@ public:
     explicit RunningProgram(const QString& home) : m_home(home) {}
 
     QString configFolder() const { return m_home + QStringLiteral("/.config"); }
+
+    // Set in the program's environment at its next start, over the test's own.
+    void setVariable(const QString& name, const QString& value) { m_variables.insert(name, value); }
 
     QString setting(const QString& name) const
     {
@@ -67,6 +74,7 @@ public:
             env.insert(QStringLiteral("DISPLAY"), display);
         // The program says when it has painted its strip: its event loop runs then.
         env.insert(QStringLiteral("TALVIRA_REPORT_FIRST_PAINT"), QStringLiteral("1"));
+        env.insert(m_variables);
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         testsupport::endWithThisProcess(m_process);
@@ -127,6 +135,7 @@ public:
 
 private:
     QString m_home;
+    QProcessEnvironment m_variables;
     QProcess m_process;
 };
 
@@ -220,6 +229,47 @@ TEST(StartUp, AStartWithNothingChangedWritesNothing)
     EXPECT_EQ(stamp(entry), entryBefore);
     EXPECT_EQ(program.setting(QStringLiteral("Form")), QStringLiteral("250"));
 }
+
+// The default city's zone file, in the database TZDIR names, is a FIFO: one no one writes to, whose
+// opening waits for a writer, or one reached through a link with a writer that writes nothing, whose
+// reading waits for data. The strip starts and paints all the same, on the file's own times.
+struct ZoneFileCase {
+    const char* name;
+    bool throughALinkWithAWriter;
+};
+
+class FifoAsTheZoneFile : public ::testing::TestWithParam<ZoneFileCase> {};
+
+TEST_P(FifoAsTheZoneFile, TheStripStillPaints)
+{
+    if (!QFileInfo::exists(testsupport::binDir() + QStringLiteral("/talvira")))
+        GTEST_SKIP() << "the program is not built";
+    QTemporaryDir zones;
+    ASSERT_TRUE(QDir(zones.path()).mkpath(QStringLiteral("Asia")));
+    const QString zone = zones.path() + QStringLiteral("/Asia/Bahrain");
+    const QString fifo = GetParam().throughALinkWithAWriter ? zones.path() + QStringLiteral("/pipe") : zone;
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    int writer = -1;
+    const auto closeWriter = qScopeGuard([&] {
+        if (writer >= 0)
+            ::close(writer);
+    });
+    if (GetParam().throughALinkWithAWriter) {
+        writer = ::open(QFile::encodeName(fifo).constData(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(writer, 0);
+        ASSERT_TRUE(QFile::link(fifo, zone));
+    }
+    QTemporaryDir home;
+    RunningProgram program(home.path());
+    program.setVariable(QStringLiteral("TZDIR"), zones.path());
+    // A start that waits on the file fails here at the deadline, and the program is ended with the test.
+    ASSERT_TRUE(program.start());
+    EXPECT_TRUE(program.endWith(SIGTERM));
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, FifoAsTheZoneFile,
+    ::testing::Values(ZoneFileCase{"NoOneWrites", false}, ZoneFileCase{"ThroughALinkWithAWriter", true}),
+    [](const ::testing::TestParamInfo<ZoneFileCase>& info) { return std::string(info.param.name); });
 
 TEST(DisplayLost, TheXServerGoingAwayStillSavesTheDayOffsetAndTheCity)
 {

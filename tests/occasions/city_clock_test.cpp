@@ -191,14 +191,7 @@ namespace {
 // database; the first day that differs, or none.
 std::optional<QDate> firstDayOffGlibc(const QByteArray& zone, int year)
 {
-    const std::vector<int> read = platform::dailyOffsets(zone, year, 12);
-    if (read.size() != std::size_t(QDate(year, 1, 1).daysInYear()))
-        return QDate(year, 1, 1);
-    for (QDate d(year, 1, 1); d.year() == year; d = d.addDays(1)) {
-        if (read[std::size_t(d.dayOfYear() - 1)] != testsupport::noonOffsetByMktime(zone, year, d.month(), d.day()))
-            return d;
-    }
-    return std::nullopt;
+    return testsupport::firstDayOffMktime(platform::dailyOffsets(zone, year, 12), zone, year);
 }
 
 } // namespace

@@ -3,12 +3,14 @@
 // state the rules it needs instead of any release's, and hand the folder to glibc through TZDIR.
 
 #include <QByteArray>
+#include <QDate>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <ctime>
 #include <optional>
+#include <vector>
 
 #include "TestSupport.h"
 
@@ -72,6 +74,19 @@ inline int noonOffsetByMktime(const QByteArray& zone, int year, int month, int d
     }
     tzset();
     return int(noon.tm_gmtoff);
+}
+
+// The first day of `year` on which `offsets` (one for each day from 1 January, at 12:00 on the zone's
+// clock) differ from what glibc's mktime finds in the database TZDIR names; none when every day agrees.
+inline std::optional<QDate> firstDayOffMktime(const std::vector<int>& offsets, const QByteArray& zone, int year)
+{
+    if (offsets.size() != std::size_t(QDate(year, 1, 1).daysInYear()))
+        return QDate(year, 1, 1);
+    for (QDate d(year, 1, 1); d.year() == year; d = d.addDays(1)) {
+        if (offsets[std::size_t(d.dayOfYear() - 1)] != noonOffsetByMktime(zone, year, d.month(), d.day()))
+            return d;
+    }
+    return std::nullopt;
 }
 
 } // namespace testsupport
