@@ -1,7 +1,9 @@
 #pragma once
-// Gives the keyboard back to the strip when a box it opened closes. Window managers hand the focus of a
-// closed box to some other window of their choosing, and some (openbox) never choose a utility window
-// such as the strip: the strip would stay deaf to the keys until clicked again.
+// Gives the keyboard back to the strip when a box of the program's closes while it has the keyboard,
+// those that come at start-up included. Window managers hand the focus of a closed box to some other
+// window of their choosing, and some (openbox) never choose a utility window such as the strip, or
+// none at all: the strip would stay deaf to the keys until clicked again. A box that closes while the
+// user works in another program leaves the keyboard there.
 
 #include <QObject>
 #include <QPointer>
@@ -17,9 +19,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // Whether the keyboard is in the program now, as a box closes.
+    static bool hadKeyboard();
     void giveBack();
 
     QPointer<QWidget> m_strip;
-    // A box opened while the strip had the keyboard, or one that followed it, is open.
+    // The last box to close had the keyboard as it closed.
     bool m_owed = false;
 };

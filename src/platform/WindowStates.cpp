@@ -341,6 +341,82 @@ private:
     QList<Watched> m_watched;
 };
 
+// Where the keyboard is, as the window system reports its moves to the program's windows.
+class KeyboardReports : public QAbstractNativeEventFilter {
+public:
+    // Lives as long as the program once started.
+    static void start()
+    {
+        if (!s_running)
+            s_running = new KeyboardReports;
+    }
+    static KeyboardReports* running() { return s_running; }
+
+    bool inProgram() const { return m_in; }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* e = static_cast<const xcb_generic_event_t*>(message);
+        const auto kind = e->response_type & ~0x80;
+        if (kind != XCB_FOCUS_IN && kind != XCB_FOCUS_OUT)
+            return false;
+        // Only the program's own windows ask for these reports. Those about the window under the
+        // pointer, about a window inside the one that had the keyboard, and the keyboard lent to a
+        // grab (a window manager's key binding) tell nothing of where the keys go after.
+        const auto* f = reinterpret_cast<const xcb_focus_in_event_t*>(e);
+        if (f->detail == XCB_NOTIFY_DETAIL_POINTER)
+            return false;
+        if (kind == XCB_FOCUS_IN)
+            m_in = true;
+        else if (f->detail != XCB_NOTIFY_DETAIL_INFERIOR && f->mode != XCB_NOTIFY_MODE_GRAB)
+            m_in = false;
+        return false;
+    }
+
+private:
+    KeyboardReports()
+    {
+        m_in = focusNow();
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+
+    // Where the keyboard is now, asked of the window system.
+    static bool focusNow()
+    {
+        Display* d = x11Display();
+        Window focus = None;
+        int revert = 0;
+        XGetInputFocus(d, &focus, &revert);
+        QList<Window> own;
+        for (QWindow* w : QGuiApplication::allWindows()) {
+            if (w->handle())
+                own.append(Window(w->winId()));
+        }
+        // None, PointerRoot and the root window are none of the program's windows; the focus may
+        // rest on a window inside one of them.
+        const Window root = DefaultRootWindow(d);
+        for (Window w = focus; w != None && w != PointerRoot && w != root;) {
+            if (own.contains(w))
+                return true;
+            Window top = None;
+            Window up = None;
+            Window* children = nullptr;
+            unsigned int count = 0;
+            if (!XQueryTree(d, w, &top, &up, &children, &count))
+                break;
+            if (children)
+                XFree(children);
+            w = up;
+        }
+        return false;
+    }
+
+    static inline KeyboardReports* s_running = nullptr;
+    bool m_in = false;
+};
+
 } // namespace
 #endif
 
@@ -381,6 +457,23 @@ void answersFromNow(QWidget* window)
 #else
     Q_UNUSED(window);
 #endif
+}
+
+void watchKeyboard()
+{
+#ifdef TALVIRA_HAVE_X11
+    if (x11Display())
+        KeyboardReports::start();
+#endif
+}
+
+std::optional<bool> keyboardInProgram()
+{
+#ifdef TALVIRA_HAVE_X11
+    if (KeyboardReports* reports = KeyboardReports::running())
+        return reports->inProgram();
+#endif
+    return std::nullopt;
 }
 
 } // namespace platform

@@ -48,4 +48,16 @@ void watchPlaceAnswers(QWidget* window, std::function<void(QPoint)> answered);
 // answer. Nothing for a window not watched.
 void answersFromNow(QWidget* window);
 
+// Follows the window system's reports of where the keyboard (the input focus) goes, from now on, for
+// keyboardInProgram(). Nothing without an X11 display.
+void watchKeyboard();
+
+// Whether the keyboard is in one of the program's windows as the window system last reported it to
+// the program: the reports come in order with everything else it sends, so a request to close a box
+// that was sent after the user went to another program finds the keyboard gone, and a box that is
+// being hidden has it still. Qt holds on to a focus it lost for a moment, in case it comes back, and
+// learns too late of a focus taken by a window that closes. Nothing without an X11 display or before
+// watchKeyboard().
+std::optional<bool> keyboardInProgram();
+
 } // namespace platform

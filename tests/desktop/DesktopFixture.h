@@ -86,6 +86,17 @@ protected:
     // runs on, comes up); "" when no offset does.
     static QString dayOffset(bool withReminders)
     {
+        return dayOffsetWhere([&](int rows) { return (rows > 0) == withReminders; });
+    }
+    // A day offset that moves the Hijri date to a day with `boxes` reminder rows: as many boxes come
+    // one after the other at start; "" when no offset does.
+    static QString dayOffsetWithBoxes(int boxes)
+    {
+        return dayOffsetWhere([&](int rows) { return rows == boxes; });
+    }
+    // The first day offset whose day has a number of reminder rows that `wanted` takes; "" when none.
+    static QString dayOffsetWhere(const std::function<bool(int)>& wanted)
+    {
         using platform::DateFunctions;
         const platform::CalendarMode mode = DateFunctions::calendarMode();
         DateFunctions::setCalendar(platform::CalendarMode::Hijri);
@@ -94,7 +105,7 @@ protected:
             const QDate day = fixedClock().date().addDays(-offset);
             const QString key = DateFunctions::format(day, QStringLiteral("dd")) + u' ' + DateFunctions::format(day, QStringLiteral("mm"));
             const auto& rows = occasions::OccasionTables::instance().dayOccasionTable();
-            if (std::any_of(rows.begin(), rows.end(), [&](const occasions::DayOccasionEntry& r) { return r.key == key; }) == withReminders)
+            if (wanted(int(std::count_if(rows.begin(), rows.end(), [&](const occasions::DayOccasionEntry& r) { return r.key == key; }))))
                 found = QString::number(offset);
         }
         DateFunctions::setCalendar(mode);

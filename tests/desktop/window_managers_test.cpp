@@ -98,29 +98,73 @@ TEST_P(UnderWindowManager, RemindersHaveNoTaskbarButtonAndCloseWithEnterAndEscap
     }
 }
 
-// The day's box, opened from the strip, takes the keyboard; once it has closed the strip has the
-// keyboard back, and Enter on the button pressed before opens the box again.
-TEST_P(UnderWindowManager, TheStripHasTheKeyboardBackWhenItsBoxCloses)
+// Under each window manager, and without one.
+class KeyboardUnderWindowManager : public UnderWindowManager {};
+
+// A box of the program's that closes while it has the keyboard gives the keyboard back to the strip:
+// the day's reminder at start-up, before the strip ever had it, and the day's box opened from the
+// strip, which takes the keyboard by itself; Enter on the button pressed before then opens the box
+// again. A box that closes while the user works in another program leaves the keyboard there.
+TEST_P(KeyboardUnderWindowManager, TheStripHasTheKeyboardBackWhenItsBoxCloses)
 {
     START_DESKTOP(QSize(1280, 800), {}, QString::fromLatin1(GetParam()));
-    ASSERT_TRUE(startProgram()) << desk.report();
-    clickUnfold();
-    ASSERT_TRUE(waitStripHeight(px(2625)));
-    for (const char* opening : { "a click", "Enter" }) {
-        SCOPED_TRACE(opening);
-        const QSet<unsigned long> before = ids();
-        if (QLatin1String(opening) == QLatin1String("a click"))
-            clickToday();
-        else
-            desk.key(QStringLiteral("Return"));
-        const XWindow box = waitForNew(before, testsupport::kWaitMs, QStringLiteral("المناسبات الإسلامية"));
+    // One reminder: nothing opens after its box.
+    const QString oneReminder = dayOffsetWithBoxes(1);
+    ASSERT_FALSE(oneReminder.isEmpty()) << "no day with one reminder within the day offset's reach of the fixed day";
+    desk.setProgramClock(fixedClock());
+    desk.presetSettings({ { QStringLiteral("Helal"), oneReminder } });
+    ASSERT_TRUE(desk.startProgram()) << desk.report();
+
+    const QString daysBox = QStringLiteral("المناسبات الإسلامية");
+    struct Case {
+        const char* what;
+        std::function<void()> open;
+        QString title;      // in the box's title
+        bool clickIn;       // the user clicks into the box first, as the box may come without the keyboard
+        bool goesElsewhere; // the user moves to another program, and closes the box from a pager
+    };
+    const Case cases[] = {
+        { "the reminder at start-up", [] {}, QStringLiteral("تلفيرا"), true, false },
+        { "a click on the day's button",
+          [&] {
+              clickUnfold();
+              EXPECT_TRUE(waitStripHeight(px(2625))) << "the strip did not unfold";
+              clickToday();
+          },
+          daysBox, false, false },
+        { "Enter", [&] { desk.key(QStringLiteral("Return")); }, daysBox, false, false },
+        { "Enter, then another program", [&] { desk.key(QStringLiteral("Return")); }, daysBox, false, true },
+    };
+    QSet<unsigned long> before; // the program had no window before it started
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.open();
+        const XWindow box = waitForNew(before, testsupport::kWaitMs, c.title);
         ASSERT_TRUE(box) << "no box opened";
+        if (c.clickIn)
+            desk.clickIn(box, QPoint(box.client.width() / 2, box.client.height() / 2));
         ASSERT_TRUE(XDesktop::waitUntil([&] { return desk.focusWindow() == box.id; })) << "the box has not the keyboard";
-        desk.key(QStringLiteral("Escape"));
-        ASSERT_TRUE(XDesktop::waitUntil([&] { return !shown(box.id); })) << "Escape left the box open";
-        EXPECT_TRUE(waitStripFocus()) << "the strip has not the keyboard back";
+        if (!c.goesElsewhere) {
+            desk.key(QStringLiteral("Escape"));
+            ASSERT_TRUE(XDesktop::waitUntil([&] { return !shown(box.id); })) << "Escape left the box open";
+            EXPECT_TRUE(waitStripFocus()) << "the strip has not the keyboard back";
+            before = ids();
+            continue;
+        }
+        // Out of the way of the strip and the box.
+        const unsigned long other = desk.otherProgramWindow(QRect(20, 560, 240, 160), QStringLiteral("another program"));
+        ASSERT_TRUE(desk.moveKeyboardTo(other));
+        ASSERT_TRUE(XDesktop::waitUntil([&] { return desk.focusWindow() == other; })) << "the other program has not the keyboard";
+        desk.closeWindow(box.id);
+        ASSERT_TRUE(XDesktop::waitUntil([&] { return !shown(box.id); })) << "the box stayed open";
+        ASSERT_TRUE(desk.caughtUp(strip().id, other)) << desk.report();
+        EXPECT_EQ(desk.focusWindow(), other) << "the keyboard left the other program (the strip is " << strip().id << ")";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Managers, KeyboardUnderWindowManager,
+                         ::testing::Values("openbox", "icewm", "fluxbox", "metacity", "xfwm4", "none"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(Managers, UnderWindowManager, ::testing::Values("openbox", "icewm", "fluxbox", "metacity", "xfwm4"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });

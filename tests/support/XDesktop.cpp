@@ -768,10 +768,138 @@ void XDesktop::closeWindow(unsigned long id)
     e.xclient.format = 32;
     e.xclient.data.l[0] = CurrentTime;
     e.xclient.data.l[1] = 2; // from a pager or tool, like a user's request
+    if (!hasWindowManager()) {
+        e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+        e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
+        XSendEvent(d, Window(id), False, NoEventMask, &e);
+        XFlush(d);
+        return;
+    }
     XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
     XFlush(d);
 #else
     Q_UNUSED(id);
+#endif
+}
+
+unsigned long XDesktop::otherProgramWindow(QRect area, const QString& title)
+{
+#ifdef TALVIRA_HAVE_X11
+    if (!m_x)
+        return 0;
+    Display* d = dpy(m_x);
+    const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), area.x(), area.y(), unsigned(area.width()),
+                                         unsigned(area.height()), 0, BlackPixel(d, DefaultScreen(d)),
+                                         WhitePixel(d, DefaultScreen(d)));
+    const QByteArray name = title.toUtf8();
+    XChangeProperty(d, w, XInternAtom(d, "_NET_WM_NAME", False), XInternAtom(d, "UTF8_STRING", False), 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(name.constData()), int(name.size()));
+    // It takes the keyboard when the window manager hands it over, as an editor or a terminal does.
+    XWMHints hints {};
+    hints.flags = InputHint | StateHint;
+    hints.input = True;
+    hints.initial_state = NormalState;
+    XSetWMHints(d, w, &hints);
+    // Where it was asked to stand, not where the window manager would place it.
+    ::XSizeHints size {};
+    size.flags = USPosition | USSize;
+    size.x = area.x();
+    size.y = area.y();
+    size.width = area.width();
+    size.height = area.height();
+    XSetWMNormalHints(d, w, &size);
+    XMapRaised(d, w);
+    XSync(d, False);
+    return w;
+#else
+    Q_UNUSED(area);
+    Q_UNUSED(title);
+    return 0;
+#endif
+}
+
+bool XDesktop::moveKeyboardTo(unsigned long id)
+{
+#ifdef TALVIRA_HAVE_X11
+    if (!m_x || !id)
+        return false;
+    if (!hasWindowManager()) {
+        XSetInputFocus(dpy(m_x), Window(id), RevertToParent, CurrentTime);
+        XSync(dpy(m_x), False);
+        return true;
+    }
+    XWindow w = window(id);
+    return clickIn(w, QPoint(w.client.width() / 2, w.client.height() / 2));
+#else
+    Q_UNUSED(id);
+    return false;
+#endif
+}
+
+bool XDesktop::caughtUp(unsigned long programWindow, unsigned long ownWindow)
+{
+#ifdef TALVIRA_HAVE_X11
+    if (!m_x)
+        return false;
+    Display* d = dpy(m_x);
+    const Window root = DefaultRootWindow(d);
+    const Atom protocols = XInternAtom(d, "WM_PROTOCOLS", False);
+    const Atom ping = XInternAtom(d, "_NET_WM_PING", False);
+    // A program answers a ping by sending it back to the root window, for the window manager.
+    XWindowAttributes rootAttributes;
+    XGetWindowAttributes(d, root, &rootAttributes);
+    XSelectInput(d, root, rootAttributes.your_event_mask | StructureNotifyMask | SubstructureNotifyMask);
+    bool answered = true;
+    // What the program does on what it read before runs in the same turn of its work as reading it, or
+    // in the turn after: the second answer comes after both.
+    for (long round = 1; round <= 2; ++round) {
+        XEvent e {};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = programWindow;
+        e.xclient.message_type = protocols;
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = long(ping);
+        e.xclient.data.l[1] = round; // the time stamp, which the answer carries back
+        e.xclient.data.l[2] = long(programWindow);
+        XSendEvent(d, Window(programWindow), False, NoEventMask, &e);
+        XFlush(d);
+        answered = waitWhileRunning([&] {
+            XEvent reply;
+            while (XCheckTypedWindowEvent(d, root, ClientMessage, &reply)) {
+                if (reply.xclient.message_type == protocols && Atom(reply.xclient.data.l[0]) == ping
+                    && reply.xclient.data.l[1] == round && Window(reply.xclient.data.l[2]) == programWindow)
+                    return true;
+            }
+            return false;
+        });
+        if (!answered)
+            break;
+    }
+    // Nothing else here reads the events the root window brought meanwhile.
+    XSelectInput(d, root, rootAttributes.your_event_mask);
+    XSync(d, True);
+    if (!answered || !hasWindowManager())
+        return answered;
+    // The window manager reads its requests in the order they reached the server: once it has done
+    // the test's, it has done the program's before it.
+    const auto above = [&](bool on) {
+        XEvent e {};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = Window(ownWindow);
+        e.xclient.message_type = XInternAtom(d, "_NET_WM_STATE", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = on ? 1 : 0;
+        e.xclient.data.l[1] = long(XInternAtom(d, "_NET_WM_STATE_ABOVE", False));
+        e.xclient.data.l[3] = 2;
+        XSendEvent(d, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+        XFlush(d);
+        return waitUntil([&] { return window(ownWindow).hasState("_NET_WM_STATE_ABOVE") == on; });
+    };
+    return above(!window(ownWindow).hasState("_NET_WM_STATE_ABOVE"));
+#else
+    Q_UNUSED(programWindow);
+    Q_UNUSED(ownWindow);
+    return false;
 #endif
 }
 

@@ -157,8 +157,21 @@ public:
     // The screen's monitors as the server reports them.
     QList<XMonitor> monitors();
 
-    // Asks the window manager to close the window, as its close button does (_NET_CLOSE_WINDOW).
+    // Asks the window manager to close the window, as its close button does (_NET_CLOSE_WINDOW); on a
+    // bare server the test asks the window itself, as a window manager would (WM_DELETE_WINDOW).
     void closeWindow(unsigned long id);
+    // A window of another program (here, the test's own) over `area` of the screen, handed to the
+    // window manager as any program's window is and titled `title`; its id. It stays until the desktop
+    // stops.
+    unsigned long otherProgramWindow(QRect area, const QString& title);
+    // The user moves the keyboard to the window `id` of another program: a click into it where a window
+    // manager hands the keyboard over on a click; without one, that program takes the keyboard itself.
+    bool moveKeyboardTo(unsigned long id);
+    // True once the program and the window manager have done what they were asked before the call
+    // (the program's own requests to the window manager included): the program answers two pings in a
+    // row, as it reads them between the rest of its work, and then the window manager answers a
+    // request about a window of the test's own (`ownWindow`, from otherProgramWindow()).
+    bool caughtUp(unsigned long programWindow, unsigned long ownWindow);
     // Asks the window manager to minimise the window, as its minimise button does (WM_CHANGE_STATE).
     bool minimize(unsigned long id);
 
