@@ -828,7 +828,15 @@ bool XDesktop::moveKeyboardTo(unsigned long id)
         XSync(dpy(m_x), False);
         return true;
     }
-    XWindow w = window(id);
+    // Where the window manager has put it, once it has framed and mapped it.
+    XWindow w;
+    if (!waitUntil([&] {
+            w = window(id);
+            return w.viewable && w.framed;
+        })) {
+        ADD_FAILURE() << "the window manager did not show the window " << id;
+        return false;
+    }
     return clickIn(w, QPoint(w.client.width() / 2, w.client.height() / 2));
 #else
     Q_UNUSED(id);
