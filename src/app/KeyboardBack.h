@@ -1,9 +1,10 @@
 #pragma once
 // Gives the keyboard back to the strip when a box of the program's closes while it has the keyboard,
 // those that come at start-up included. Window managers hand the focus of a closed box to some other
-// window of their choosing, and some (openbox) never choose a utility window such as the strip, or
-// none at all: the strip would stay deaf to the keys until clicked again. A box that closes while the
-// user works in another program leaves the keyboard there.
+// window of their choosing, some (openbox) never choose a utility window such as the strip, and
+// without a window manager the keyboard falls to the desktop: the strip would stay deaf to the keys
+// until clicked again. A box that closes while the user works in another program leaves the keyboard
+// there.
 
 #include <QObject>
 #include <QPointer>
