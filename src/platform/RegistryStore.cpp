@@ -297,6 +297,7 @@ long RegistryStore::openKey(HKEY parent, const QString& subKey, uint32_t access,
 
 long RegistryStore::createKey(HKEY parent, const QString& subKey, uint32_t access, HKEY* result, bool* created)
 {
+    m_db->followLiveFile();
     if (!result)
         return ERROR_INVALID_PARAMETER;
     QStringList parts;
@@ -321,44 +322,46 @@ long RegistryStore::createKey(HKEY parent, const QString& subKey, uint32_t acces
     if (!isHive(parent) && open == m_open.constEnd())
         return ERROR_INVALID_HANDLE;
 
-    if (const int rc = m_db->begin())
-        return changeFailed(rc);
     bool made = false;
-    long failure = keyInChange(parent, true, &id);
-    int64_t depth = 0;
-    if (failure == ERROR_SUCCESS) {
-        Query q = m_db->query(Stmt::KeyDepth);
-        if (q.bind(1, id).row())
-            depth = q.integer(0);
-        else
-            failure = ERROR_KEY_DELETED;
-    }
-    if (failure == ERROR_SUCCESS && depth + parts.size() > MaxKeyDepth)
-        failure = ERROR_INVALID_PARAMETER;
-    for (qsizetype i = 0; failure == ERROR_SUCCESS && i < parts.size(); ++i) {
-        const QString folded = fold(parts[i]);
-        {
-            Query q = m_db->query(Stmt::ChildKey);
-            if (q.bind(1, id).bind(2, folded).row()) {
-                id = q.integer(0);
-                made = false;
-                continue;
+    const long ended = change([&] {
+        made = false;
+        long failure = keyInChange(parent, true, &id);
+        int64_t depth = 0;
+        if (failure == ERROR_SUCCESS) {
+            Query q = m_db->query(Stmt::KeyDepth);
+            if (q.bind(1, id).row())
+                depth = q.integer(0);
+            else
+                failure = ERROR_KEY_DELETED;
+        }
+        if (failure == ERROR_SUCCESS && depth + parts.size() > MaxKeyDepth)
+            failure = ERROR_INVALID_PARAMETER;
+        for (qsizetype i = 0; failure == ERROR_SUCCESS && i < parts.size(); ++i) {
+            const QString folded = fold(parts[i]);
+            {
+                Query q = m_db->query(Stmt::ChildKey);
+                if (q.bind(1, id).bind(2, folded).row()) {
+                    id = q.integer(0);
+                    made = false;
+                    continue;
+                }
             }
+            if (i == 0 && !isHive(parent) && !(open->access & KEY_CREATE_SUB_KEY)) {
+                failure = ERROR_ACCESS_DENIED;
+                break;
+            }
+            Query insert = m_db->query(Stmt::InsertKey);
+            const int rc = insert.bind(1, id).bind(2, parts[i]).bind(3, folded).bind(4, depth + i + 1).step();
+            if (rc != SQLITE_DONE) {
+                failure = changeFailed(rc);
+                break;
+            }
+            id = m_db->lastId();
+            made = true;
         }
-        if (i == 0 && !isHive(parent) && !(open->access & KEY_CREATE_SUB_KEY)) {
-            failure = ERROR_ACCESS_DENIED;
-            break;
-        }
-        Query insert = m_db->query(Stmt::InsertKey);
-        const int rc = insert.bind(1, id).bind(2, parts[i]).bind(3, folded).bind(4, depth + i + 1).step();
-        if (rc != SQLITE_DONE) {
-            failure = changeFailed(rc);
-            break;
-        }
-        id = m_db->lastId();
-        made = true;
-    }
-    if (const long ended = endChange(failure))
+        return failure;
+    });
+    if (ended)
         return ended;
     *result = newHandle(id, access, hive, path);
     if (created)
@@ -371,6 +374,21 @@ long RegistryStore::closeKey(HKEY key)
     if (isHive(key))
         return ERROR_SUCCESS;
     return m_open.remove(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+
+template <typename Body>
+long RegistryStore::change(Body body)
+{
+    for (int attempt = 0;; ++attempt) {
+        int rc = m_db->begin();
+        if (rc == SQLITE_OK)
+            rc = m_db->takeOver();
+        if (rc != SQLITE_OK)
+            return changeFailed(rc);
+        const long result = endChange(body());
+        if (result == ERROR_SUCCESS || attempt > 0 || !m_db->foundDamage())
+            return result;
+    }
 }
 
 long RegistryStore::endChange(long result)
@@ -387,6 +405,7 @@ long RegistryStore::endChange(long result)
 
 long RegistryStore::deleteKey(HKEY parent, const QString& subKey)
 {
+    m_db->followLiveFile();
     int64_t id = 0;
     if (const long rc = findKey(parent, subKey, &id))
         return rc;
@@ -394,31 +413,38 @@ long RegistryStore::deleteKey(HKEY parent, const QString& subKey)
         return ERROR_ACCESS_DENIED;
     const bool runKey = isRunKey(id);
     const uint64_t generation = m_db->generation();
-    if (const int rc = m_db->begin())
-        return changeFailed(rc);
-    long result = ERROR_SUCCESS;
-    if (m_db->generation() != generation) {
-        // The file the key was found in was set aside on the way: the fresh one holds no key yet.
-        result = ERROR_FILE_NOT_FOUND;
-    } else {
+    const long ended = change([&] {
+        long result = ERROR_SUCCESS;
+        if (m_db->generation() != generation) {
+            // The file the key was found in was set aside on the way: the key is the one at its path
+            // in the fresh file, which holds what was taken over from the old one, if anything.
+            int64_t hive = 0;
+            QStringList path;
+            QStringList parts;
+            splitPath(subKey, &parts);
+            id = 0;
+            if (pathOf(parent, parts, &hive, &path))
+                result = keyAtPath(hive, path, false, &id);
+            if (result == ERROR_SUCCESS && !id)
+                return long(ERROR_FILE_NOT_FOUND);
+        }
+        if (result != ERROR_SUCCESS)
+            return result;
         Query exists = m_db->query(Stmt::KeyExists);
         Query children = m_db->query(Stmt::HasChildren);
         if (!exists.bind(1, id).row())
-            result = ERROR_FILE_NOT_FOUND;
-        else if (children.bind(1, id).row())
-            result = ERROR_ACCESS_DENIED;
-    }
-    if (result == ERROR_SUCCESS) {
+            return long(ERROR_FILE_NOT_FOUND);
+        if (children.bind(1, id).row())
+            return long(ERROR_ACCESS_DENIED);
         Query values = m_db->query(Stmt::DeleteKeyValues);
         int rc = values.bind(1, id).step();
         if (rc == SQLITE_DONE) {
             Query key = m_db->query(Stmt::DeleteKeyRow);
             rc = key.bind(1, id).step();
         }
-        if (rc != SQLITE_DONE)
-            result = changeFailed(rc);
-    }
-    if (const long ended = endChange(result))
+        return rc == SQLITE_DONE ? long(ERROR_SUCCESS) : changeFailed(rc);
+    });
+    if (ended)
         return ended;
     if (runKey)
         removeAutostartEntry(autostartMirror().name);
@@ -427,6 +453,7 @@ long RegistryStore::deleteKey(HKEY parent, const QString& subKey)
 
 long RegistryStore::deleteValue(HKEY key, const QString& name)
 {
+    m_db->followLiveFile();
     int64_t id = 0;
     if (const long rc = resolve(key, KEY_SET_VALUE, &id))
         return rc;
@@ -437,18 +464,19 @@ long RegistryStore::deleteValue(HKEY key, const QString& name)
         if (!q.bind(1, id).bind(2, fold(name)).row())
             return orDeleted(id, ERROR_FILE_NOT_FOUND);
     }
-    if (const int rc = m_db->begin())
-        return changeFailed(rc);
-    long result = keyInChange(key, false, &id);
-    if (result == ERROR_SUCCESS) {
-        Query del = m_db->query(Stmt::DeleteValue);
-        const int rc = del.bind(1, id).bind(2, fold(name)).step();
-        if (rc != SQLITE_DONE)
-            result = changeFailed(rc);
-        else if (m_db->changes() == 0)
-            result = ERROR_FILE_NOT_FOUND;
-    }
-    if (const long ended = endChange(result))
+    const long ended = change([&] {
+        long result = keyInChange(key, false, &id);
+        if (result == ERROR_SUCCESS) {
+            Query del = m_db->query(Stmt::DeleteValue);
+            const int rc = del.bind(1, id).bind(2, fold(name)).step();
+            if (rc != SQLITE_DONE)
+                result = changeFailed(rc);
+            else if (m_db->changes() == 0)
+                result = ERROR_FILE_NOT_FOUND;
+        }
+        return result;
+    });
+    if (ended)
         return ended;
     mirrorRunValue(id, name);
     return ERROR_SUCCESS;
@@ -561,6 +589,7 @@ long RegistryStore::readValue(HKEY key, const QString& name, uint32_t* type, QBy
 
 long RegistryStore::setValue(HKEY key, const QString& name, uint32_t type, const QByteArray& data)
 {
+    m_db->followLiveFile();
     int64_t id = 0;
     if (const long rc = resolve(key, KEY_SET_VALUE, &id))
         return rc;
@@ -574,21 +603,22 @@ long RegistryStore::setValue(HKEY key, const QString& name, uint32_t type, const
         same = q.bind(1, id).bind(2, folded).row() && uint32_t(q.integer(0)) == type && q.blob(1) == data;
     }
     if (!same) {
-        if (const int rc = m_db->begin())
-            return changeFailed(rc);
-        long result = keyInChange(key, true, &id);
-        if (result == ERROR_SUCCESS) {
-            Query exists = m_db->query(Stmt::KeyExists);
-            if (!exists.bind(1, id).row())
-                result = ERROR_KEY_DELETED;
-        }
-        if (result == ERROR_SUCCESS) {
-            Query upsert = m_db->query(Stmt::UpsertValue);
-            const int rc = upsert.bind(1, id).bind(2, name).bind(3, folded).bind(4, int64_t(type)).bindBlob(5, data).step();
-            if (rc != SQLITE_DONE)
-                result = changeFailed(rc);
-        }
-        if (const long ended = endChange(result))
+        const long ended = change([&] {
+            long result = keyInChange(key, true, &id);
+            if (result == ERROR_SUCCESS) {
+                Query exists = m_db->query(Stmt::KeyExists);
+                if (!exists.bind(1, id).row())
+                    result = ERROR_KEY_DELETED;
+            }
+            if (result == ERROR_SUCCESS) {
+                Query upsert = m_db->query(Stmt::UpsertValue);
+                const int rc = upsert.bind(1, id).bind(2, name).bind(3, folded).bind(4, int64_t(type)).bindBlob(5, data).step();
+                if (rc != SQLITE_DONE)
+                    result = changeFailed(rc);
+            }
+            return result;
+        });
+        if (ended)
             return ended;
     }
     mirrorRunValue(id, name);
@@ -616,6 +646,17 @@ void RegistryStore::mirrorAsAutostart(HKEY hive, const QString& keyPath, const Q
     for (QString& part : parts)
         part = fold(part);
     autostartMirror() = AutostartMirror{hiveId(hive), parts, valueName};
+    SettingsFile::carryOver({hiveId(hive), parts, fold(valueName)});
+}
+
+void RegistryStore::carryThroughSetAside(HKEY hive, const QString& keyPath)
+{
+    QStringList parts;
+    if (!isHive(hive) || !splitPath(keyPath, &parts))
+        return;
+    for (QString& part : parts)
+        part = fold(part);
+    SettingsFile::carryOver({hiveId(hive), parts, QString()});
 }
 
 bool RegistryStore::isRunKey(int64_t id)

@@ -140,6 +140,10 @@ public:
     // follows, in every store of the process: a string value named `valueName` (without regard to
     // case) in the key at `keyPath` below `hive`. Until it is named, no value is mirrored.
     static void mirrorAsAutostart(HKEY hive, const QString& keyPath, const QString& valueName);
+    // The key whose values a fresh database, made in the place of one found damaged in the middle of
+    // a run, takes over from the damaged one as far as they can still be read, in every store of the
+    // process; the value the autostart entry follows is taken over as well.
+    static void carryThroughSetAside(HKEY hive, const QString& keyPath);
 
     ~RegistryStore();
 
@@ -191,6 +195,11 @@ private:
     // Ends the transaction of a change: rolled back when `result` is a failure, committed
     // otherwise; the change's failure, a commit's failure, or ERROR_SUCCESS.
     long endChange(long result);
+    // Runs `body` inside the transaction of one change and ends it. A change that finds the file
+    // damaged is made once more: the file is then checked whole and set aside, and the change goes
+    // into the fresh one.
+    template <typename Body>
+    long change(Body body);
     bool isRunKey(int64_t id);
     // Keeps the session's autostart entry in step with the program's Run value.
     void mirrorRunValue(int64_t key, const QString& valueName);

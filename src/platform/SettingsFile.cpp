@@ -18,6 +18,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 // The story of the file: its layout and the statements that read it; the check lock every copy
 // takes; opening; the check of what the file holds; setting a failed file aside (and finishing a
@@ -183,13 +184,6 @@ UnkeptSettings& unkeptNotice()
 
 // ---- The check lock
 
-// The directory entry at a path, as it was checked and as it is about to be renamed.
-struct SettingsFile::EntryId {
-    bool exists = false;
-    dev_t dev = 0;
-    ino_t ino = 0;
-    bool operator==(const EntryId& o) const { return exists == o.exists && dev == o.dev && ino == o.ino; }
-};
 SettingsFile::EntryId SettingsFile::entryId(const QString& path)
 {
     struct stat st {};
@@ -290,6 +284,7 @@ bool SettingsFile::open(bool create)
 {
     m_readOnly = false;
     m_madeHere = false;
+    m_carryFrom.clear();
     CheckLock lock(m_path);
     if (storeHalted()) {
         m_lastError = SQLITE_INTERRUPT;
@@ -392,6 +387,8 @@ int SettingsFile::connect(Mode mode)
         close();
         return rc;
     }
+    // Under the check lock: no copy can have moved the file since it was opened.
+    m_opened = entryId(m_path);
     return SQLITE_OK;
 }
 
@@ -706,6 +703,7 @@ void SettingsFile::setAside(const EntryId& checked, CheckLock& lock)
     lock.setRecord(SeenPending + aside);
     setAsideNotice() = aside;
     ++m_generation;
+    m_carryFrom = aside;
 }
 
 // The log files still under the live name follow the database already moved to `aside`.
@@ -969,6 +967,144 @@ void SettingsFile::removeUnwritten()
     qCWarning(lcStore, "Settings database %s could not be written; removed", qPrintable(m_path));
 }
 
+// ---- What a fresh file takes over from the one it replaces
+
+namespace {
+
+QList<SettingsFile::CarriedValues>& carriedValues()
+{
+    static QList<SettingsFile::CarriedValues> carried;
+    return carried;
+}
+
+} // namespace
+
+void SettingsFile::carryOver(const CarriedValues& values)
+{
+    if (!carriedValues().contains(values))
+        carriedValues().append(values);
+}
+
+int SettingsFile::takeOver()
+{
+    if (m_carryFrom.isEmpty())
+        return SQLITE_OK;
+    carryFrom(std::exchange(m_carryFrom, QString()));
+    int rc = exec("COMMIT");
+    if (rc == SQLITE_OK)
+        rc = exec("BEGIN IMMEDIATE");
+    if (rc != SQLITE_OK)
+        rollback();
+    return rc;
+}
+
+// Only a file of the program's own layout is read, through a connection that reads and runs
+// nothing else, so nothing is taken over that the program would not have read from the live
+// file. Each value is read on its own: a damaged page loses the values on it and no others. The
+// file keeps its bytes (its log is read, not folded in).
+void SettingsFile::carryFrom(const QString& aside)
+{
+    // Without a log beside it the file is read as it stands, and no log or index is made for it.
+    const bool log = QFileInfo(aside + QStringLiteral("-wal")).size() > 0;
+    const QByteArray name = log ? QFile::encodeName(aside) : QUrl::fromLocalFile(aside).toEncoded() + "?immutable=1";
+    sqlite3* old = nullptr;
+    if (sqlite3_open_v2(name.constData(), &old, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | (log ? 0 : SQLITE_OPEN_URI), nullptr)
+        != SQLITE_OK) {
+        sqlite3_close(old);
+        return;
+    }
+    sqlite3_extended_result_codes(old, 1);
+    sqlite3_busy_handler(old, busyWait, &m_waitUntil);
+    sqlite3_progress_handler(old, 1000, [](void*) { return quitOverdue() ? 1 : 0; }, nullptr);
+    sqlite3_db_config(old, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(old, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(old, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(old, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    sqlite3_db_config(old, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    std::vector<sqlite3_stmt*> prepared;
+    const auto statement = [&](const char* sql) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(old, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            stmt = nullptr;
+        }
+        prepared.push_back(stmt);
+        return stmt;
+    };
+    const auto number = [&](const char* sql) {
+        Query q(statement(sql));
+        return q.row() ? q.integer(0) : int64_t(-1);
+    };
+    const bool own = number(StatementText[int(Stmt::ApplicationIdOf)]) == ApplicationId
+        && number(StatementText[int(Stmt::UserVersionOf)]) == SchemaVersion && schemaRows(old) == programSchema();
+    sqlite3_stmt* const childKey = own ? statement("SELECT id, name FROM keys WHERE parent = ? AND folded = ?") : nullptr;
+    sqlite3_stmt* const valueIds = own ? statement("SELECT id FROM vals WHERE key = ?") : nullptr;
+    sqlite3_stmt* const value = own ? statement("SELECT name, folded, type, data FROM vals WHERE id = ?") : nullptr;
+    // Whatever a copy has stored in the fresh file since it was made stands.
+    sqlite3_stmt* add = nullptr;
+    if (sqlite3_prepare_v2(m_db,
+            "INSERT INTO vals(key, name, folded, type, data) VALUES (?, ?, ?, ?, ?) ON CONFLICT(key, folded) DO NOTHING", -1,
+            &add, nullptr)
+        != SQLITE_OK) {
+        sqlite3_finalize(add);
+        add = nullptr;
+    }
+    int carried = 0;
+    for (const CarriedValues& what : own ? carriedValues() : QList<CarriedValues>()) {
+        // The keys keep the case of their names.
+        int64_t oldKey = what.hive;
+        QStringList names;
+        for (const QString& folded : what.path) {
+            Query q(childKey);
+            oldKey = q.bind(1, oldKey).bind(2, folded).row() ? q.integer(0) : 0;
+            if (!oldKey)
+                break;
+            names << q.text(1);
+        }
+        if (!oldKey)
+            continue;
+        QList<int64_t> ids;
+        {
+            Query q(valueIds);
+            q.bind(1, oldKey);
+            while (q.row())
+                ids << q.integer(0);
+        }
+        int64_t freshKey = 0;
+        for (const int64_t id : ids) {
+            Query q(value);
+            if (!q.bind(1, id).row() || (!what.name.isEmpty() && q.text(1) != what.name))
+                continue;
+            if (!freshKey) {
+                freshKey = what.hive;
+                for (qsizetype i = 0; freshKey && i < what.path.size(); ++i) {
+                    Query child = query(Stmt::ChildKey);
+                    if (child.bind(1, freshKey).bind(2, what.path[i]).row()) {
+                        freshKey = child.integer(0);
+                        continue;
+                    }
+                    Query insert = query(Stmt::InsertKey);
+                    freshKey = insert.bind(1, freshKey).bind(2, names[i]).bind(3, what.path[i]).bind(4, int64_t(i + 1)).step()
+                            == SQLITE_DONE
+                        ? lastId()
+                        : 0;
+                }
+                if (!freshKey)
+                    break;
+            }
+            Query upsert(add);
+            if (upsert.bind(1, freshKey).bind(2, q.text(0)).bind(3, q.text(1)).bind(4, q.integer(2)).bindBlob(5, q.blob(3)).step()
+                == SQLITE_DONE)
+                ++carried;
+        }
+    }
+    sqlite3_finalize(add);
+    for (sqlite3_stmt* stmt : prepared)
+        sqlite3_finalize(stmt);
+    sqlite3_close(old);
+    qCWarning(lcStore, "%d settings taken over from %s", carried, qPrintable(aside));
+}
+
 bool SettingsFile::beginRead()
 {
     if (!m_db || !sqlite3_get_autocommit(m_db))
@@ -1053,7 +1189,17 @@ void SettingsFile::close()
     if (m_db)
         sqlite3_close_v2(m_db);
     m_db = nullptr;
+    m_opened = {};
     m_state = State::Closed;
+}
+
+void SettingsFile::followLiveFile()
+{
+    if (!m_db || !m_opened.exists || entryId(m_path) == m_opened)
+        return;
+    qCWarning(lcStore, "Settings database %s was replaced by another copy; opening the new one", qPrintable(m_path));
+    close();
+    ++m_generation;
 }
 
 // ---- The notices, taken by the program to tell the user

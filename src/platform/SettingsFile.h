@@ -2,9 +2,11 @@
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <sqlite3.h>
+#include <sys/types.h>
 
 // The settings database as a file, beneath the registry store: opened at the first call that needs
 // it, checked as the program's own before anything reads it, set aside under a lock every copy
@@ -125,8 +127,18 @@ public:
 
     // Ready to read: the file exists and holds the program's tables.
     bool readable();
+    // Another running copy may have set the file aside and put a fresh one under its name since
+    // this connection opened it: the connection then follows the name, so that a change goes into
+    // the file every copy uses. Counts as a set-aside for the rows read before.
+    void followLiveFile();
+    // The last statement found the file damaged: the next change checks it whole first.
+    bool foundDamage() const { return m_damaged; }
     // Starts the one transaction of a change; SQLITE_OK, or why no change can go in.
     int begin();
+    // Right after begin(): a fresh file this very open made in the place of one it set aside takes
+    // over what can still be read of the values the program keeps (see carryOver), committed on
+    // its own so that a change that fails keeps them; SQLITE_OK, or why the change cannot go in.
+    int takeOver();
     // One read transaction across several statements, when none is open.
     bool beginRead();
     void endRead();
@@ -147,6 +159,17 @@ public:
     static QString takeUnkeptFolder(int* reason);
     static void setAsideStepHook(void (*hook)(const QString& to));
 
+    // What a fresh file made in the place of a damaged one takes over from it, in every store of the
+    // process: the values of one key, found by its path below its hive (the row of the hive), all of
+    // them or the one named. Names and paths are folded.
+    struct CarriedValues {
+        int64_t hive = 0;
+        QStringList path;
+        QString name;
+        bool operator==(const CarriedValues&) const = default;
+    };
+    static void carryOver(const CarriedValues& values);
+
 private:
     enum class State { Closed, Empty, Ready };
     // How a connection is opened: to read and write (made when `create`), or only to read.
@@ -155,7 +178,13 @@ private:
     // holds this build's tables as real tables, or one that does not.
     enum class Content { Program, Empty, Newer, Unusable };
     class CheckLock;
-    struct EntryId;
+    // The directory entry at a path, as it was checked, opened or is about to be renamed.
+    struct EntryId {
+        bool exists = false;
+        dev_t dev = 0;
+        ino_t ino = 0;
+        bool operator==(const EntryId& o) const { return exists == o.exists && dev == o.dev && ino == o.ino; }
+    };
     static EntryId entryId(const QString& path);
 
     // Opening.
@@ -174,6 +203,7 @@ private:
     void finishSetAside(CheckLock& lock);
     bool isSetAsideName(const QString& aside) const;
     bool setForeignLogAside(const EntryId& checked);
+    void carryFrom(const QString& aside);
     // No file kept: the run goes on in memory.
     bool openOrInMemory(bool create);
     bool keepInMemory();
@@ -206,6 +236,10 @@ private:
     // The last check found another program's header, which may have come from the log.
     bool m_logChangedOwner = false;
     QDeadlineTimer m_waitUntil;
+    // The entry of the file the connection opened, as it was then.
+    EntryId m_opened;
+    // The copy this open has just set aside, when the fresh file made next takes its values over.
+    QString m_carryFrom;
     std::array<sqlite3_stmt*, size_t(Stmt::Count)> m_statements {};
 };
 

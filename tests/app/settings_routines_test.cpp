@@ -262,6 +262,35 @@ TEST_F(RegEditTest, ASetAsideIsToldAgainUntilItsNoticeIsSeen)
     }
 }
 
+// A large settings file damaged where only a write reads, as a filler page can be: the side the
+// user picks in that run is the stored side at the next start, and the other settings read before
+// are kept with it.
+TEST_F(RegEditTest, ASidePickedInARunThatMeetsDamageIsTheSideAtTheNextStart)
+{
+    const QStringList kept = {"500", "WUP", "L", "IRAQ-Baghdad", "3", QString::fromUtf8("دينار بحريني")};
+    for (qsizetype i = 0; i < SixSettings.size(); ++i)
+        RegEdit::WriteSetting(Key + SixSettings[i], kept[i]);
+    const QString run = "HKLM\\" + RegistryRun::RunKeyDeletePath + "\\" + RegistryRun::RunValueName;
+    RegEdit::WriteSetting(run, "C:\\Talvira\\Talvira.exe");
+    RegistryStore::instance().reload();
+    ASSERT_FALSE(testsupport::damageWhereTheNextWriteReads(RegistryStore::instance().databasePath()).isEmpty());
+
+    RegistryStore::instance().reload();
+    ASSERT_EQ(RegEdit::ReadSetting(Key + "Side"), "L");
+    RegEdit::WriteSetting(Key + "Side", "R");
+    EXPECT_EQ(RegEdit::ReadSetting(Key + "Side"), "R");
+
+    RegistryStore::instance().reload();
+    QStringList expected = kept;
+    expected[SixSettings.indexOf("Side")] = "R";
+    QStringList stored;
+    for (const QString& name : SixSettings)
+        stored << RegEdit::ReadSetting(Key + name);
+    EXPECT_EQ(stored, expected);
+    EXPECT_EQ(RegEdit::ReadSetting(run), "C:\\Talvira\\Talvira.exe");
+    EXPECT_FALSE(RegistryStore::takeSetAsideCopy().isEmpty()) << "the damaged file went aside";
+}
+
 // --- The start-with-session entry ---
 
 TEST(RunEntryData, FolderSeparatorNameAndExtension)

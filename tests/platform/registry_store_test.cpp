@@ -1491,4 +1491,200 @@ TEST_F(RegistryStoreTest, ALargeFileIsCheckedWholeOnceAReadFindsItDamaged)
     }
 }
 
+// ---- Damage met by a change in the middle of a run, and a file another copy set aside
+
+// The values of a key as a store reads them: "name=text" for string values, "name:type:hex" else.
+QStringList valuesOf(RegistryStore& in, const char* path)
+{
+    QStringList found;
+    HKEY key = 0;
+    if (in.openKey(HKEY_CURRENT_USER, path, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return {"(no key)"};
+    for (uint32_t i = 0;; ++i) {
+        QString name;
+        uint32_t chars = MaxValueNameLength + 1;
+        uint32_t type = 0;
+        uint32_t size = 1 << 16;
+        QByteArray data(int(size), '\0');
+        if (in.enumValue(key, i, &name, &chars, &type, data.data(), &size) != ERROR_SUCCESS)
+            break;
+        data.truncate(int(size));
+        found << (type == REG_SZ ? name + "=" + decodeString(data) : name + ":" + QString::number(type) + ":" + data.toHex());
+    }
+    in.closeKey(key);
+    found.sort();
+    return found;
+}
+
+const char* const SettingsPath = "Software\\Vornek Soft\\Talvira";
+const char* const RunPath = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+// A change that finds the file damaged where only a write reads is made again in a fresh file, and
+// that file takes over what could still be read of the settings key and of the program's Run value.
+TEST_F(RegistryStoreTest, AChangeThatMeetsDamageIsMadeAgainInAFreshFileThatKeepsWhatCouldBeRead)
+{
+    RegistryStore::carryThroughSetAside(HKEY_CURRENT_USER, SettingsPath);
+    const QString folder = store().folder();
+    const QString path = store().databasePath();
+    m_handles.clear();
+    const QStringList before = {"Count:4:07000000", "DateShow=WUP", QString::fromUtf8("Exchange=دينار بحريني"), "Form=500",
+        "Side=L"};
+    struct Case {
+        const char* what;
+        // The change, through the settings key as opened in the damaged file.
+        long (*change)(HKEY settings);
+        long result;
+        // The settings key's values at the next start that differ from `before` ("-name" for one gone).
+        QStringList changed;
+        const char* keyMade; // below HKEY_CURRENT_USER, when the change made one
+    };
+    const Case cases[] = {
+        {"a stored value changed", [](HKEY k) { return store().setValue(k, "Side", REG_SZ, encodeString("R")); },
+            ERROR_SUCCESS, {"-Side=L", "Side=R"}, nullptr},
+        {"a new value", [](HKEY k) { return store().setValue(k, "Helal", REG_SZ, encodeString("3")); }, ERROR_SUCCESS,
+            {"Helal=3"}, nullptr},
+        {"a value in a key made just before, in the damaged file",
+            [](HKEY k) {
+                HKEY made = 0;
+                if (const long rc = store().createKey(k, "Made", KEY_ALL_SPECIFIC, &made))
+                    return rc;
+                const long rc = store().setValue(made, "v", REG_SZ, encodeString("1"));
+                store().closeKey(made);
+                return rc;
+            },
+            ERROR_SUCCESS, {}, "Software\\Vornek Soft\\Talvira\\Made"},
+        // Its values were on the damaged page; nothing of it was taken over.
+        {"a key deleted whose values the damage holds", [](HKEY) { return store().deleteKey(HKEY_CURRENT_USER, "Filler"); },
+            ERROR_FILE_NOT_FOUND, {}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        store().reload();
+        QDir(folder).removeRecursively();
+        {
+            RegistryStore maker(folder);
+            HKEY key = 0;
+            ASSERT_EQ(maker.createKey(HKEY_CURRENT_USER, SettingsPath, KEY_ALL_SPECIFIC, &key), ERROR_SUCCESS);
+            for (const auto& [name, text] : {std::pair{"Form", "500"}, {"DateShow", "WUP"}, {"Side", "L"}})
+                ASSERT_EQ(maker.setValue(key, name, REG_SZ, encodeString(text)), ERROR_SUCCESS);
+            ASSERT_EQ(maker.setValue(key, "Exchange", REG_SZ, encodeString(QString::fromUtf8("دينار بحريني"))), ERROR_SUCCESS);
+            ASSERT_EQ(maker.setValue(key, "Count", REG_DWORD, QByteArray("\7\0\0\0", 4)), ERROR_SUCCESS);
+            HKEY run = 0;
+            ASSERT_EQ(maker.createKey(HKEY_LOCAL_MACHINE, RunPath, KEY_ALL_SPECIFIC, &run), ERROR_SUCCESS);
+            ASSERT_EQ(maker.setValue(run, "Talvira", REG_SZ, encodeString("C:\\Talvira\\Talvira.exe")), ERROR_SUCCESS);
+        }
+        const QByteArray damaged = testsupport::damageWhereTheNextWriteReads(path);
+        ASSERT_FALSE(damaged.isEmpty());
+        store().reload();
+
+        // The run reads its settings as they were.
+        HKEY settings = 0;
+        ASSERT_EQ(store().openKey(HKEY_CURRENT_USER, SettingsPath, KEY_ALL_SPECIFIC, &settings), ERROR_SUCCESS);
+        ASSERT_EQ(valuesOf(store(), SettingsPath), before);
+        ASSERT_TRUE(setAside(folder).isEmpty());
+        EXPECT_EQ(c.change(settings), c.result);
+        store().closeKey(settings);
+        const QStringList aside = setAside(folder);
+        ASSERT_EQ(aside.size(), 1);
+        // The copy is as the change found it (a key made just before was committed to it).
+        if (!c.keyMade) {
+            EXPECT_EQ(testsupport::readBytes(folder + "/" + aside.first()), damaged);
+        }
+        EXPECT_EQ(RegistryStore::takeSetAsideCopy(), folder + "/" + aside.first());
+
+        // The next start.
+        store().reload();
+        QStringList expected = before;
+        for (const QString& change : c.changed) {
+            if (change.startsWith('-'))
+                expected.removeAll(change.mid(1));
+            else
+                expected << change;
+        }
+        expected.sort();
+        EXPECT_EQ(valuesOf(store(), SettingsPath), expected);
+        EXPECT_EQ(subKeys(HKEY_CURRENT_USER), QStringList{"Software"});
+        EXPECT_TRUE(subKeys(create(HKEY_CURRENT_USER, "Software")).contains("Vornek Soft")) << "keys keep their case";
+        HKEY run = 0;
+        ASSERT_EQ(open(HKEY_LOCAL_MACHINE, RunPath, &run, KEY_QUERY_VALUE), ERROR_SUCCESS);
+        EXPECT_EQ(valueNames(run), QStringList{"Talvira"});
+        EXPECT_EQ(decodeString(read(run, "Talvira")), "C:\\Talvira\\Talvira.exe");
+        if (c.keyMade) {
+            HKEY made = 0;
+            ASSERT_EQ(open(HKEY_CURRENT_USER, c.keyMade, &made, KEY_QUERY_VALUE), ERROR_SUCCESS);
+            EXPECT_EQ(decodeString(read(made, "v")), "1");
+        }
+        EXPECT_EQ(setAside(folder).size(), 1);
+    }
+}
+
+// A second copy that sets the file aside while this one runs: this copy's later changes go into the
+// file both now use.
+TEST_F(RegistryStoreTest, AFileAnotherCopySetAsideTakesNoLaterChange)
+{
+    const QString folder = store().folder();
+    m_handles.clear();
+    struct Case {
+        const char* what;
+        // A change of this copy, through the settings key it opened before the set-aside.
+        long (*change)(HKEY settings);
+        // The settings key's values in the file both copies use, after this copy closed.
+        QStringList stored;
+    };
+    const Case cases[] = {
+        {"a value changed through a key opened before",
+            [](HKEY k) { return store().setValue(k, "Side", REG_SZ, encodeString("R")); }, {"DateShow=HUP", "Side=R"}},
+        {"a value stored as it is in the set-aside file",
+            [](HKEY k) { return store().setValue(k, "Side", REG_SZ, encodeString("L")); }, {"DateShow=HUP", "Side=L"}},
+        {"a key opened anew",
+            [](HKEY) {
+                HKEY key = 0;
+                if (const long rc = store().createKey(HKEY_CURRENT_USER, SettingsPath, KEY_ALL_SPECIFIC, &key))
+                    return rc;
+                const long rc = store().setValue(key, "MyCountry", REG_SZ, encodeString("IRAQ-Baghdad"));
+                store().closeKey(key);
+                return rc;
+            },
+            {"DateShow=HUP", "MyCountry=IRAQ-Baghdad", "Side=C"}},
+        {"a value deleted", [](HKEY k) { return store().deleteValue(k, "DateShow"); }, {"Side=C"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        store().reload();
+        QDir(folder).removeRecursively();
+        // This copy runs with its settings.
+        HKEY settings = 0;
+        ASSERT_EQ(store().createKey(HKEY_CURRENT_USER, SettingsPath, KEY_ALL_SPECIFIC, &settings), ERROR_SUCCESS);
+        ASSERT_EQ(store().setValue(settings, "Side", REG_SZ, encodeString("L")), ERROR_SUCCESS);
+        ASSERT_EQ(store().setValue(settings, "DateShow", REG_SZ, encodeString("WUP")), ERROR_SUCCESS);
+        // The file stops being the program's; the next copy to start sets it aside and starts on its defaults.
+        runSql(store().databasePath(), "CREATE TABLE planted(x)");
+        auto other = std::make_unique<RegistryStore>(folder);
+        EXPECT_EQ(valuesOf(*other, SettingsPath), QStringList{"(no key)"});
+        HKEY theirs = 0;
+        ASSERT_EQ(other->createKey(HKEY_CURRENT_USER, SettingsPath, KEY_ALL_SPECIFIC, &theirs), ERROR_SUCCESS);
+        ASSERT_EQ(other->setValue(theirs, "Side", REG_SZ, encodeString("C")), ERROR_SUCCESS);
+        ASSERT_EQ(other->setValue(theirs, "DateShow", REG_SZ, encodeString("HUP")), ERROR_SUCCESS);
+        other->closeKey(theirs);
+        const QStringList aside = setAside(folder);
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(RegistryStore::takeSetAsideCopy(), folder + "/" + aside.first());
+
+        EXPECT_EQ(c.change(settings), ERROR_SUCCESS);
+        // The other copy sees it at once.
+        EXPECT_EQ(valuesOf(*other, SettingsPath), c.stored);
+        store().closeKey(settings);
+        // This copy ends while the other runs on, its changes still in the log.
+        store().reload();
+        const auto stored = [&] {
+            RegistryStore next(folder);
+            return valuesOf(next, SettingsPath);
+        };
+        EXPECT_EQ(stored(), c.stored);
+        other.reset();
+        EXPECT_EQ(stored(), c.stored);
+        EXPECT_EQ(setAside(folder), aside);
+    }
+}
+
 } // namespace

@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <cctype>
+#include <sqlite3.h>
 #include <cerrno>
 #include <csignal>
 #include <sys/prctl.h>
@@ -26,6 +27,44 @@ void setHomeDir(const QString& path) { g_home = path; }
 QString homeDir() { return g_home; }
 QString dataDir() { return QStringLiteral(TALVIRA_TEST_DATA); }
 QString binDir() { return QStringLiteral(TALVIRA_BIN_DIR); }
+
+QByteArray damageWhereTheNextWriteReads(const QString& path)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK) {
+        sqlite3_close(db);
+        return {};
+    }
+    const char* const fill = "INSERT INTO keys(parent, name, folded, depth) VALUES (2, 'Filler', 'filler', 1);"
+                             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1800) "
+                             "INSERT INTO vals(key, name, folded, type, data) "
+                             "SELECT (SELECT id FROM keys WHERE folded = 'filler'), 'v' || i, 'v' || i, 3, zeroblob(4000) FROM n;";
+    qint64 root = 0;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_exec(db, fill, nullptr, nullptr, nullptr) == SQLITE_OK
+        && sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_schema WHERE name = 'vals'", -1, &stmt, nullptr) == SQLITE_OK
+        && sqlite3_step(stmt) == SQLITE_ROW)
+        root = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    QByteArray bytes = readBytes(path);
+    if (root < 2 || bytes.size() < 100)
+        return {};
+    // From the table's root down its right-most pointers (at byte 8 of an interior page) to its
+    // last leaf.
+    const qint64 pageSize = (quint8(bytes[16]) << 8) | quint8(bytes[17]);
+    qint64 page = root;
+    const auto at = [&](qint64 p) { return (p - 1) * pageSize; };
+    while (at(page) + 12 <= bytes.size() && bytes[at(page)] == 0x05) {
+        const auto* b = reinterpret_cast<const quint8*>(bytes.constData() + at(page) + 8);
+        page = (qint64(b[0]) << 24) | (b[1] << 16) | (b[2] << 8) | b[3];
+    }
+    if (page == root || at(page) + 64 > bytes.size() || bytes[at(page)] != 0x0D)
+        return {};
+    bytes.replace(at(page), 64, QByteArray(64, '\xFF'));
+    writeBytes(path, bytes);
+    return bytes;
+}
 
 QByteArray readBytes(const QString& path)
 {

@@ -41,6 +41,13 @@ QString binDir();
 QByteArray readBytes(const QString& path);
 void writeBytes(const QString& path, const QByteArray& bytes);
 
+// Grows the settings database at `path` by about 7 MB of values in a key of their own ("Filler",
+// below HKEY_CURRENT_USER), one to a page, so that it is too large to be checked whole at a start,
+// then overwrites the head of the last page of the values' table: reads of the values stored
+// before the filler still work, and the next value written (which reads that page for its row
+// number) finds the file damaged. The file's bytes afterwards.
+QByteArray damageWhereTheNextWriteReads(const QString& path);
+
 // A name a parameterised case can carry in ctest and --gtest_filter: letters, digits and "_" only
 // (every other character becomes "_", a leading minus "Minus").
 std::string caseName(const std::string& readable);
