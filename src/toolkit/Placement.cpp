@@ -479,6 +479,13 @@ namespace {
 // Fits the window whose inside stands at `insideAt`.
 void fitAt(QWidget* window, QPoint insideAt)
 {
+    // A fixed window is as large as the program made it. The window system may have told it another
+    // size since: on a busy machine the reports of the sizes it took on its way to its fitted one (its
+    // lists giving their room before it mapped) can be read only once it shows. Fitted at such a size,
+    // it would give room that its lists gave already, and again, and its controls would stand in a
+    // corner of it.
+    if (window->minimumSize() == window->maximumSize() && window->size() != window->minimumSize())
+        window->resize(window->minimumSize());
     const QMargins margins = frameMarginsOf(window);
     // The frame is set around the inside, whose place the window system reports; pos() holds the
     // frame Qt last knew of, none before the window first maps. Before that, the place asked for is

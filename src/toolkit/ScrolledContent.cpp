@@ -1,5 +1,6 @@
 #include "toolkit/ScrolledContent.h"
 
+#include <QEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
@@ -12,12 +13,33 @@ namespace {
 constexpr const char* kViewName = "tkScrolledView";
 constexpr const char* kPageName = "tkScrolledPage";
 
+// How thick the view's scroll bars are, with the gap the style leaves beside them.
+int barThickness(const QScrollArea* view)
+{
+    int bar = view->verticalScrollBar()->sizeHint().width();
+    if (view->style()->styleHint(QStyle::SH_ScrollView_FrameOnlyAroundContents, nullptr, view))
+        bar += view->style()->pixelMetric(QStyle::PM_ScrollView_ScrollBarSpacing, nullptr, view);
+    return bar;
+}
+
 // The view of a window's page. In a right-to-left window it opens at the page's right edge and scrolls
 // leftwards; it works out what to scroll to show a control by its own reckoning, since the view Qt
 // gives reckons a right-to-left page as a left-to-right one.
 class PageView : public QScrollArea {
 public:
-    using QScrollArea::QScrollArea;
+    explicit PageView(QWidget* window) : QScrollArea(window) { window->installEventFilter(this); }
+
+    // Fills the window at whatever size it has, with the bars that size needs. The window system has
+    // the last word on it: on a busy machine it may tell the window sizes it had on its way to the one
+    // it was fitted to after that, and then that one.
+    void fillWindow()
+    {
+        QWidget* window = parentWidget();
+        const ScrolledFit fit = scrolledFit(widget()->size(), window->size(), barThickness(this));
+        setHorizontalScrollBarPolicy(fit.across ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(fit.down ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        setGeometry(window->rect());
+    }
 
     void bringIntoView(const QWidget* control)
     {
@@ -31,6 +53,13 @@ public:
     }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (watched == parent() && e->type() == QEvent::Resize && widget())
+            fillWindow();
+        return QScrollArea::eventFilter(watched, e);
+    }
+
     bool focusNextPrevChild(bool next) override
     {
         // Tab brings the control it reaches into view.
@@ -52,15 +81,6 @@ private:
             bar->setValue(from + length - shown);
     }
 };
-
-// How thick the view's scroll bars are, with the gap the style leaves beside them.
-int barThickness(const QScrollArea* view)
-{
-    int bar = view->verticalScrollBar()->sizeHint().width();
-    if (view->style()->styleHint(QStyle::SH_ScrollView_FrameOnlyAroundContents, nullptr, view))
-        bar += view->style()->pixelMetric(QStyle::PM_ScrollView_ScrollBarSpacing, nullptr, view);
-    return bar;
-}
 
 // Moves the window's controls onto a page of the window's size in a view that fills the window. Each
 // keeps its place, its stacking, its being hidden or shown, and the focus stays where it was; the Tab
@@ -148,10 +168,11 @@ void scrollWithin(QWidget* window, const QSize& room)
         view = putControlsOnAPage(window);
     }
     const ScrolledFit fit = scrolledFit(page, room, barThickness(view));
-    view->setHorizontalScrollBarPolicy(fit.across ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    view->setVerticalScrollBarPolicy(fit.down ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     window->setFixedSize(fit.inside);
-    view->setGeometry(window->rect());
+    // Limits that stand as they were leave the window at the size it has, which the window system may
+    // have told it after it was last fitted.
+    window->resize(fit.inside);
+    static_cast<PageView*>(view)->fillWindow();
 }
 
 } // namespace tk

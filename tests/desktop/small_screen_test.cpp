@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QStyle>
 
+#include "books/frmMafatih.h"
 #include "services/frmMSGBOX.h"
 
 namespace {
@@ -118,6 +119,53 @@ TEST_P(BookListsBesideTheViewer, TheViewersButtonsStayUncoveredAndTheListsInside
     closeAll(opened);
 }
 
+// Under a window manager that frames a window as a busy one can be seen to
+// (talvira_late_frame_manager), the book's list is told, as it goes into its frame, the size it was
+// made with, before its lists gave their room to fit the screen, and its true size only once it shows.
+// It is fitted for the size it has whatever it was told meanwhile: its two lists fill its window, with
+// no more of the window's plain navy about them than a thin margin.
+using BookListToldAnOldSize = SmallScaledScreen;
+
+// The share of `area` of the screen's picture that shows the plain navy of the list's window.
+double navyShare(const QImage& picture, const QRect& area)
+{
+    const QRect shown = area & picture.rect();
+    if (shown.isEmpty())
+        return 1;
+    const QRgb navy = qRgb(0, 0, 128);
+    qint64 count = 0;
+    for (int y = shown.top(); y <= shown.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        for (int x = shown.left(); x <= shown.right(); ++x)
+            count += (line[x] & 0xffffff) == (navy & 0xffffff);
+    }
+    return double(count) / (qint64(shown.width()) * shown.height());
+}
+
+TEST_P(BookListToldAnOldSize, ItsListsFillItsWindow)
+{
+    scaleTheProgram();
+    START_DESKTOP(QSize(1024, 600), {}, testsupport::binDir() + QStringLiteral("/talvira_late_frame_manager"));
+    ASSERT_TRUE(startProgram()) << desk.report();
+    ASSERT_TRUE(unfold());
+    const QSet<unsigned long> before = ids();
+    clickScaled(stripplaces::Books);
+    XWindow list = waitForNew(before, testsupport::kWaitMs, frmMafatih::AllTitles);
+    ASSERT_TRUE(list) << "the book's list";
+    // The manager lists a window once it has told it all. A first answer means the program has read
+    // it all, a second that it has also sent what it asked in answer (a new size) before that answer.
+    ASSERT_TRUE(desk.answersPing(list.id));
+    ASSERT_TRUE(desk.answersPing(list.id));
+    double navy = 1;
+    EXPECT_TRUE(XDesktop::waitUntil([&] {
+        list = desk.window(list.id);
+        navy = navyShare(desk.picture(), list.client);
+        return navy < 0.15;
+    })) << "navy " << navy << " of the list's inside " << ::testing::PrintToString(list.client);
+    // The size the program gave it is the one it stands at.
+    EXPECT_EQ(desk.sizeHints(list.id).minSize, list.client.size());
+}
+
 // A box too large for the screen at its scale scrolls: the reader brings its close button into view
 // with the mouse wheel over the box's scroll bar and closes the box with it.
 using ScrolledBox = SmallScaledScreen;
@@ -171,6 +219,10 @@ INSTANTIATE_TEST_SUITE_P(Managers, EveryWindowFits,
 INSTANTIATE_TEST_SUITE_P(Managers, ScrolledBox,
                          ::testing::Values(ScaledDesktop { "xfwm4", 6 }, ScaledDesktop { "fluxbox", 6 },
                                            ScaledDesktop { "xfwm4", 8 }, ScaledDesktop { "fluxbox", 8 }),
+                         scaledDesktopName);
+INSTANTIATE_TEST_SUITE_P(Managers, BookListToldAnOldSize,
+                         ::testing::Values(ScaledDesktop { "late", 6 }, ScaledDesktop { "late", 8 },
+                                           ScaledDesktop { "late", 12 }),
                          scaledDesktopName);
 INSTANTIATE_TEST_SUITE_P(Managers, BookListsBesideTheViewer,
                          ::testing::Values(ScaledDesktop { "xfwm4", 6 }, ScaledDesktop { "fluxbox", 6 },

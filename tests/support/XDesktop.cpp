@@ -681,6 +681,44 @@ XSizeHints XDesktop::sizeHints(unsigned long id)
     return out;
 }
 
+bool XDesktop::answersPing(unsigned long id, int ms)
+{
+#ifdef TALVIRA_HAVE_X11
+    // A connection of its own, so that the answer is not taken from another reader's events.
+    Display* d = XOpenDisplay(m_display.toLatin1().constData());
+    if (!d)
+        return false;
+    const Window root = DefaultRootWindow(d);
+    XSelectInput(d, root, StructureNotifyMask | SubstructureNotifyMask);
+    static long serial = 0;
+    const long mark = ++serial + 1000;
+    XEvent e {};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = Window(id);
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = long(XInternAtom(d, "_NET_WM_PING", False));
+    e.xclient.data.l[1] = mark;
+    e.xclient.data.l[2] = long(id);
+    XSendEvent(d, Window(id), False, NoEventMask, &e);
+    XSync(d, False);
+    const bool answered = waitUntil([&] {
+        XEvent got;
+        while (XCheckTypedWindowEvent(d, root, ClientMessage, &got)) {
+            if (got.xclient.data.l[1] == mark && Window(got.xclient.data.l[2]) == Window(id))
+                return true;
+        }
+        return false;
+    }, ms);
+    XCloseDisplay(d);
+    return answered;
+#else
+    Q_UNUSED(id);
+    Q_UNUSED(ms);
+    return false;
+#endif
+}
+
 unsigned long XDesktop::focusWindow()
 {
 #ifdef TALVIRA_HAVE_X11
@@ -1144,22 +1182,22 @@ void XDesktop::removeCover(unsigned long id)
 #endif
 }
 
-bool XDesktop::screenshot(const QString& path)
+QImage XDesktop::picture()
 {
 #ifdef TALVIRA_HAVE_X11
     if (!m_x)
-        return false;
+        return {};
     Display* d = dpy(m_x);
     const Window root = DefaultRootWindow(d);
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(d, root, &attributes))
-        return false;
+        return {};
     XImage* picture = XGetImage(d, root, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes, ZPixmap);
     if (!picture)
-        return false;
+        return {};
     if (!picture->red_mask || !picture->green_mask || !picture->blue_mask) {
         XDestroyImage(picture);
-        return false;
+        return {};
     }
     QImage out(attributes.width, attributes.height, QImage::Format_RGB32);
     for (int y = 0; y < attributes.height; ++y) {
@@ -1172,12 +1210,19 @@ bool XDesktop::screenshot(const QString& path)
         }
     }
     XDestroyImage(picture);
+    return out;
+#else
+    return {};
+#endif
+}
+
+bool XDesktop::screenshot(const QString& path)
+{
+    const QImage out = picture();
+    if (out.isNull())
+        return false;
     QDir().mkpath(QFileInfo(path).absolutePath());
     return out.save(path, "PNG");
-#else
-    Q_UNUSED(path);
-    return false;
-#endif
 }
 
 } // namespace testsupport

@@ -12,6 +12,7 @@
 //     const XWindow strip = desk.waitForWindow("Talvira");
 
 #include <QDateTime>
+#include <QImage>
 #include <QList>
 #include <QMap>
 #include <QPoint>
@@ -148,6 +149,9 @@ public:
     // The window `id` read again (a null window when it is gone).
     XWindow window(unsigned long id);
     XSizeHints sizeHints(unsigned long id);
+    // Whether the program answers a ping (_NET_WM_PING) sent to its window `id` within `ms`: it
+    // answers once it has read every event sent to it before.
+    bool answersPing(unsigned long id, int ms = kWaitMs);
     // The window with the input focus as the server has it.
     unsigned long focusWindow();
     // The top-level window that holds the window `id`: its frame, or itself without a window manager.
@@ -201,6 +205,8 @@ public:
     unsigned long cover(QRect area);
     void removeCover(unsigned long id);
 
+    // The whole screen as the server shows it now; a null image without a server.
+    QImage picture();
     // A picture of the whole screen, read from the server itself, for looking at a failure.
     bool screenshot(const QString& path);
 

@@ -7,6 +7,11 @@
 // asks to move is told its old place first, as a busy manager still at an earlier request tells it,
 // and moved and told its new place a moment later.
 //
+// It also tells a new window, as it puts it into its frame, the size the window was made with, and its
+// true size only once it has shown: a busy machine can hand a program the reports of the sizes its
+// window took before it mapped (on its way to fitting the screen) only after the window is in its
+// frame.
+//
 // A window that reserves rows along an edge (a panel's strut) gets no frame, and the rows are kept
 // out of the free area it announces.
 //
@@ -21,6 +26,7 @@
 #include <algorithm>
 #include <map>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -31,11 +37,14 @@ constexpr int kTitle = 20;
 constexpr useconds_t kHoldUs = 300 * 1000;
 // How long a window without a frame that asks to move stands at its old place after being told it.
 constexpr useconds_t kOldPlaceUs = 50 * 1000;
+// How long a new window that was told the size it was made with waits for its true size.
+constexpr useconds_t kOldSizeUs = 100 * 1000;
 
 Display* d = nullptr;
 Window root = None;
 std::map<Window, Window> frames; // client -> frame (None for an undecorated window)
 std::vector<Window> clients;     // in the order they were taken on
+std::map<Window, std::pair<int, int>> made; // the size each top-level window was made with
 
 Atom atom(const char* name) { return XInternAtom(d, name, False); }
 
@@ -105,7 +114,23 @@ bool undecorated(Window w)
     return none;
 }
 
-// The window's place on the screen, told by a sent event as the window manager does.
+// Tells the window by a sent event, as the window manager does, that it stands at `x`, `y` on the
+// screen, `width` x `height` large.
+void tell(Window w, int x, int y, int width, int height)
+{
+    XEvent e {};
+    e.xconfigure.type = ConfigureNotify;
+    e.xconfigure.event = w;
+    e.xconfigure.window = w;
+    e.xconfigure.x = x;
+    e.xconfigure.y = y;
+    e.xconfigure.width = width;
+    e.xconfigure.height = height;
+    e.xconfigure.above = None;
+    XSendEvent(d, w, False, StructureNotifyMask, &e);
+}
+
+// The window's place on the screen and its size.
 void tellPlace(Window w)
 {
     XWindowAttributes a;
@@ -113,16 +138,7 @@ void tellPlace(Window w)
     int x = 0, y = 0;
     if (!XGetWindowAttributes(d, w, &a) || !XTranslateCoordinates(d, w, root, 0, 0, &x, &y, &child))
         return;
-    XEvent e {};
-    e.xconfigure.type = ConfigureNotify;
-    e.xconfigure.event = w;
-    e.xconfigure.window = w;
-    e.xconfigure.x = x;
-    e.xconfigure.y = y;
-    e.xconfigure.width = a.width;
-    e.xconfigure.height = a.height;
-    e.xconfigure.above = None;
-    XSendEvent(d, w, False, StructureNotifyMask, &e);
+    tell(w, x, y, a.width, a.height);
 }
 
 void take(Window w)
@@ -135,10 +151,10 @@ void take(Window w)
         return;
     }
     XSelectInput(d, w, StructureNotifyMask | PropertyChangeMask);
-    clients.push_back(w);
-    publishClients();
-    publishFreeArea();
     if (undecorated(w) || reservesRows(w)) {
+        clients.push_back(w);
+        publishClients();
+        publishFreeArea();
         frames[w] = None;
         const long none[4] = { 0, 0, 0, 0 };
         setLongs(w, "_NET_FRAME_EXTENTS", XA_CARDINAL, none, 4);
@@ -158,13 +174,27 @@ void take(Window w)
     frames[w] = frame;
     XAddToSaveSet(d, w);
     XReparentWindow(d, w, frame, kBorder, kTitle);
+    // The size it was made with, told in its frame and again once it has shown, as reports of its
+    // first sizes read late tell it; its true size comes a moment later.
+    const auto first = made.find(w);
+    if (first != made.end())
+        tell(w, kBorder, kTitle, first->second.first, first->second.second);
     XSync(d, False);
     usleep(kHoldUs);
     XMoveWindow(d, frame, a.x - kBorder, a.y - kTitle);
     XMapWindow(d, frame);
     XMapWindow(d, w);
+    if (first != made.end()) {
+        tell(w, a.x, a.y, first->second.first, first->second.second);
+        XSync(d, False);
+        usleep(kOldSizeUs);
+    }
     XSync(d, False);
     tellPlace(w);
+    // Listed among the clients only now: whoever watches the list knows the window was told all.
+    clients.push_back(w);
+    publishClients();
+    XSync(d, False);
 }
 
 void forget(Window w, bool destroyed)
@@ -278,6 +308,10 @@ int main()
         XEvent e;
         XNextEvent(d, &e);
         switch (e.type) {
+        case CreateNotify:
+            if (e.xcreatewindow.parent == root)
+                made[e.xcreatewindow.window] = { e.xcreatewindow.width, e.xcreatewindow.height };
+            break;
         case MapRequest:
             if (frames.count(e.xmaprequest.window)) {
                 if (const Window frame = frames[e.xmaprequest.window])
@@ -296,6 +330,7 @@ int main()
                 forget(e.xunmap.window, false);
             break;
         case DestroyNotify:
+            made.erase(e.xdestroywindow.window);
             forget(e.xdestroywindow.window, true);
             break;
         case PropertyNotify:

@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTest>
 #include <QWidget>
 #include <QWindow>
 
@@ -166,6 +167,55 @@ TEST_P(LargeFixedWindow, GivesTheRoomItLacksFromItsLists)
 
 INSTANTIATE_TEST_SUITE_P(Cases, LargeFixedWindow, ::testing::ValuesIn(kLargeFixedCases),
                          [](const ::testing::TestParamInfo<LargeFixedCase>& info) { return std::string(info.param.name); });
+
+// A window whose two lists, side by side, gave room both ways to fit the free area may be told another
+// size by the window system (on a busy machine, a report of a size it had on its way to its fitted one,
+// read only once it shows). Fitted again, once framed, it takes back its fitted size: its lists gave
+// what they had to give already, and give nothing more.
+TEST(Placement, AWindowWhoseListsGaveTakesItsFittedSizeBackWhateverItWasTold)
+{
+    tk::fitWindowsAsTheyOpen();
+    const QRect area = tk::homeArea();
+    ASSERT_FALSE(area.isEmpty());
+    const QSize made = area.size() + QSize(120, 80);
+    QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    window.setFixedSize(made);
+    QList<QListWidget*> lists;
+    const int half = made.width() / 2;
+    for (const QRect place : { QRect(0, 0, half, made.height()), QRect(half, 0, made.width() - half, made.height()) }) {
+        auto* list = new QListWidget(&window);
+        list->setGeometry(place);
+        for (int i = 0; i < 80; ++i)
+            list->addItem(QString::number(i));
+        lists.append(list);
+    }
+    window.move(area.topLeft());
+    window.show();
+    ASSERT_EQ(tk::scrolledView(&window), nullptr) << "the lists fit it";
+    const QSize fitted = window.size();
+    ASSERT_TRUE(area.contains(window.geometry()));
+    const QList<QRect> listPlaces = { lists[0]->geometry(), lists[1]->geometry() };
+
+    const struct {
+        const char* name;
+        QSize told;
+    } cases[] = {
+        { "the size it was made with", made },
+        { "wider only", QSize(made.width(), fitted.height()) },
+        { "taller only", QSize(fitted.width(), made.height()) },
+        { "smaller", fitted - QSize(50, 50) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.windowHandle()->resize(c.told);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.size() == c.told; })) << "the window system's report";
+        tk::fitOnScreen(&window);
+        EXPECT_EQ(window.size(), fitted);
+        EXPECT_EQ(lists[0]->geometry(), listPlaces[0]);
+        EXPECT_EQ(lists[1]->geometry(), listPlaces[1]);
+        EXPECT_EQ(tk::scrolledView(&window), nullptr);
+    }
+}
 
 // A pane that lays its controls out itself as it is resized: a text area over the rest of it and, at
 // its bottom, a panel of a fixed size with a button at its far end, hidden until the window shows it

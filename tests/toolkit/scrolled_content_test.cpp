@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include "toolkit/Placement.h"
 #include "toolkit/ScrolledContent.h"
@@ -188,11 +189,45 @@ TEST_P(FittedAgain, KeepsItsPageAndTakesTheSizeOfItsNewRoom)
     EXPECT_EQ(view->geometry(), window.rect());
 }
 
+// The window system has the last word on a window's size, and may tell a fitted window another one (on
+// a busy machine, a report of the size it had before it was fitted, read only once it shows): its
+// view fills it at whatever size it is told, every part of the page in reach, and fitted again (once
+// framed) it takes back the size it was fitted to, its page as it was.
+using ToldAnotherSize = RowAcrossAFixedWindow;
+
+TEST_P(ToldAnotherSize, FillsWhatItIsToldAndTakesItsOwnSizeBackWhenFittedAgain)
+{
+    const QScrollArea* view = tk::scrolledView(&window);
+    ASSERT_NE(view, nullptr);
+    const QSize fitted = window.size();
+    const auto filled = [&] {
+        return view->geometry() == window.rect()
+            && view->viewport()->width() + view->horizontalScrollBar()->maximum() == designed.width()
+            && view->viewport()->height() + view->verticalScrollBar()->maximum() == designed.height();
+    };
+    // Smaller than fitted as well as the size it was made with.
+    for (const QSize told : { designed, fitted - QSize(60, 40) }) {
+        SCOPED_TRACE(::testing::PrintToString(told.width()) + "x" + ::testing::PrintToString(told.height()));
+        window.windowHandle()->resize(told);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.size() == told; })) << "the window system's report";
+        EXPECT_TRUE(QTest::qWaitFor(filled)) << "view " << view->width() << "x" << view->height();
+        tk::fitOnScreen(&window);
+        EXPECT_EQ(window.size(), fitted);
+        EXPECT_EQ(tk::scrolledView(&window), view);
+        EXPECT_EQ(view->widget()->size(), designed);
+        EXPECT_TRUE(QTest::qWaitFor(filled)) << "view " << view->width() << "x" << view->height();
+        EXPECT_EQ(view->horizontalScrollBar()->isVisible(), GetParam().across);
+        EXPECT_EQ(view->verticalScrollBar()->isVisible(), GetParam().down);
+    }
+}
+
 std::string caseName(const ::testing::TestParamInfo<WindowCase>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RowAcrossAFixedWindow, ::testing::ValuesIn(kWindowCases), caseName);
 // Those too large for the free area.
 INSTANTIATE_TEST_SUITE_P(Cases, FittedAgain, ::testing::ValuesIn(std::begin(kWindowCases) + 1, std::end(kWindowCases)),
+                         caseName);
+INSTANTIATE_TEST_SUITE_P(Cases, ToldAnotherSize, ::testing::ValuesIn(std::begin(kWindowCases) + 1, std::end(kWindowCases)),
                          caseName);
 
 } // namespace
