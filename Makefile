@@ -25,12 +25,13 @@ run: deps $(RUN_BUILD)/build.ninja
 
 # ctest shows a test's output only once the test has ended, except in its verbose mode: the check of
 # the prayer-time file, a minute to several, runs first and alone in that mode, so that its progress
-# shows as it goes; then every other test. Both run whatever the other's result.
+# shows as it goes; then every other test. Both run whatever the other's result. A build configured
+# without PyEphem has no such check, and ctest alone would call that a pass: it is a failure here.
 LONG_CHECK = ^prayertimes_ephem$$
 
 test: build
 	@cd $(BUILD) && status=0; \
-	  ctest --output-on-failure -V -R '$(LONG_CHECK)' || status=1; \
+	  ctest --output-on-failure -V --no-tests=error -R '$(LONG_CHECK)' || status=1; \
 	  QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) -E '$(LONG_CHECK)' || status=1; \
 	  exit $$status
 

@@ -3,6 +3,8 @@
 // dates and the chosen city's prayer times, its button block and its options panel.
 // Hidden controls in FramHide hold the state that the clock, the reminders and the city chain share;
 // their change reactions chain the work, so writing the same text again starts nothing.
+// The members for the prayer times and the occasions live with them in src/occasions/: CityTimes.cpp
+// and DayOccasions.cpp.
 
 #include <QDate>
 #include <QWidget>

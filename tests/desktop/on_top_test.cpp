@@ -9,12 +9,13 @@ using testsupport::XWindow;
 
 class StripOnTop : public DesktopTest {
 protected:
-    // The window shows over the strip: higher in the window manager's stacking.
+    // The window shows over the strip: higher in the window manager's stacking, once the manager and
+    // the program have restacked it after it mapped.
     void expectAboveStrip(const XWindow& w, const char* what)
     {
         ASSERT_TRUE(w) << what << " did not show";
-        const XWindow s = strip();
-        EXPECT_GT(desk.window(w.id).stackIndex, s.stackIndex) << what << " shows under the strip";
+        EXPECT_TRUE(testsupport::XDesktop::waitUntil([&] { return desk.window(w.id).stackIndex > strip().stackIndex; }))
+            << what << " shows under the strip";
     }
 
     void close(const XWindow& w)
@@ -95,8 +96,11 @@ TEST_F(StripOnTop, BoxesOfTheProgramShowAboveTheStripWhileItStaysOnTopAndItsWind
     clickConversion();
     const XWindow conversion = waitForNew(before);
     ASSERT_TRUE(conversion) << "the conversion window did not show";
-    EXPECT_FALSE(conversion.hasState("_NET_WM_STATE_ABOVE"));
-    EXPECT_LT(desk.window(conversion.id).stackIndex, strip().stackIndex) << "the conversion window covers the strip";
+    XWindow now;
+    EXPECT_TRUE(testsupport::XDesktop::waitUntil([&] {
+        now = desk.window(conversion.id);
+        return !now.hasState("_NET_WM_STATE_ABOVE") && now.stackIndex < strip().stackIndex;
+    })) << "the conversion window " << (now.hasState("_NET_WM_STATE_ABOVE") ? "stays on top" : "covers the strip");
 
     // Unticked, the strip and the window are ordinary windows again.
     clickUnfold();

@@ -90,15 +90,19 @@ protected:
     // A box the strip opens: over the strip, whole on the screen with its frame, shown as painted.
     void checkBox(const QSet<unsigned long>& before, const QString& title, const char* what)
     {
-        const XWindow box = waitForNew(before, testsupport::kWaitMs, title);
+        XWindow box = waitForNew(before, testsupport::kWaitMs, title);
         ASSERT_TRUE(box) << what << " did not come";
-        const XWindow s = strip();
-        EXPECT_TRUE(QRect(QPoint(0, 0), desk.screenSize()).contains(box.frame))
+        // The program fits the box again once its frame is known, and the manager restacks it.
+        XWindow s;
+        EXPECT_TRUE(standsAs(box, [&](const XWindow& now) { return QRect(QPoint(0, 0), desk.screenSize()).contains(now.frame); }))
             << what << " runs off the screen: frame at " << box.frame.x() << "," << box.frame.y();
-        EXPECT_GT(box.stackIndex, s.stackIndex) << what << " stands under the strip";
+        EXPECT_TRUE(standsAs(box, [&](const XWindow& now) { return now.stackIndex > (s = strip()).stackIndex; }))
+            << what << " stands under the strip";
         // Over the strip that opened it, not thrown into a corner of the screen.
-        EXPECT_TRUE(box.client.center().x() >= s.client.left() && box.client.center().x() <= s.client.right())
-            << what << " stands at " << box.client.x() << "," << box.client.y() << ", away from the strip";
+        EXPECT_TRUE(standsAs(box, [&](const XWindow& now) {
+            s = strip();
+            return now.client.center().x() >= s.client.left() && now.client.center().x() <= s.client.right();
+        })) << what << " stands at " << box.client.x() << "," << box.client.y() << ", away from the strip";
         expectShownAsPainted(box, true, what);
         expectCoverSeen(box, what);
         closeBox(box);
@@ -167,7 +171,8 @@ TEST_P(PaintedWindows, EveryBoxAndWindowOfTheStripShowsAsItPaintsItself)
         desk.clickIn(tables, QPoint(px(4800 + 1215 / 2), px(80 + 315 / 2)));
         const XWindow box = waitForNew(withTables, testsupport::kWaitMs, platform::ProgramTitle);
         ASSERT_TRUE(box) << "no box told of the failed save";
-        EXPECT_GT(box.stackIndex, tables.stackIndex) << "the failure box stands under the tables";
+        EXPECT_TRUE(XDesktop::waitUntil([&] { return desk.window(box.id).stackIndex > desk.window(tables.id).stackIndex; }))
+            << "the failure box stands under the tables";
         expectShownAsPainted(box, true, "the save failure box");
         expectCoverSeen(box, "the save failure box");
         closeBox(box);

@@ -6,6 +6,8 @@
 #include "DesktopFixture.h"
 #include "ViewerPlaces.h"
 
+#include <utility>
+
 namespace {
 
 using platform::px;
@@ -77,11 +79,19 @@ TEST_P(ReadingWindows, AClickedViewerCoversTheListsAndItsButtonsBringThemBack)
     clickStrip(stripplaces::Books);
     const QList<XWindow> opened = cameSince(before, 2);
     ASSERT_EQ(opened.size(), 2) << "the viewer and the book's list";
-    // The list is named after the category it shows, the viewer after the title.
-    const bool listFirst = opened[0].title.trimmed() == QStringLiteral("جميع العناوين");
-    const XWindow list = opened[listFirst ? 0 : 1];
-    const XWindow viewer = opened[listFirst ? 1 : 0];
-    ASSERT_EQ(list.title.trimmed(), QStringLiteral("جميع العناوين"));
+    // The list is named after the category it shows, the viewer after the title. The list shows with
+    // the book's name first and takes the category's once its titles are loaded.
+    XWindow list;
+    XWindow viewer;
+    const bool named = desk.waitWhileRunning([&] {
+        list = desk.window(opened[0].id);
+        viewer = desk.window(opened[1].id);
+        if (viewer.title.trimmed() == QStringLiteral("جميع العناوين"))
+            std::swap(list, viewer);
+        return list.title.trimmed() == QStringLiteral("جميع العناوين");
+    });
+    ASSERT_TRUE(named) << "the windows are titled \"" << list.title.trimmed().toStdString() << "\" and \""
+                       << viewer.title.trimmed().toStdString() << "\"";
     EXPECT_TRUE(inFront(list.id)) << "the list did not open in front of the viewer: " << seen(list.id);
 
     clickText(viewer);

@@ -31,7 +31,8 @@ TEST_F(SettingsNotice, ADamagedSettingsFileIsToldOnceAndTheStripStartsOnDefaults
 
     desk.closeWindow(box.id);
     ASSERT_TRUE(desk.waitWhileRunning([&] { return bool(strip()); })) << desk.report();
-    EXPECT_EQ(desk.storedSetting(QStringLiteral("Form")), QStringLiteral("250"));
+    EXPECT_TRUE(desk.waitWhileRunning([&] { return desk.storedSetting(QStringLiteral("Form")) == QLatin1String("250"); }))
+        << "Form is \"" << desk.storedSetting(QStringLiteral("Form")).toStdString() << "\"";
 
     desk.stopProgram();
     ASSERT_TRUE(desk.startProgram()) << desk.report();

@@ -33,13 +33,17 @@ TEST_P(StripSide, KeepsItsSideThroughEveryFoldUnfoldAndLayoutChange)
         desk.presetSettings({ { QStringLiteral("Side"), QString::fromLatin1(c.side) } });
     ASSERT_TRUE(startProgram()) << desk.report();
 
+    // A change of height and the move that keeps the side are requests of their own: the place is
+    // waited for, not read as the height comes.
     const auto expectPlace = [&](const char* after) {
-        const testsupport::XWindow s = strip();
-        EXPECT_EQ(s.client.topLeft(), QPoint(c.left, 0)) << after;
-        const testsupport::XSizeHints hints = desk.sizeHints(s.id);
-        if (hints.userPosition || hints.programPosition) {
-            EXPECT_EQ(hints.position, QPoint(c.left, 0)) << after << ": the position the strip asks for";
-        }
+        testsupport::XWindow s;
+        EXPECT_TRUE(testsupport::XDesktop::waitUntil([&] { return (s = strip()).client.topLeft() == QPoint(c.left, 0); }))
+            << after << ": the strip stands at " << ::testing::PrintToString(s.client.topLeft());
+        testsupport::XSizeHints hints;
+        EXPECT_TRUE(testsupport::XDesktop::waitUntil([&] {
+            hints = desk.sizeHints(s.id);
+            return !(hints.userPosition || hints.programPosition) || hints.position == QPoint(c.left, 0);
+        })) << after << ": the strip asks for " << ::testing::PrintToString(hints.position);
     };
     expectPlace("start");
 

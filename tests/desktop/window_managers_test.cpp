@@ -88,8 +88,12 @@ TEST_P(UnderWindowManager, RemindersHaveNoTaskbarButtonAndCloseWithEnterAndEscap
             open = desk.window(box.id);
             return open.viewable && open.framed;
         }));
-        EXPECT_TRUE(open.hasState("_NET_WM_STATE_SKIP_TASKBAR"));
-        EXPECT_TRUE(open.hasState("_NET_WM_STATE_SKIP_PAGER"));
+        // A manager writes the states it keeps as it takes the window on, possibly after the map.
+        EXPECT_TRUE(XDesktop::waitUntil([&] {
+            open = desk.window(box.id);
+            return open.hasState("_NET_WM_STATE_SKIP_TASKBAR") && open.hasState("_NET_WM_STATE_SKIP_PAGER");
+        })) << "out of the taskbar: " << open.hasState("_NET_WM_STATE_SKIP_TASKBAR")
+            << ", out of the pager: " << open.hasState("_NET_WM_STATE_SKIP_PAGER");
         // The keyboard goes to the box, as a click on its message gives it.
         desk.clickIn(open, QPoint(open.client.width() / 2, open.client.height() / 2));
         desk.key(QString::fromLatin1(key));
@@ -187,8 +191,10 @@ TEST_F(WindowManagerTest, ReadingViewerStaysUnderTheStripOnTop)
         }
         return bool(viewer);
     })) << "the viewer did not show maximised";
-    EXPECT_FALSE(viewer.hasState("_NET_WM_STATE_ABOVE"));
-    EXPECT_LT(viewer.stackIndex, strip().stackIndex) << "the viewer covers the strip";
+    EXPECT_TRUE(XDesktop::waitUntil([&] {
+        viewer = desk.window(viewer.id);
+        return !viewer.hasState("_NET_WM_STATE_ABOVE") && viewer.stackIndex < strip().stackIndex;
+    })) << "the viewer " << (viewer.hasState("_NET_WM_STATE_ABOVE") ? "stays on top" : "covers the strip");
 }
 
 // On a desktop scaled by 1.5 under fluxbox, the two windows with the drawn frame open smaller than the
@@ -218,9 +224,10 @@ TEST_F(WindowManagerTest, DrawnFrameWindowsOpenWithinTheScreenAtScaleOneAndAHalf
         // A window grown without bound takes hundreds of megabytes a second.
         EXPECT_FALSE(XDesktop::waitUntil([&] { return desk.programResidentKb() > 400 * 1024; }, 1500))
             << desk.programResidentKb() << " KiB";
-        const XWindow now = desk.window(w.id);
-        EXPECT_LE(now.frame.width(), 1280);
-        EXPECT_LE(now.frame.height(), 800);
+        // Fitted again once its frame is known.
+        XWindow now = w;
+        EXPECT_TRUE(standsAs(now, [](const XWindow& n) { return n.frame.width() <= 1280 && n.frame.height() <= 800; }))
+            << "frame " << ::testing::PrintToString(now.frame);
         const testsupport::XSizeHints hints = desk.sizeHints(w.id);
         ASSERT_TRUE(hints.valid);
         EXPECT_FALSE(hints.hasBaseSize && (hints.baseSize.width() < 0 || hints.baseSize.height() < 0))

@@ -126,9 +126,10 @@ TEST_P(WindowPlacement, TheStripAndEveryWindowStandOnTheHomeMonitorWhole)
     ASSERT_TRUE(startProgram()) << desk.report();
 
     // A first start centres the strip at the top of its monitor.
-    const XWindow s = strip();
+    XWindow s = strip();
     const QPoint centred(d.home.x() + scaled((qRound(d.home.width() / scale()) * 15 - 3240) / 2), d.home.y());
-    EXPECT_EQ(s.client.topLeft(), centred);
+    EXPECT_TRUE(standsAs(s, [&](const XWindow& now) { return now.client.topLeft() == centred; }))
+        << "the strip stands at " << ::testing::PrintToString(s.client.topLeft());
 
     // A panel that comes along the top edge and goes again moves the strip down and back up; it keeps
     // its height as it moves (a strip that misreads the manager's answers, a monitor off the
