@@ -3,6 +3,7 @@
 // monitor's place among others and the desktop's scale, and the lists that open over it leave its
 // column of buttons showing, so that each button can be clicked. What shows is read from the screen.
 #include "DesktopFixture.h"
+#include "Desktops.h"
 #include "ViewerPlaces.h"
 
 #include <QtMath>
@@ -14,18 +15,8 @@ using testsupport::XMonitor;
 using testsupport::XPaint;
 using testsupport::XWindow;
 
-struct BareDesktop {
-    const char* name;
-    QSize screen;
-    QList<XMonitor> monitors;
-    QRect home;   // the monitor the strip and the windows belong on
-    int quarters; // the desktop's scale, in quarters
-};
-
-void PrintTo(const BareDesktop& d, std::ostream* os) { *os << d.name; }
-
-const QList<XMonitor> kPrimaryRight = { { QStringLiteral("L"), { 0, 0, 1280, 1440 }, false },
-                                        { QStringLiteral("R"), { 1280, 0, 1280, 1440 }, true } };
+using BareDesktop = desktops::Desktop;
+using desktops::kPrimaryRight;
 
 const BareDesktop kDesktops[] = {
     // The viewer's design is taller than this screen at its scale, and the list as wide as the viewer.

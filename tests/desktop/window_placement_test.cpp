@@ -1,4 +1,5 @@
 #include "DesktopFixture.h"
+#include "Desktops.h"
 #include "ViewerPlaces.h"
 
 #include <QSet>
@@ -11,16 +12,8 @@ using testsupport::XMonitor;
 using testsupport::XWindow;
 
 
-struct Desktop {
-    const char* name;
-    QSize screen;
-    QList<XMonitor> monitors;
-    QRect home;   // the monitor the strip and the windows belong on
-    int quarters; // the desktop's scale, in quarters
-};
-
-const QList<XMonitor> kPrimaryRight = { { QStringLiteral("L"), { 0, 0, 1280, 1440 }, false },
-                                        { QStringLiteral("R"), { 1280, 0, 1280, 1440 }, true } };
+using desktops::Desktop;
+using desktops::kPrimaryRight;
 
 const Desktop kDesktops[] = {
     { "Small1024x600", { 1024, 600 }, {}, { 0, 0, 1024, 600 }, 4 },
@@ -35,7 +28,6 @@ const Desktop kDesktops[] = {
       4 },
 };
 
-void PrintTo(const Desktop& d, std::ostream* os) { *os << d.name; }
 
 // The sizes a window takes on the server from now on, read from its configure events: a size taken for
 // a moment only is seen too.
