@@ -124,7 +124,7 @@ QString RegistryStore::databasePath() const { return m_folder + u'/' + databaseF
 QString RegistryStore::databaseFileName() { return QStringLiteral("registry.db"); }
 
 // The notices belong to the file; every store of the process shares them.
-QString RegistryStore::takeSetAsideCopy() { return SettingsFile::takeSetAsideCopy(); }
+QString RegistryStore::takeSetAsideCopy(bool* takenOver) { return SettingsFile::takeSetAsideCopy(takenOver); }
 
 void RegistryStore::setAsideCopySeen(const QString& aside) { SettingsFile::setAsideCopySeen(aside); }
 

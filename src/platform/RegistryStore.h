@@ -122,8 +122,10 @@ public:
 
     // The copy a database that failed its check was moved to, when one was moved since the last
     // call (by any store of the process); empty otherwise. The program tells the user once.
-    // It is told again at every start until the program says the user has seen it.
-    static QString takeSetAsideCopy();
+    // It is told again at every start until the program says the user has seen it. `takenOver`:
+    // the fresh file has taken over values from the copy, so the program does not run on its
+    // defaults alone.
+    static QString takeSetAsideCopy(bool* takenOver = nullptr);
     static void setAsideCopySeen(const QString& aside);
     // The database of a later layout that this build cannot read, when one was found since the last
     // call: it is kept as it is, and the store reads and writes nothing. The program tells the user once.

@@ -154,12 +154,34 @@ namespace {
 
 // Before the path in the lock file: the set-aside is done, but the user has not seen its notice.
 const QString SeenPending = QStringLiteral("unseen ");
+// The same, once the fresh file has taken over values from the copy: the notice must not say that
+// the program runs on its defaults. A prefix, so the path still ends the record.
+const QString TakenOverPending = QStringLiteral("unseen taken-over ");
 
-// A database that failed its check, moved aside: told until the user has seen it.
-QString& setAsideNotice()
+// A database that failed its check, moved aside: told until the user has seen it, with whether
+// the fresh file has taken over any of its values.
+struct SetAsideNotice {
+    QString aside;
+    bool takenOver = false;
+};
+SetAsideNotice& setAsideNotice()
 {
-    static QString aside;
-    return aside;
+    static SetAsideNotice notice;
+    return notice;
+}
+
+// The record of a set-aside whose notice is still to be seen, split into the path and whether
+// values were taken over; false for any other record.
+bool pendingNotice(const QString& record, QString* aside, bool* takenOver)
+{
+    for (const QString& prefix : {TakenOverPending, SeenPending}) {
+        if (record.startsWith(prefix)) {
+            *aside = record.mid(prefix.size());
+            *takenOver = prefix == TakenOverPending;
+            return true;
+        }
+    }
+    return false;
 }
 
 // A database of a later layout that this build cannot read, kept as it is: told once per run.
@@ -701,7 +723,7 @@ void SettingsFile::setAside(const EntryId& checked, CheckLock& lock)
     qCWarning(lcStore, "Settings database %s could not be read; moved to %s", qPrintable(m_path), qPrintable(aside));
     moveLogs(aside);
     lock.setRecord(SeenPending + aside);
-    setAsideNotice() = aside;
+    setAsideNotice() = {aside, false};
     ++m_generation;
     m_carryFrom = aside;
 }
@@ -726,16 +748,17 @@ void SettingsFile::finishSetAside(CheckLock& lock)
         return;
     // The lock file is anyone's to write: only a name a set-aside of this database takes is
     // followed, so no other file is ever moved, and nothing goes to another folder.
-    if (record.startsWith(SeenPending)) {
-        const QString aside = record.mid(SeenPending.size());
+    QString aside;
+    bool takenOver = false;
+    if (pendingNotice(record, &aside, &takenOver)) {
         if (isSetAsideName(aside) && entryId(aside).exists) {
-            setAsideNotice() = aside;
+            setAsideNotice() = {aside, takenOver};
             return;
         }
     } else if (isSetAsideName(record) && entryId(record).exists && !entryId(m_path).exists) {
         qCWarning(lcStore, "Finishing the set-aside of the settings database to %s", qPrintable(record));
         moveLogs(record);
-        setAsideNotice() = record;
+        setAsideNotice() = {record, false};
         ++m_generation;
         lock.setRecord(SeenPending + record);
         return;
@@ -989,8 +1012,11 @@ int SettingsFile::takeOver()
 {
     if (m_carryFrom.isEmpty())
         return SQLITE_OK;
-    carryFrom(std::exchange(m_carryFrom, QString()));
+    const QString aside = std::exchange(m_carryFrom, QString());
+    const int carried = carryFrom(aside);
     int rc = exec("COMMIT");
+    if (rc == SQLITE_OK && carried > 0)
+        noteTakenOver(aside);
     if (rc == SQLITE_OK)
         rc = exec("BEGIN IMMEDIATE");
     if (rc != SQLITE_OK)
@@ -998,11 +1024,22 @@ int SettingsFile::takeOver()
     return rc;
 }
 
+// Values of the copy are in the fresh file for good: its notice, told in this run or at a later
+// start, says the program runs on them rather than on its defaults.
+void SettingsFile::noteTakenOver(const QString& aside)
+{
+    if (setAsideNotice().aside == aside)
+        setAsideNotice().takenOver = true;
+    CheckLock lock(m_path);
+    if (lock.record() == SeenPending + aside)
+        lock.setRecord(TakenOverPending + aside);
+}
+
 // Only a file of the program's own layout is read, through a connection that reads and runs
 // nothing else, so nothing is taken over that the program would not have read from the live
 // file. Each value is read on its own: a damaged page loses the values on it and no others. The
 // file keeps its bytes (its log is read, not folded in).
-void SettingsFile::carryFrom(const QString& aside)
+int SettingsFile::carryFrom(const QString& aside)
 {
     // Without a log beside it the file is read as it stands, and no log or index is made for it.
     const bool log = QFileInfo(aside + QStringLiteral("-wal")).size() > 0;
@@ -1011,7 +1048,7 @@ void SettingsFile::carryFrom(const QString& aside)
     if (sqlite3_open_v2(name.constData(), &old, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | (log ? 0 : SQLITE_OPEN_URI), nullptr)
         != SQLITE_OK) {
         sqlite3_close(old);
-        return;
+        return 0;
     }
     sqlite3_extended_result_codes(old, 1);
     sqlite3_busy_handler(old, busyWait, &m_waitUntil);
@@ -1103,6 +1140,7 @@ void SettingsFile::carryFrom(const QString& aside)
         sqlite3_finalize(stmt);
     sqlite3_close(old);
     qCWarning(lcStore, "%d settings taken over from %s", carried, qPrintable(aside));
+    return carried;
 }
 
 bool SettingsFile::beginRead()
@@ -1204,7 +1242,13 @@ void SettingsFile::followLiveFile()
 
 // ---- The notices, taken by the program to tell the user
 
-QString SettingsFile::takeSetAsideCopy() { return std::exchange(setAsideNotice(), QString()); }
+QString SettingsFile::takeSetAsideCopy(bool* takenOver)
+{
+    const SetAsideNotice notice = std::exchange(setAsideNotice(), SetAsideNotice{});
+    if (takenOver)
+        *takenOver = notice.takenOver;
+    return notice.aside;
+}
 
 void SettingsFile::setAsideCopySeen(const QString& aside)
 {
@@ -1212,7 +1256,9 @@ void SettingsFile::setAsideCopySeen(const QString& aside)
     if (tag <= 0)
         return;
     CheckLock lock(aside.left(tag));
-    if (lock.record() == SeenPending + aside)
+    QString pending;
+    bool takenOver = false;
+    if (pendingNotice(lock.record(), &pending, &takenOver) && pending == aside)
         lock.setRecord(QString());
 }
 

@@ -153,7 +153,8 @@ public:
     void close();
 
     // What the user is told about the file, once (see RegistryStore).
-    static QString takeSetAsideCopy();
+    // `takenOver`: the fresh file has taken over values from the copy.
+    static QString takeSetAsideCopy(bool* takenOver = nullptr);
     static void setAsideCopySeen(const QString& aside);
     static QString takeKeptUnreadFile();
     static QString takeUnkeptFolder(int* reason);
@@ -203,7 +204,8 @@ private:
     void finishSetAside(CheckLock& lock);
     bool isSetAsideName(const QString& aside) const;
     bool setForeignLogAside(const EntryId& checked);
-    void carryFrom(const QString& aside);
+    int carryFrom(const QString& aside);
+    void noteTakenOver(const QString& aside);
     // No file kept: the run goes on in memory.
     bool openOrInMemory(bool create);
     bool keepInMemory();

@@ -121,7 +121,8 @@ void DeleteSetting(const QString& path)
 
 void TellIfSettingsWereSetAside()
 {
-    const QString aside = platform::reg::RegistryStore::takeSetAsideCopy();
+    bool takenOver = false;
+    const QString aside = platform::reg::RegistryStore::takeSetAsideCopy(&takenOver);
     // A file of a later build is left where it is, for that build.
     const QString kept = platform::reg::RegistryStore::takeKeptUnreadFile();
     int reason = 0;
@@ -136,7 +137,10 @@ void TellIfSettingsWereSetAside()
         return;
     const QString where = aside.isEmpty() ? QStringLiteral("تعذرت قراءة ملف الإعدادات:") + QStringLiteral("\r\n") + platform::isolatedPath(kept)
                                           : QStringLiteral("تعذرت قراءة ملف الإعدادات، فنُقل إلى:") + QStringLiteral("\r\n") + platform::isolatedPath(aside);
-    platform::MsgBox(where + QStringLiteral("\r\n") + QStringLiteral("ويعمل البرنامج الآن بالإعدادات الافتراضية."), platform::vbOKOnly);
+    // Values taken over from the copy are in use: the defaults stand only for the rest.
+    const QString runsOn = takenOver ? QStringLiteral("ويعمل البرنامج الآن بما أمكنت قراءته منه، وبالإعدادات الافتراضية لما سواه.")
+                                     : QStringLiteral("ويعمل البرنامج الآن بالإعدادات الافتراضية.");
+    platform::MsgBox(where + QStringLiteral("\r\n") + runsOn, platform::vbOKOnly);
     // A box a quit signal closed was not seen: the next start tells it again.
     if (!aside.isEmpty() && !platform::quitSignalArrived())
         platform::reg::RegistryStore::setAsideCopySeen(aside);

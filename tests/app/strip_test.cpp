@@ -105,6 +105,89 @@ TEST_F(StripTest, AFirstStartWhereNoSettingsCanBeKeptRunsOnDefaultsAndSaysWhyOnc
     platform::reg::RegistryStore::instance().reload();
 }
 
+// A damaged settings file is told once, at the start that first can, and the box says truly what
+// the program now runs on: the values the fresh file took over from the copy set aside, or its
+// defaults when there were none to take.
+TEST_F(StripTest, TheSetAsideNoticeSaysWhetherTheValuesWereTakenOver)
+{
+    using platform::reg::RegistryStore;
+    writeCountryFile({ QStringLiteral("BAHRAIN-Manama") });
+    const QString moved = QStringLiteral("تعذرت قراءة ملف الإعدادات، فنُقل إلى:");
+    const QString onDefaults = QStringLiteral("ويعمل البرنامج الآن بالإعدادات الافتراضية.");
+    const QString onTakenOver = QStringLiteral("ويعمل البرنامج الآن بما أمكنت قراءته منه، وبالإعدادات الافتراضية لما سواه.");
+    enum class Damage { WhereOnlyAWriteReads, NoDatabase, FreePageCount };
+    struct Case {
+        const char* what;
+        QStringList stored; // name, value, ... below the settings key
+        Damage damage;
+        int toldAtStart;
+        bool takenOver;
+        const char* sideAfter;
+    } cases[] = {
+        // The start's first change is its start-with-the-session entry, after the notice: the
+        // next start tells it, from what the lock file kept.
+        { "a start meets the damage after its notice", { "Form", "250", "Side", "L" }, Damage::WhereOnlyAWriteReads, 2, true, "L" },
+        // No height stored: its default is written, and meets the damage, before the notice.
+        { "a start meets the damage before its notice", { "Side", "L" }, Damage::WhereOnlyAWriteReads, 1, true, "L" },
+        { "the damaged file held no settings", {}, Damage::WhereOnlyAWriteReads, 1, false, "C" },
+        { "the file is no database", {}, Damage::NoDatabase, 1, false, "C" },
+        // Every value can still be read, but the check at start fails: the file is set aside before
+        // anything is read from it, and a start does not go back to it.
+        { "the check at start fails on a file whose values can be read", { "Form", "250", "Side", "L" }, Damage::FreePageCount, 1,
+            false, "C" },
+    };
+    const auto freshFolder = [] {
+        QDir(RegistryStore::instance().folder()).removeRecursively();
+        RegistryStore::instance().reload();
+        (void)RegistryStore::takeSetAsideCopy();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        freshFolder();
+        const QString db = RegistryStore::instance().databasePath();
+        if (c.damage == Damage::NoDatabase) {
+            ASSERT_TRUE(QDir().mkpath(RegistryStore::instance().folder()));
+            testsupport::writeBytes(db, QByteArray(9000, 'x'));
+        } else {
+            RegEdit::WriteSetting(QStringLiteral("HKCU\\Software\\Another\\Name"), QStringLiteral("kept elsewhere"));
+            for (qsizetype i = 0; i + 1 < c.stored.size(); i += 2)
+                RegEdit::WriteSetting(RegEdit::SettingsKey + c.stored[i], c.stored[i + 1]);
+            RegistryStore::instance().reload();
+            if (c.damage == Damage::WhereOnlyAWriteReads) {
+                ASSERT_FALSE(testsupport::damageWhereTheNextWriteReads(db).isEmpty());
+            } else {
+                // The header's count of free pages says three where there are none.
+                ASSERT_FALSE(QFileInfo::exists(db + QStringLiteral("-wal")));
+                QByteArray bytes = testsupport::readBytes(db);
+                ASSERT_GT(bytes.size(), 40);
+                bytes.replace(36, 4, QByteArray("\0\0\0\3", 4));
+                testsupport::writeBytes(db, bytes);
+            }
+        }
+        RegistryStore::instance().reload();
+
+        QList<int> toldAt;
+        for (int run = 1; run <= 3; ++run) {
+            boxes.clear();
+            ASSERT_TRUE(start());
+            for (const platform::MsgBoxCall& box : std::as_const(boxes)) {
+                if (!box.text.startsWith(moved))
+                    continue;
+                toldAt << run;
+                EXPECT_TRUE(box.text.endsWith(c.takenOver ? onTakenOver : onDefaults)) << box.text.toStdString();
+            }
+            strip->Form_Unload();
+            strip.reset();
+            // The run ends: what it has not told lives on only in the lock file.
+            (void)RegistryStore::takeSetAsideCopy();
+            RegistryStore::instance().reload();
+        }
+        EXPECT_EQ(toldAt, QList<int>{ c.toldAtStart });
+        EXPECT_EQ(read("Side"), QString::fromLatin1(c.sideAfter));
+    }
+    freshFolder();
+}
+
 // The file is made and then the disk has no room for what the first start writes into it: the
 // strip starts on its defaults all the same and says once, truly, why nothing is kept.
 TEST_F(StripTest, AFirstStartOnADiskThatFillsAfterTheFileIsMadeRunsOnDefaultsAndSaysWhyOnce)
