@@ -123,7 +123,8 @@ TEST_P(BookListsBesideTheViewer, TheViewersButtonsStayUncoveredAndTheListsInside
 // (talvira_late_frame_manager), the book's list is told, as it goes into its frame, the size it was
 // made with, before its lists gave their room to fit the screen, and its true size only once it shows.
 // It is fitted for the size it has whatever it was told meanwhile: its two lists fill its window, with
-// no more of the window's plain navy about them than a thin margin.
+// no more of the window's plain navy about them than a thin margin. Under openbox itself, the same
+// holds however late a busy machine lets the program read what the manager told it.
 using BookListToldAnOldSize = SmallScaledScreen;
 
 // The share of `area` of the screen's picture that shows the plain navy of the list's window.
@@ -145,7 +146,9 @@ double navyShare(const QImage& picture, const QRect& area)
 TEST_P(BookListToldAnOldSize, ItsListsFillItsWindow)
 {
     scaleTheProgram();
-    START_DESKTOP(QSize(1024, 600), {}, testsupport::binDir() + QStringLiteral("/talvira_late_frame_manager"));
+    START_DESKTOP(QSize(1024, 600), {},
+                  manager() == QLatin1String("late") ? testsupport::binDir() + QStringLiteral("/talvira_late_frame_manager")
+                                                     : manager());
     ASSERT_TRUE(startProgram()) << desk.report();
     ASSERT_TRUE(unfold());
     const QSet<unsigned long> before = ids();
@@ -222,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(Managers, ScrolledBox,
                          scaledDesktopName);
 INSTANTIATE_TEST_SUITE_P(Managers, BookListToldAnOldSize,
                          ::testing::Values(ScaledDesktop { "late", 6 }, ScaledDesktop { "late", 8 },
-                                           ScaledDesktop { "late", 12 }),
+                                           ScaledDesktop { "late", 12 }, ScaledDesktop { "openbox", 8 }),
                          scaledDesktopName);
 INSTANTIATE_TEST_SUITE_P(Managers, BookListsBesideTheViewer,
                          ::testing::Values(ScaledDesktop { "xfwm4", 6 }, ScaledDesktop { "fluxbox", 6 },
