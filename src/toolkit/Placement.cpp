@@ -479,6 +479,7 @@ namespace {
 // Fits the window whose inside stands at `insideAt`.
 void fitAt(QWidget* window, QPoint insideAt)
 {
+    const QSize sizeBefore = window->size();
     // A fixed window is as large as the program made it. The window system may have told it another
     // size since: on a busy machine the reports of the sizes it took on its way to its fitted one (its
     // lists giving their room before it mapped) can be read only once it shows. Fitted at such a size,
@@ -524,8 +525,11 @@ void fitAt(QWidget* window, QPoint insideAt)
     if (inside != window->size())
         window->resize(inside);
     // move() takes the place of the frame Qt knows of, none before the map; the frame Qt knows holds
-    // even when the place it knows is not the window's.
-    if (fitted.topLeft() != frameAt)
+    // even when the place it knows is not the window's. A resize asks the window system for the size
+    // at the place Qt knows, which on a busy machine may be one the manager reported while it framed
+    // the window (the screen's origin): a window resized here is moved too, even to where it stands,
+    // so that the last word it sends is the place it was fitted to.
+    if (fitted.topLeft() != frameAt || window->size() != sizeBefore)
         window->move(fitted.topLeft() + QPoint(margins.left(), margins.top()) - (window->geometry().topLeft() - window->pos()));
 }
 

@@ -10,7 +10,7 @@
 // It also tells a new window, as it puts it into its frame, the size the window was made with, and its
 // true size only once it has shown: a busy machine can hand a program the reports of the sizes its
 // window took before it mapped (on its way to fitting the screen) only after the window is in its
-// frame.
+// frame. The window shows a moment before it is told its place again.
 //
 // A window that reserves rows along an edge (a panel's strut) gets no frame, and the rows are kept
 // out of the free area it announces.
@@ -185,6 +185,10 @@ void take(Window w)
     XMapWindow(d, frame);
     XMapWindow(d, w);
     if (first != made.end()) {
+        // A busy manager can be slow to tell a window that has shown where it stands: until then the
+        // window knows only the place it was told in its frame, at the origin.
+        XSync(d, False);
+        usleep(kOldSizeUs);
         tell(w, a.x, a.y, first->second.first, first->second.second);
         XSync(d, False);
         usleep(kOldSizeUs);
