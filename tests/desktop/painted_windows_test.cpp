@@ -57,6 +57,9 @@ protected:
     {
         const unsigned long frame = desk.topLevel(box.id);
         desk.movePointer(box.client.center());
+        // A manager hands a box the keyboard as it shows it, which a busy one does late.
+        EXPECT_TRUE(XDesktop::waitUntil([&] { return !desk.hasWindowManager() || desk.focusWindow() == box.id; }))
+            << "the box has not the keyboard";
         desk.key(QStringLiteral("Escape"));
         EXPECT_TRUE(XDesktop::waitUntil([&] { return !shown(box.id) && desk.topLevelAt(box.client.center()) != frame; }))
             << "the box stayed open";
@@ -132,6 +135,7 @@ TEST_P(PaintedWindows, EveryBoxAndWindowOfTheStripShowsAsItPaintsItself)
         SCOPED_TRACE("the day-offset error box");
         const QSet<unsigned long> before = ids();
         clickDayOffsetBox();
+        ASSERT_TRUE(waitStripFocus());
         desk.typeText(QStringLiteral("a"));
         checkBox(before, QStringLiteral("خطأ"), "the error box");
     }
@@ -140,6 +144,7 @@ TEST_P(PaintedWindows, EveryBoxAndWindowOfTheStripShowsAsItPaintsItself)
         // A day offset that lands on a day of occasions starts the reminders at the clock's next tick.
         const QSet<unsigned long> before = ids();
         clickDayOffsetBox();
+        ASSERT_TRUE(waitStripFocus());
         desk.key(QStringLiteral("Home"));
         desk.key(QStringLiteral("shift+End"));
         desk.typeText(busy);
@@ -161,6 +166,8 @@ TEST_P(PaintedWindows, EveryBoxAndWindowOfTheStripShowsAsItPaintsItself)
         // The first Hijri month's occasions: the window takes their title, which names the saved file.
         const QString opening = tables.title;
         desk.clickIn(tables, QPoint(px(120 + 2535 / 2), px(80 + 315 / 2)));
+        ASSERT_TRUE(XDesktop::waitUntil([&] { return !desk.hasWindowManager() || desk.focusWindow() == tables.id; }))
+            << "the monthly tables did not take the keyboard";
         desk.key(QStringLiteral("Down"));
         desk.key(QStringLiteral("Return"));
         ASSERT_TRUE(XDesktop::waitUntil([&] { return (tables = desk.window(tables.id)).title != opening; }))
