@@ -202,6 +202,22 @@ UnkeptSettings& unkeptNotice()
     return unkept;
 }
 
+// Every connection to a settings file, the live one or a copy set aside: extended result codes, the
+// store's one wait for a copy that holds the file, an end once a quit signal is overdue. Nothing a
+// file holds may run or be written through it: no trigger, no view, no function of the file's
+// layout; and closing must not fold a log into a file that has not passed its check.
+void guardConnection(sqlite3* db, QDeadlineTimer* waitUntil)
+{
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_handler(db, busyWait, waitUntil);
+    sqlite3_progress_handler(db, 1000, [](void*) { return quitOverdue() ? 1 : 0; }, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+}
+
 } // namespace
 
 // ---- The check lock
@@ -388,17 +404,7 @@ int SettingsFile::connect(Mode mode)
     }
     int rc = sqlite3_open_v2(name.constData(), &m_db, flags, nullptr);
     if (rc == SQLITE_OK) {
-        sqlite3_extended_result_codes(m_db, 1);
-        sqlite3_busy_handler(m_db, busyWait, &m_waitUntil);
-        sqlite3_progress_handler(m_db, 1000, [](void*) { return quitOverdue() ? 1 : 0; }, nullptr);
-        // Nothing a file holds may run or be written through this connection: no trigger,
-        // no view, no function of the file's layout; and until the file has passed its
-        // check, closing must not fold its log into it.
-        sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-        sqlite3_db_config(m_db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-        sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
-        sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
-        sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        guardConnection(m_db, &m_waitUntil);
         rc = validate(mode);
     } else {
         logFailure(m_db, "opening the settings database");
@@ -1050,14 +1056,7 @@ int SettingsFile::carryFrom(const QString& aside)
         sqlite3_close(old);
         return 0;
     }
-    sqlite3_extended_result_codes(old, 1);
-    sqlite3_busy_handler(old, busyWait, &m_waitUntil);
-    sqlite3_progress_handler(old, 1000, [](void*) { return quitOverdue() ? 1 : 0; }, nullptr);
-    sqlite3_db_config(old, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-    sqlite3_db_config(old, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-    sqlite3_db_config(old, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
-    sqlite3_db_config(old, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
-    sqlite3_db_config(old, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    guardConnection(old, &m_waitUntil);
     std::vector<sqlite3_stmt*> prepared;
     const auto statement = [&](const char* sql) {
         sqlite3_stmt* stmt = nullptr;
