@@ -638,13 +638,25 @@ QString decodeString(const QByteArray& data)
     return QString::fromUtf8(zero < 0 ? data : data.left(zero));
 }
 
+namespace {
+
+// A key named by the program itself, by its hive and its keys' folded names, as stored rows are found.
+bool foldedKeyPath(HKEY hive, const QString& keyPath, QStringList* parts)
+{
+    if (!isHive(hive) || !splitPath(keyPath, parts))
+        return false;
+    for (QString& part : *parts)
+        part = fold(part);
+    return true;
+}
+
+} // namespace
+
 void RegistryStore::mirrorAsAutostart(HKEY hive, const QString& keyPath, const QString& valueName)
 {
     QStringList parts;
-    if (!isHive(hive) || !splitPath(keyPath, &parts) || valueName.isEmpty())
+    if (valueName.isEmpty() || !foldedKeyPath(hive, keyPath, &parts))
         return;
-    for (QString& part : parts)
-        part = fold(part);
     autostartMirror() = AutostartMirror{hiveId(hive), parts, valueName};
     SettingsFile::carryOver({hiveId(hive), parts, fold(valueName)});
 }
@@ -652,11 +664,8 @@ void RegistryStore::mirrorAsAutostart(HKEY hive, const QString& keyPath, const Q
 void RegistryStore::carryThroughSetAside(HKEY hive, const QString& keyPath)
 {
     QStringList parts;
-    if (!isHive(hive) || !splitPath(keyPath, &parts))
-        return;
-    for (QString& part : parts)
-        part = fold(part);
-    SettingsFile::carryOver({hiveId(hive), parts, QString()});
+    if (foldedKeyPath(hive, keyPath, &parts))
+        SettingsFile::carryOver({hiveId(hive), parts, QString()});
 }
 
 bool RegistryStore::isRunKey(int64_t id)
