@@ -3,6 +3,7 @@
 #include "platform/RegistryStore.h"
 #include "platform/TextFile.h"
 
+#include "PrivateMount.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -744,7 +745,6 @@ TEST_F(RegistryStoreTest, AFolderThatCanKeepNoSettingsLeavesTheRunInMemory)
         {"a file in the folder's place", Case::FileInPlace, ENOTDIR},
         // A write past the limit fails as on a full disk, with its own error.
         {"a full disk", Case::Full, EFBIG},
-        // Last: where no private mount can be made, the rest of the test is skipped.
         {"a read-only folder", Case::ReadOnly, EROFS},
     };
     const char* const checks[] = {
@@ -756,6 +756,7 @@ TEST_F(RegistryStoreTest, AFolderThatCanKeepNoSettingsLeavesTheRunInMemory)
         "they are told once",
         "no database file is left",
     };
+    std::string notRun;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QDir(home).removeRecursively();
@@ -765,14 +766,10 @@ TEST_F(RegistryStoreTest, AFolderThatCanKeepNoSettingsLeavesTheRunInMemory)
             testsupport::writeBytes(folder, "a file where the folder should be");
         else
             ASSERT_TRUE(QDir().mkpath(folder));
-        const int status = testsupport::runInChild([&] {
-            if (c.where == Case::ReadOnly) {
-                const QByteArray where = QFile::encodeName(folder);
-                if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-                    || ::mount(where.constData(), where.constData(), nullptr, MS_BIND, nullptr) != 0
-                    || ::mount(nullptr, where.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
-                    return 100;
-            }
+        const auto run = c.where == Case::ReadOnly ? testsupport::runInPrivateMount : testsupport::runInChild;
+        const int status = run([&] {
+            if (c.where == Case::ReadOnly && !testsupport::makeReadOnly(folder))
+                return testsupport::kNoPrivateMount;
             if (c.where == Case::Full)
                 testsupport::limitFileSize(1);
             RegistryStore copy(folder);
@@ -794,11 +791,15 @@ TEST_F(RegistryStoreTest, AFolderThatCanKeepNoSettingsLeavesTheRunInMemory)
                     return int(i + 1);
             return 0;
         });
-        if (status == 100)
-            GTEST_SKIP() << "no private read-only mount here";
+        if (c.where == Case::ReadOnly && status == testsupport::kNoPrivateMount) {
+            notRun += std::string(notRun.empty() ? "" : ", ") + c.what;
+            continue;
+        }
         EXPECT_EQ(status, 0) << (status > 0 && status <= int(std::size(checks)) ? checks[status - 1] : "the child died");
     }
     QDir(home).removeRecursively();
+    if (!notRun.empty())
+        GTEST_SKIP() << "no private read-only mount here, so not run: " << notRun;
 }
 
 TEST_F(RegistryStoreTest, TheProgramsRunValueIsMirroredAsAnAutostartEntry)
@@ -1376,12 +1377,9 @@ TEST_F(RegistryStoreTest, AReadOnlyFolderWithALogButNoIndexIsReadFromTheMainFile
     intactDatabase(folder, "777");
     runSqlIntoLog(folder, "UPDATE vals SET data = CAST('888' || x'00' AS BLOB) WHERE folded = 'form'");
     ASSERT_TRUE(QFile::remove(folder + "/registry.db-shm"));
-    const int result = testsupport::runInChild([&] {
-        const QByteArray where = QFile::encodeName(folder);
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-            || ::mount(where.constData(), where.constData(), nullptr, MS_BIND, nullptr) != 0
-            || ::mount(nullptr, where.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
-            return 100;
+    const int result = testsupport::runInPrivateMount([&] {
+        if (!testsupport::makeReadOnly(folder))
+            return testsupport::kNoPrivateMount;
         RegistryStore copy(folder);
         const QString form = formIn(copy);
         if (form != "777")
@@ -1389,7 +1387,7 @@ TEST_F(RegistryStoreTest, AReadOnlyFolderWithALogButNoIndexIsReadFromTheMainFile
         HKEY key = 0;
         return copy.createKey(HKEY_CURRENT_USER, "New", KEY_ALL_SPECIFIC, &key) == ERROR_SUCCESS ? 3 : 0;
     });
-    if (result == 100)
+    if (result == testsupport::kNoPrivateMount)
         GTEST_SKIP() << "no private read-only mount here";
     EXPECT_EQ(result, 0) << "1: nothing read, 2: the log was read, 3: a change went through";
 }

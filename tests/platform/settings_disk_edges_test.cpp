@@ -3,6 +3,7 @@
 #include "platform/RegistryStore.h"
 
 #include "FailingDisk.h"
+#include "PrivateMount.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -122,28 +123,27 @@ TEST(SettingsOnAFailingDisk, AFirstStartOnANearlyFullDiskRunsInMemoryAndSaysTheD
 {
     struct Case {
         const char* what;
-        const char* options;
-        long freeBytes; // left by a filler file; -1: none written
-        int reason;     // 0: the settings are kept in the file
+        long long inodes; // of the 1 MB disk; 0: as many as such a disk has
+        long freeBytes;   // left by a filler file; -1: none written
+        int reason;       // 0: the settings are kept in the file
     };
     const Case cases[] = {
-        {"4 KB free", "size=1m", 4 * 1024, ENOSPC},
-        {"16 KB free", "size=1m", 16 * 1024, ENOSPC},
-        {"32 KB free", "size=1m", 32 * 1024, ENOSPC},
-        {"64 KB free", "size=1m", 64 * 1024, ENOSPC},
-        {"five inodes", "size=1m,nr_inodes=5", -1, ENOSPC},
-        {"room enough", "size=1m", 256 * 1024, 0},
+        {"4 KB free", 0, 4 * 1024, ENOSPC},
+        {"16 KB free", 0, 16 * 1024, ENOSPC},
+        {"32 KB free", 0, 32 * 1024, ENOSPC},
+        {"64 KB free", 0, 64 * 1024, ENOSPC},
+        {"five inodes", 5, -1, ENOSPC},
+        {"room enough", 0, 256 * 1024, 0},
     };
     const QString mountPoint = testsupport::homeDir() + "/small-disk";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QDir(mountPoint).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(mountPoint));
-        const int status = testsupport::runInChild([&] {
+        const int status = testsupport::runInPrivateMount([&] {
             const QByteArray where = QFile::encodeName(mountPoint);
-            if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-                || ::mount("tmpfs", where.constData(), "tmpfs", 0, c.options) != 0)
-                return 100;
+            if (!testsupport::mountSmallDisk(mountPoint, 1024 * 1024, c.inodes))
+                return testsupport::kNoPrivateMount;
             if (c.freeBytes >= 0) {
                 struct statvfs disk {};
                 if (::statvfs(where.constData(), &disk) != 0)
@@ -153,16 +153,16 @@ TEST(SettingsOnAFailingDisk, AFirstStartOnANearlyFullDiskRunsInMemoryAndSaysTheD
             }
             return firstStart(mountPoint + "/talvira", c.reason);
         });
-        if (status == 100)
-            GTEST_SKIP() << "no private mount here";
+        if (status == testsupport::kNoPrivateMount)
+            GTEST_SKIP() << "no private mount here: no small disk can be made";
         EXPECT_EQ(status, 0) << failedChecks(status);
     }
     QDir(mountPoint).removeRecursively();
 }
 
 // A lock file beside the database that is not a file of the user's own: another name of an outside
-// file (a hard link), or a file of another user. Opening it cannot be helped, but it is never
-// written: the check goes on as without a lock, and the bytes stay as they were.
+// file (a hard link), or a file of another user that anyone may write. Opening it cannot be helped,
+// but it is never written: the check goes on as without a lock, and the bytes stay as they were.
 TEST(PlantedLockFiles, ALockThatIsNotTheUsersOwnFileIsNeverWritten)
 {
     const QString folder = testsupport::homeDir() + "/planted-lock-kind/talvira";
@@ -180,6 +180,7 @@ TEST(PlantedLockFiles, ALockThatIsNotTheUsersOwnFileIsNeverWritten)
         {"a hard link to a file without a newline", Case::HardLink, "no newline"},
         {"a file of another user", Case::OtherUser, "another user's lock\n"},
     };
+    std::string notRun;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QDir(testsupport::homeDir() + "/planted-lock-kind").removeRecursively();
@@ -190,8 +191,11 @@ TEST(PlantedLockFiles, ALockThatIsNotTheUsersOwnFileIsNeverWritten)
         testsupport::writeBytes(planted, c.bytes);
         if (c.kind == Case::HardLink)
             ASSERT_EQ(::link(QFile::encodeName(outside).constData(), QFile::encodeName(lock).constData()), 0);
-        else if (::geteuid() != 0 || ::chown(QFile::encodeName(lock).constData(), 65534, 65534) != 0)
-            GTEST_SKIP() << "a file of another user cannot be made here";
+        else if (::chmod(QFile::encodeName(lock).constData(), 0666) != 0
+            || testsupport::runInPrivateMount([&] { return testsupport::giveToAnotherUser(lock) ? 0 : 1; }) != 0) {
+            notRun += std::string(notRun.empty() ? "" : ", ") + c.what;
+            continue;
+        }
         (void)RegistryStore::takeSetAsideCopy();
 
         RegistryStore copy(folder);
@@ -204,4 +208,7 @@ TEST(PlantedLockFiles, ALockThatIsNotTheUsersOwnFileIsNeverWritten)
         EXPECT_EQ(testsupport::readBytes(planted), c.bytes);
     }
     QDir(testsupport::homeDir() + "/planted-lock-kind").removeRecursively();
+    if (!notRun.empty())
+        GTEST_SKIP() << "a file of another user cannot be made here (root, or newuidmap with subordinate ids, can), so not run: "
+                     << notRun;
 }
