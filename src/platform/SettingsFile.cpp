@@ -1051,6 +1051,10 @@ void SettingsFile::noteTakenOver(const QString& aside)
 {
     if (setAsideNotice().aside == aside)
         setAsideNotice().takenOver = true;
+    // Values kept in memory end with the run: a later start that tells of the set-aside runs on
+    // the defaults.
+    if (m_unkept)
+        return;
     CheckLock lock(m_path);
     if (lock.record() == SeenPending + aside)
         lock.setRecord(TakenOverPending + aside);
