@@ -322,7 +322,6 @@ bool SettingsFile::open(bool create)
 {
     m_readOnly = false;
     m_madeHere = false;
-    m_carryFrom.clear();
     CheckLock lock(m_path);
     if (storeHalted()) {
         m_lastError = SQLITE_INTERRUPT;
@@ -877,7 +876,9 @@ bool SettingsFile::readable()
         return false;
     if (m_state == State::Ready)
         return true;
-    if (m_state == State::Closed && !openOrInMemory(false))
+    // A file this very read set aside is replaced at once, as a change would replace it: the read
+    // and every later one find what could still be read of the copy, not the defaults.
+    if (m_state == State::Closed && !openOrInMemory(false) && !replaceSetAside())
         return false;
     // An empty database gets its tables from the first change of whichever copy makes it; they
     // are checked as those of any file.
@@ -1014,6 +1015,20 @@ void SettingsFile::carryOver(const CarriedValues& values)
         carriedValues().append(values);
 }
 
+bool SettingsFile::replaceSetAside()
+{
+    if (m_carryFrom.isEmpty() || carriedValues().isEmpty())
+        return false;
+    int rc = begin();
+    if (rc == SQLITE_OK)
+        rc = takeOver();
+    if (rc == SQLITE_OK)
+        rc = commit();
+    else
+        rollback();
+    return rc == SQLITE_OK && m_state == State::Ready;
+}
+
 int SettingsFile::takeOver()
 {
     if (m_carryFrom.isEmpty())
@@ -1036,6 +1051,10 @@ void SettingsFile::noteTakenOver(const QString& aside)
 {
     if (setAsideNotice().aside == aside)
         setAsideNotice().takenOver = true;
+    // Values kept in memory end with the run: a later start that tells of the set-aside runs on
+    // the defaults.
+    if (m_unkept)
+        return;
     CheckLock lock(m_path);
     if (lock.record() == SeenPending + aside)
         lock.setRecord(TakenOverPending + aside);

@@ -112,7 +112,8 @@ private:
 };
 
 // The connection to the database file, opened at the first call that needs it. Reads of a store
-// whose file does not exist yet find nothing and create nothing; the first change makes the file.
+// whose file does not exist yet find nothing and create nothing; the first change makes the file,
+// and so does a read that sets a damaged file aside, for the fresh file to take over from the copy.
 class SettingsFile {
 public:
     explicit SettingsFile(QString path);
@@ -125,7 +126,8 @@ public:
     // before name nothing in the one that took its place.
     uint64_t generation() const { return m_generation; }
 
-    // Ready to read: the file exists and holds the program's tables.
+    // Ready to read: the file exists and holds the program's tables. A file set aside on the way
+    // is replaced by a fresh one that has taken over from it (see takeOver).
     bool readable();
     // Another running copy may have set the file aside and put a fresh one under its name since
     // this connection opened it: the connection then follows the name, so that a change goes into
@@ -135,7 +137,7 @@ public:
     bool foundDamage() const { return m_damaged; }
     // Starts the one transaction of a change; SQLITE_OK, or why no change can go in.
     int begin();
-    // Right after begin(): a fresh file this very open made in the place of one it set aside takes
+    // Right after begin(): a fresh file made in the place of one this connection set aside takes
     // over what can still be read of the values the program keeps (see carryOver), committed on
     // its own so that a change that fails keeps them; SQLITE_OK, or why the change cannot go in.
     int takeOver();
@@ -205,6 +207,9 @@ private:
     bool isSetAsideName(const QString& aside) const;
     bool setForeignLogAside(const EntryId& checked);
     int carryFrom(const QString& aside);
+    // After a read's open set the file aside: the fresh file, made now, takes over from the copy;
+    // whether it is ready to read.
+    bool replaceSetAside();
     void noteTakenOver(const QString& aside);
     // No file kept: the run goes on in memory.
     bool openOrInMemory(bool create);
@@ -240,7 +245,8 @@ private:
     QDeadlineTimer m_waitUntil;
     // The entry of the file the connection opened, as it was then.
     EntryId m_opened;
-    // The copy this open has just set aside, when the fresh file made next takes its values over.
+    // The copy this connection has just set aside, until the fresh file made next has taken its
+    // values over.
     QString m_carryFrom;
     std::array<sqlite3_stmt*, size_t(Stmt::Count)> m_statements {};
 };

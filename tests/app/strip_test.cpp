@@ -3,11 +3,13 @@
 #include "FailingDisk.h"
 
 #include <QApplication>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
 #include "app/RegistryRun.h"
+#include "measures/frmKafarat.h"
 #include "platform/RegistryStore.h"
 #include "occasions/CountryList.h"
 
@@ -131,10 +133,11 @@ TEST_F(StripTest, TheSetAsideNoticeSaysWhetherTheValuesWereTakenOver)
         { "a start meets the damage before its notice", { "Side", "L" }, Damage::WhereOnlyAWriteReads, 1, true, "L" },
         { "the damaged file held no settings", {}, Damage::WhereOnlyAWriteReads, 1, false, "C" },
         { "the file is no database", {}, Damage::NoDatabase, 1, false, "C" },
-        // Every value can still be read, but the check at start fails: the file is set aside before
-        // anything is read from it, and a start does not go back to it.
+        // Every value can still be read, but the check at start fails: the file is set aside by the
+        // start's first read, and the fresh file takes over what the copy held.
         { "the check at start fails on a file whose values can be read", { "Form", "250", "Side", "L" }, Damage::FreePageCount, 1,
-            false, "C" },
+            true, "L" },
+        { "the check at start fails on a file without settings", {}, Damage::FreePageCount, 1, false, "C" },
     };
     const auto freshFolder = [] {
         QDir(RegistryStore::instance().folder()).removeRecursively();
@@ -186,6 +189,53 @@ TEST_F(StripTest, TheSetAsideNoticeSaysWhetherTheValuesWereTakenOver)
         EXPECT_EQ(read("Side"), QString::fromLatin1(c.sideAfter));
     }
     freshFolder();
+}
+
+// The usual damage after a crash: the check at start fails, though every value can still be read. The
+// start shows the strip as the user left it (height, side, city, and the weights window's currency),
+// and its notice says that the program runs on what it could read.
+TEST_F(StripTest, AStartWhoseCheckFailsShowsTheValuesThatCanStillBeRead)
+{
+    using platform::reg::RegistryStore;
+    writeCountryFile({ QStringLiteral("BAHRAIN-Manama"), QStringLiteral("IRAQ-Baghdad") });
+    QDir(RegistryStore::instance().folder()).removeRecursively();
+    RegistryStore::instance().reload();
+    (void)RegistryStore::takeSetAsideCopy();
+    const QString currency = QStringLiteral("جنيه مصري");
+    write("Form", QStringLiteral("500"));
+    write("Side", QStringLiteral("L"));
+    write("MyCountry", QStringLiteral("IRAQ-Baghdad"));
+    write("Exchange", currency);
+    RegistryStore::instance().reload();
+    // The header's count of free pages says three where there are none.
+    const QString db = RegistryStore::instance().databasePath();
+    ASSERT_FALSE(QFileInfo::exists(db + QStringLiteral("-wal")));
+    QByteArray bytes = testsupport::readBytes(db);
+    ASSERT_GT(bytes.size(), 40);
+    bytes.replace(36, 4, QByteArray("\0\0\0\3", 4));
+    testsupport::writeBytes(db, bytes);
+    RegistryStore::instance().reload();
+
+    ASSERT_TRUE(start());
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("تعذرت قراءة ملف الإعدادات، فنُقل إلى:"))) << boxes[0].text.toStdString();
+    EXPECT_TRUE(boxes[0].text.endsWith(QStringLiteral("ويعمل البرنامج الآن بما أمكنت قراءته منه، وبالإعدادات الافتراضية لما سواه.")))
+        << boxes[0].text.toStdString();
+    const QStringList aside = QDir(RegistryStore::instance().folder()).entryList({ QStringLiteral("registry.db.corrupt-*") }, QDir::Files);
+    EXPECT_EQ(aside.filter(QRegularExpression(QStringLiteral("-\\d{6}$"))).size(), 1) << aside.join(u' ').toStdString();
+    EXPECT_EQ(strip->height(), platform::px(500));
+    EXPECT_EQ(strip->x(), platform::px(800));
+    EXPECT_EQ(strip->txtCountry->Text(), QStringLiteral("IRAQ-Baghdad"));
+    strip->show();
+    strip->cmdKafarat_Click();
+    frmKafarat* weights = frmKafarat::loaded();
+    ASSERT_TRUE(weights);
+    EXPECT_EQ(weights->ComExchange->Text(), currency);
+    weights->close();
+    strip->Form_Unload();
+    EXPECT_EQ(read("MyCountry"), QStringLiteral("IRAQ-Baghdad"));
+    QDir(RegistryStore::instance().folder()).removeRecursively();
+    RegistryStore::instance().reload();
 }
 
 // The file is made and then the disk has no room for what the first start writes into it: the

@@ -1685,4 +1685,123 @@ TEST_F(RegistryStoreTest, AFileAnotherCopySetAsideTakesNoLaterChange)
     }
 }
 
+
+// The header's count of free pages made to say three where there are none: every value can still
+// be read, but the quick check at the first open fails. The file must have no log beside it.
+void spoilFreePageCount(const QString& path)
+{
+    ASSERT_FALSE(QFileInfo::exists(path + "-wal"));
+    QByteArray bytes = testsupport::readBytes(path);
+    ASSERT_GT(bytes.size(), 40);
+    bytes.replace(36, 4, QByteArray("\0\0\0\3", 4));
+    testsupport::writeBytes(path, bytes);
+}
+
+long setSide(const char* side)
+{
+    HKEY key = 0;
+    if (const long rc = store().createKey(HKEY_CURRENT_USER, SettingsPath, KEY_ALL_SPECIFIC, &key))
+        return rc;
+    const long rc = store().setValue(key, "Side", REG_SZ, encodeString(side));
+    store().closeKey(key);
+    return rc;
+}
+
+// Whatever sets the file aside (its check at the first open, by a read or by a change; damage a read
+// met, at the next change; damage a change met), the fresh file takes over what can still be read of
+// the settings, and the notice says whether any value was taken over: in this run, and at a later
+// start that tells it because it was not seen.
+TEST_F(RegistryStoreTest, WhateverSetsTheFileAsideTheFreshFileTakesOverWhatCanBeRead)
+{
+    RegistryStore::carryThroughSetAside(HKEY_CURRENT_USER, SettingsPath);
+    const QString folder = store().folder();
+    const QString path = store().databasePath();
+    m_handles.clear();
+    const QString dinar = QString::fromUtf8("دينار بحريني");
+    const QStringList settings = {"Exchange=" + dinar, "Form=500", "MyCountry=IRAQ-Baghdad", "Side=L"};
+    enum class Damage { CheckFailsAtStart, OnlyAWriteReads, NoDatabase };
+    struct Case {
+        const char* what;
+        QStringList stored; // name=text below the settings key
+        Damage damage;
+        // The calls of the run; the first of them opens the file.
+        void (*run)();
+        QStringList after; // the settings key's values in this run and at the next start
+        bool takenOver;
+    };
+    const auto readFirst = [] { (void)formIn(store()); };
+    const auto changeFirst = [] { EXPECT_EQ(setSide("R"), ERROR_SUCCESS); };
+    const auto readMeetsDamageThenChange = [] {
+        HKEY filler = 0;
+        ASSERT_EQ(store().openKey(HKEY_CURRENT_USER, "Filler", KEY_QUERY_VALUE, &filler), ERROR_SUCCESS);
+        QByteArray data;
+        EXPECT_NE(store().readValue(filler, "v1800", nullptr, &data), ERROR_SUCCESS) << "the read meets the damage";
+        store().closeKey(filler);
+        EXPECT_TRUE(setAside(store().folder()).isEmpty()) << "a read sets nothing aside";
+        EXPECT_EQ(setSide("R"), ERROR_SUCCESS);
+    };
+    QStringList changedSide = settings;
+    changedSide.replace(3, "Side=R");
+    const Case cases[] = {
+        {"the check at the first open, by a read", settings, Damage::CheckFailsAtStart, readFirst, settings, true},
+        {"the check at the first open, by a change", settings, Damage::CheckFailsAtStart, changeFirst, changedSide, true},
+        {"damage a read met, at the next change", settings, Damage::OnlyAWriteReads, readMeetsDamageThenChange, changedSide,
+            true},
+        {"damage a change met", settings, Damage::OnlyAWriteReads, changeFirst, changedSide, true},
+        // Nothing to take over: the notice says the program runs on its defaults.
+        {"the check at the first open, by a read, of a file without settings", {}, Damage::CheckFailsAtStart, readFirst,
+            {"(no key)"}, false},
+        {"the check at the first open, by a change, of a file without settings", {}, Damage::CheckFailsAtStart, changeFirst,
+            {"Side=R"}, false},
+        {"no database at all, by a read", {}, Damage::NoDatabase, readFirst, {"(no key)"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        store().reload();
+        QDir(folder).removeRecursively();
+        if (c.damage == Damage::NoDatabase) {
+            ASSERT_TRUE(QDir().mkpath(folder));
+            testsupport::writeBytes(path, QByteArray(9000, 'x'));
+        } else {
+            {
+                RegistryStore maker(folder);
+                HKEY other = 0;
+                ASSERT_EQ(maker.createKey(HKEY_CURRENT_USER, "Software\\Another", KEY_ALL_SPECIFIC, &other), ERROR_SUCCESS);
+                ASSERT_EQ(maker.setValue(other, "Name", REG_SZ, encodeString("kept elsewhere")), ERROR_SUCCESS);
+                HKEY key = 0;
+                ASSERT_EQ(maker.createKey(HKEY_CURRENT_USER, SettingsPath, KEY_ALL_SPECIFIC, &key), ERROR_SUCCESS);
+                for (const QString& value : c.stored) {
+                    const qsizetype eq = value.indexOf('=');
+                    ASSERT_EQ(maker.setValue(key, value.left(eq), REG_SZ, encodeString(value.mid(eq + 1))), ERROR_SUCCESS);
+                }
+            }
+            if (c.damage == Damage::CheckFailsAtStart)
+                spoilFreePageCount(path);
+            else
+                ASSERT_FALSE(testsupport::damageWhereTheNextWriteReads(path).isEmpty());
+        }
+        (void)RegistryStore::takeSetAsideCopy();
+        store().reload();
+
+        c.run();
+        const QStringList aside = setAside(folder);
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(valuesOf(store(), SettingsPath), c.after) << "in this run";
+        bool takenOver = !c.takenOver;
+        EXPECT_EQ(RegistryStore::takeSetAsideCopy(&takenOver), folder + "/" + aside.first());
+        EXPECT_EQ(takenOver, c.takenOver) << "in this run";
+        HKEY other = 0;
+        EXPECT_EQ(store().openKey(HKEY_CURRENT_USER, "Software\\Another", KEY_QUERY_VALUE, &other), ERROR_FILE_NOT_FOUND)
+            << "only the settings are taken over";
+
+        // The next start, the notice not seen.
+        store().reload();
+        EXPECT_EQ(valuesOf(store(), SettingsPath), c.after) << "at the next start";
+        takenOver = !c.takenOver;
+        EXPECT_EQ(RegistryStore::takeSetAsideCopy(&takenOver), folder + "/" + aside.first());
+        EXPECT_EQ(takenOver, c.takenOver) << "at the next start";
+        EXPECT_EQ(setAside(folder), aside);
+    }
+}
+
 } // namespace

@@ -83,6 +83,41 @@ std::string failedChecks(int status)
     return text;
 }
 
+// A database of the settings holding Form 500, made and closed (its log folded in), then damaged:
+// either where only a write reads, or in its header's count of free pages, which the quick check at
+// the first open finds while every value can still be read.
+void damagedSettings(const QString& folder, bool onlyAWriteReads)
+{
+    QDir(folder).removeRecursively();
+    {
+        RegistryStore maker(folder);
+        HKEY key = 0;
+        ASSERT_EQ(maker.createKey(HKEY_CURRENT_USER, SettingsKey, KEY_ALL_SPECIFIC, &key), ERROR_SUCCESS);
+        ASSERT_EQ(maker.setValue(key, "Form", REG_SZ, encodeString("500")), ERROR_SUCCESS);
+    }
+    const QString path = folder + "/registry.db";
+    if (onlyAWriteReads) {
+        ASSERT_FALSE(testsupport::damageWhereTheNextWriteReads(path).isEmpty());
+        return;
+    }
+    ASSERT_FALSE(QFileInfo::exists(path + "-wal"));
+    QByteArray bytes = testsupport::readBytes(path);
+    ASSERT_GT(bytes.size(), 40);
+    bytes.replace(36, 4, QByteArray("\0\0\0\3", 4));
+    testsupport::writeBytes(path, bytes);
+}
+
+QString formIn(RegistryStore& store)
+{
+    HKEY key = 0;
+    if (store.openKey(HKEY_CURRENT_USER, SettingsKey, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return "(none)";
+    QByteArray data;
+    const long rc = store.readValue(key, "Form", nullptr, &data);
+    store.closeKey(key);
+    return rc == ERROR_SUCCESS ? decodeString(data) : "(none)";
+}
+
 } // namespace
 
 // The file is made, and then the disk refuses what the first change writes: the log cannot be made,
@@ -211,4 +246,55 @@ TEST(PlantedLockFiles, ALockThatIsNotTheUsersOwnFileIsNeverWritten)
     if (!notRun.empty())
         GTEST_SKIP() << "a file of another user cannot be made here (root, or newuidmap with subordinate ids, can), so not run: "
                      << notRun;
+}
+
+// A file set aside whose fresh file the disk then refuses: the run goes on in memory on what could
+// be read of the copy, and its notice says so. A later start that tells of the set-aside (its notice
+// unseen) has none of those values, and says that the program runs on its defaults.
+TEST(SettingsOnAFailingDisk, ValuesTakenOverOnlyIntoMemoryAreNotToldAsKeptAtTheNextStart)
+{
+    RegistryStore::carryThroughSetAside(HKEY_CURRENT_USER, SettingsKey);
+    struct Case {
+        const char* what;
+        testsupport::FailingDisk::Refusal refusal;
+        bool changeMeetsDamage; // else the check at the first open, by a read, sets the file aside
+    };
+    const Case cases[] = {
+        {"a change meets the damage; no room in the fresh file's log", testsupport::FailingDisk::NoRoomInLog, true},
+        {"a change meets the damage; the fresh file's log fails on the device", testsupport::FailingDisk::LogWriteError, true},
+        {"the check at the first open; no room in the fresh file's log", testsupport::FailingDisk::NoRoomInLog, false},
+        {"the check at the first open; the log fails on the device", testsupport::FailingDisk::LogWriteError, false},
+    };
+    const QString folder = testsupport::homeDir() + "/refused-fresh-file/talvira";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        damagedSettings(folder, c.changeMeetsDamage);
+        // Checks failed in the run, as bits: 1 the values read back, 2 the notice, 4 the folder told.
+        const int status = testsupport::runInChild([&] {
+            testsupport::FailingDisk disk(c.refusal);
+            RegistryStore copy(folder);
+            HKEY key = 0;
+            if (c.changeMeetsDamage
+                && (copy.createKey(HKEY_CURRENT_USER, SettingsKey, KEY_ALL_SPECIFIC, &key) != ERROR_SUCCESS
+                    || copy.setValue(key, "Side", REG_SZ, encodeString("R")) != ERROR_SUCCESS))
+                return 8;
+            int failed = formIn(copy) == "500" ? 0 : 1;
+            bool takenOver = false;
+            if (RegistryStore::takeSetAsideCopy(&takenOver).isEmpty() || !takenOver)
+                failed |= 2;
+            if (RegistryStore::takeUnkeptFolder(nullptr) != folder)
+                failed |= 4;
+            return failed;
+        });
+        EXPECT_EQ(status, 0);
+        EXPECT_FALSE(QFileInfo::exists(folder + "/registry.db")) << "the fresh file is not left";
+
+        (void)RegistryStore::takeSetAsideCopy();
+        RegistryStore next(folder);
+        EXPECT_EQ(formIn(next), "(none)");
+        bool takenOver = true;
+        EXPECT_TRUE(RegistryStore::takeSetAsideCopy(&takenOver).startsWith(folder + "/registry.db.corrupt-"));
+        EXPECT_FALSE(takenOver) << "the next start says it runs on values it does not have";
+    }
+    QDir(testsupport::homeDir() + "/refused-fresh-file").removeRecursively();
 }
