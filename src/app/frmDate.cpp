@@ -469,6 +469,8 @@ bool frmDate::Form_Load()
 
         // 2. Start with the system, at every start.
         RegistryRun::WriteRunEntry();
+        // The first change of a start with the height stored: a disk that refused it is told now.
+        RegEdit::TellIfSettingsCannotBeKept();
 
         // 3. Side of the screen.
         LoadSide();
@@ -749,6 +751,8 @@ void frmDate::Timer1_Timer()
     using platform::DateFunctions;
     // One reading of the date and of the offset for the whole tick: read label by label, a tick that
     // runs across midnight would put two days side by side and run the reminders of neither.
+    // A change the disk refused since the last tick, anywhere in the program, is told once.
+    RegEdit::TellIfSettingsCannotBeKept();
     const QDate today = DateFunctions::today();
     const QDate shifted = today.addDays(-HelalOffset());
     DateFunctions::setCalendar(CalendarMode::Gregorian);

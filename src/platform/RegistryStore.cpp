@@ -130,7 +130,10 @@ void RegistryStore::setAsideCopySeen(const QString& aside) { SettingsFile::setAs
 
 QString RegistryStore::takeKeptUnreadFile() { return SettingsFile::takeKeptUnreadFile(); }
 
-QString RegistryStore::takeUnkeptFolder(int* reason) { return SettingsFile::takeUnkeptFolder(reason); }
+QString RegistryStore::takeUnkeptFolder(int* reason, bool* noInode, bool* readValues)
+{
+    return SettingsFile::takeUnkeptFolder(reason, noInode, readValues);
+}
 
 void RegistryStore::setAsideStepHook(void (*hook)(const QString& to)) { SettingsFile::setAsideStepHook(hook); }
 
@@ -386,7 +389,13 @@ long RegistryStore::change(Body body)
         if (rc != SQLITE_OK)
             return changeFailed(rc);
         const long result = endChange(body());
-        if (result == ERROR_SUCCESS || attempt > 0 || !m_db->foundDamage())
+        if (result == ERROR_SUCCESS)
+            return result;
+        // The disk refused the change: it is made again in the copy the run now keeps in memory,
+        // which happens once in a run.
+        if (m_db->takeMovedToMemory())
+            continue;
+        if (attempt > 0 || !m_db->foundDamage())
             return result;
     }
 }

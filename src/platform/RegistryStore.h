@@ -130,10 +130,12 @@ public:
     // The database of a later layout that this build cannot read, when one was found since the last
     // call: it is kept as it is, and the store reads and writes nothing. The program tells the user once.
     static QString takeKeptUnreadFile();
-    // The folder in which no settings could be kept in this run (none could be made, written or
-    // read there), when that was found since the last call, with the system's error why in
-    // `reason`; empty otherwise. The store then works in memory. The program tells the user once.
-    static QString takeUnkeptFolder(int* reason);
+    // The folder in which the settings could not be kept in this run (the disk refused a write of
+    // them, or no file could be made or read there), when that was found since the last call, with
+    // the system's error why in `reason`; empty otherwise. `noInode`: the disk has no inode left,
+    // however much room. The store then works in memory, from the values it could read
+    // (`readValues`) or on its defaults. The program tells the user once.
+    static QString takeUnkeptFolder(int* reason, bool* noInode = nullptr, bool* readValues = nullptr);
     // Test hook: `hook` runs before each move of a set-aside (the database, then its log files), with
     // the name the file is about to take; a test ends the process there as a kill would.
     static void setAsideStepHook(void (*hook)(const QString& to));

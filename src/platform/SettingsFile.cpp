@@ -132,6 +132,57 @@ int writeErrno(sqlite3* db, const QString& path)
     return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? 0 : errno;
 }
 
+// The -wal and -shm an open the disk refused leaves beside the file (a -shm cut to its first bytes,
+// an empty log): they go while the log holds nothing and no connection of any copy holds the -shm,
+// and SQLite makes them again when it next needs them. Every connection keeps a lock on its -shm;
+// a lock of an open file description conflicts with it, even with this process's own. Called under
+// the check lock, so no copy opens the file meanwhile.
+void removeIdleLogs(const QString& path)
+{
+    const QByteArray wal = QFile::encodeName(path + QStringLiteral("-wal"));
+    const QByteArray shm = QFile::encodeName(path + QStringLiteral("-shm"));
+    struct stat st {};
+    const bool walThere = ::lstat(wal.constData(), &st) == 0;
+    if (walThere && (!S_ISREG(st.st_mode) || st.st_size > 0))
+        return;
+    if (::lstat(shm.constData(), &st) == 0) {
+        if (!S_ISREG(st.st_mode))
+            return;
+        const int fd = ::open(shm.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            return;
+        // SQLite's lock bytes of the -shm, 120 to 128, the last one held by every connection.
+        struct flock probe {};
+        probe.l_type = F_WRLCK;
+        probe.l_whence = SEEK_SET;
+        probe.l_start = 120;
+        probe.l_len = 9;
+        const bool idle = ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type == F_UNLCK;
+        ::close(fd);
+        if (!idle || ::unlink(shm.constData()) != 0)
+            return;
+    }
+    if (walThere)
+        ::unlink(wal.constData());
+}
+
+// A disk without a free inode, however much room it has (a file system that counts none says 0).
+bool noInodeLeft(const QString& folder)
+{
+    struct statvfs disk {};
+    return ::statvfs(QFile::encodeName(folder).constData(), &disk) == 0 && disk.f_files > 0 && disk.f_favail == 0;
+}
+
+// The whole database as `from` reads it, into the empty database `to`.
+bool copyDatabase(sqlite3* from, sqlite3* to)
+{
+    sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
+    if (!backup)
+        return false;
+    const int rc = sqlite3_backup_step(backup, -1);
+    return sqlite3_backup_finish(backup) == SQLITE_OK && rc == SQLITE_DONE;
+}
+
 } // namespace
 
 int Query::step()
@@ -195,6 +246,10 @@ QString& keptUnreadNotice()
 struct UnkeptSettings {
     QString folder;
     int reason = 0;
+    // The disk has room but no inode left: told as such, not as a full disk.
+    bool noInode = false;
+    // The run goes on from the values read from the file, not from the defaults.
+    bool readValues = false;
 };
 UnkeptSettings& unkeptNotice()
 {
@@ -372,6 +427,8 @@ bool SettingsFile::open(bool create)
             || (!m_refused && !held(rc) && !held(readOnly) && (readOnly & 0xFF) != SQLITE_INTERRUPT
                 && connect(Mode::Immutable) == SQLITE_OK)) {
             m_readOnly = true;
+            if (readOnly != SQLITE_OK)
+                removeIdleLogs(m_path);
             return true;
         }
         return false;
@@ -492,6 +549,7 @@ int SettingsFile::validate(Mode mode)
         keptUnreadNotice() = m_path;
         return SQLITE_READONLY;
     }
+    m_newer = content == Content::Newer;
     if (content == Content::Newer) {
         // A later build's database: read what this build understands of it, write nothing.
         if (!readOnly)
@@ -827,9 +885,62 @@ bool SettingsFile::keepInMemory()
     const QString folder = QFileInfo(m_path).absolutePath();
     qCWarning(lcStore, "No settings database can be kept in %s; the settings of this run stay in memory",
         qPrintable(folder));
-    unkeptNotice() = UnkeptSettings{folder, reasonNotKept(folder)};
+    const int reason = reasonNotKept(folder);
+    unkeptNotice() = UnkeptSettings{folder, reason, reason == ENOSPC && noInodeLeft(folder), false};
     m_unkept = true;
     return startInMemory();
+}
+
+// The disk refused a write to a file that could be read: no room, no inode for its log, an I/O
+// error, a folder or a disk that can only be read. The run goes on from what the file held, copied
+// into memory with its rows as they were (the keys open keep their place), rather than losing every
+// change of the run without a word; the file keeps its bytes for the next start. A copy that holds
+// the file, a quit signal, a later layout or damage is no such refusal.
+bool SettingsFile::keepReadInMemory(int rc)
+{
+    const int primary = rc & 0xFF;
+    const bool refused = primary == SQLITE_FULL || primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN
+        || primary == SQLITE_READONLY || primary == SQLITE_PERM;
+    if (!refused || m_newer || m_refused || m_unkept || !m_db || storeHalted())
+        return false;
+    m_lastError = rc;
+    // A connection that only reads knows nothing of the refusal: its open kept the error.
+    if (!m_readOnly) {
+        m_writeErrno = primary == SQLITE_FULL ? 0 : writeErrno(m_db, m_path);
+        if (!m_writeErrno && primary != SQLITE_FULL)
+            m_writeErrno = m_execErrno;
+    }
+    rollback();
+    sqlite3* copy = nullptr;
+    bool copied = false;
+    if (sqlite3_open_v2(":memory:", &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+        copied = m_state == State::Ready && copyDatabase(m_db, copy);
+        // The connection may be of no more use: the main file as it stands.
+        if (!copied && connect(Mode::Immutable) == SQLITE_OK && m_state == State::Ready && !m_newer)
+            copied = copyDatabase(m_db, copy);
+    }
+    close();
+    m_readOnly = false;
+    {
+        CheckLock lock(m_path);
+        removeIdleLogs(m_path);
+    }
+    const QString folder = QFileInfo(m_path).absolutePath();
+    qCWarning(lcStore, "Settings database %s cannot be written; the settings of this run stay in memory, %s",
+        qPrintable(m_path), copied ? "from the file" : "on their defaults");
+    const int reason = reasonNotKept(folder);
+    unkeptNotice() = UnkeptSettings{folder, reason, reason == ENOSPC && noInodeLeft(folder), copied};
+    m_unkept = true;
+    if (!copied) {
+        sqlite3_close(copy);
+        // Rows of the file name nothing in the fresh copy: the open keys are found again by path.
+        ++m_generation;
+        return startInMemory();
+    }
+    m_db = copy;
+    sqlite3_extended_result_codes(m_db, 1);
+    m_state = State::Ready;
+    return true;
 }
 
 // Why the folder keeps nothing: its own state (no folder, a read-only disk, no right to write),
@@ -912,13 +1023,15 @@ int SettingsFile::begin()
                 m_lastError = SQLITE_CANTOPEN;
             if (!keepInMemory())
                 return m_lastError;
-        } else if (m_readOnly) {
+        } else if (m_readOnly && !keepReadInMemory(m_lastError)) {
             return m_lastError;
         }
     }
     int rc = exec("BEGIN IMMEDIATE");
-    if (rc != SQLITE_OK)
-        return m_state == State::Empty ? tablesNotWritten(rc) : rc;
+    if (rc != SQLITE_OK && m_state == State::Empty)
+        return tablesNotWritten(rc);
+    if (rc != SQLITE_OK && (!keepReadInMemory(rc) || (rc = exec("BEGIN IMMEDIATE")) != SQLITE_OK))
+        return rc;
     // The database is free again: the next copy that holds it is waited for anew.
     waitRenewed();
     if (m_state == State::Empty) {
@@ -1178,7 +1291,8 @@ void SettingsFile::endRead()
 int SettingsFile::commit()
 {
     const int rc = exec("COMMIT");
-    if (rc != SQLITE_OK)
+    // The system's error is read before anything else is done on the connection.
+    if (rc != SQLITE_OK && !(m_movedToMemory = keepReadInMemory(rc)))
         rollback();
     return rc;
 }
@@ -1208,7 +1322,10 @@ int SettingsFile::exec(const char* sql)
     if (!m_db)
         return SQLITE_MISUSE;
     callStarts();
+    // SQLite keeps the system's error of a failed commit nowhere: it is the last one the call met.
+    errno = 0;
     const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
+    m_execErrno = rc == SQLITE_OK ? 0 : errno;
     if (rc != SQLITE_OK) {
         logFailure(m_db, sql);
         if ((rc & 0xFF) == SQLITE_CORRUPT || (rc & 0xFF) == SQLITE_NOTADB)
@@ -1282,11 +1399,15 @@ void SettingsFile::setAsideCopySeen(const QString& aside)
 
 QString SettingsFile::takeKeptUnreadFile() { return std::exchange(keptUnreadNotice(), QString()); }
 
-QString SettingsFile::takeUnkeptFolder(int* reason)
+QString SettingsFile::takeUnkeptFolder(int* reason, bool* noInode, bool* readValues)
 {
     const UnkeptSettings unkept = std::exchange(unkeptNotice(), UnkeptSettings{});
     if (reason)
         *reason = unkept.reason;
+    if (noInode)
+        *noInode = unkept.noInode;
+    if (readValues)
+        *readValues = unkept.readValues;
     return unkept.folder;
 }
 

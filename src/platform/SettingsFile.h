@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <sqlite3.h>
 #include <sys/types.h>
 
@@ -146,6 +147,9 @@ public:
     void endRead();
     // Commits the change, or rolls it back when the commit fails.
     int commit();
+    // The last change could not go into the file, which the disk refused: the run now keeps its
+    // settings in memory, from what could be read, and the change is to be made again there.
+    bool takeMovedToMemory() { return std::exchange(m_movedToMemory, false); }
     void rollback();
 
     Query query(Stmt which);
@@ -159,7 +163,7 @@ public:
     static QString takeSetAsideCopy(bool* takenOver = nullptr);
     static void setAsideCopySeen(const QString& aside);
     static QString takeKeptUnreadFile();
-    static QString takeUnkeptFolder(int* reason);
+    static QString takeUnkeptFolder(int* reason, bool* noInode = nullptr, bool* readValues = nullptr);
     static void setAsideStepHook(void (*hook)(const QString& to));
 
     // What a fresh file made in the place of a damaged one takes over from it, in every store of the
@@ -214,6 +218,7 @@ private:
     // No file kept: the run goes on in memory.
     bool openOrInMemory(bool create);
     bool keepInMemory();
+    bool keepReadInMemory(int rc);
     int reasonNotKept(const QString& folder) const;
     bool startInMemory();
     int tablesNotWritten(int rc);
@@ -235,6 +240,11 @@ private:
     // No file could be made, written or read in the folder: the store works in memory.
     bool m_unkept = false;
     int m_writeErrno = 0;
+    // The file open holds a later layout: it is read, and a change fails rather than going to memory.
+    bool m_newer = false;
+    bool m_movedToMemory = false;
+    // The system's error the last failed statement run outside a Query met, 0 when none.
+    int m_execErrno = 0;
     // This connection's open made the file, which holds nothing until its tables are written.
     bool m_madeHere = false;
     // A read or a change found the file damaged; the next open checks it whole.

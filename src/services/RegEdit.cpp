@@ -53,6 +53,23 @@ bool parsePath(const QString& path, SettingPath* out)
 
 } // namespace
 
+void RegEdit::TellIfSettingsCannotBeKept()
+{
+    int reason = 0;
+    bool noInode = false;
+    bool readValues = false;
+    const QString unkept = RegistryStore::takeUnkeptFolder(&reason, &noInode, &readValues);
+    if (unkept.isEmpty())
+        return;
+    const QString why = noInode ? QStringLiteral("لم يبق على القرص مكان لملف جديد: نفدت أرقام الملفات (inodes) فيه وإن بقيت فيه مساحة.")
+                                : platform::writeFailureReason(reason);
+    const QString runsOn = readValues ? QStringLiteral("ويعمل البرنامج الآن بما أمكنت قراءته من الإعدادات، ولا يحفظ ما يتغير منها بعد إغلاقه.")
+                                      : QStringLiteral("ويعمل البرنامج الآن بالإعدادات الافتراضية، ولا يحفظ ما يتغير منها بعد إغلاقه.");
+    platform::MsgBox(QStringLiteral("تعذر حفظ الإعدادات في المجلد:") + QStringLiteral("\r\n") + platform::isolatedPath(unkept)
+            + QStringLiteral("\r\n") + why + QStringLiteral("\r\n") + runsOn,
+        platform::vbOKOnly);
+}
+
 namespace RegEdit {
 
 void WriteSetting(const QString& path, const QString& value)
@@ -125,14 +142,7 @@ void TellIfSettingsWereSetAside()
     const QString aside = platform::reg::RegistryStore::takeSetAsideCopy(&takenOver);
     // A file of a later build is left where it is, for that build.
     const QString kept = platform::reg::RegistryStore::takeKeptUnreadFile();
-    int reason = 0;
-    const QString unkept = platform::reg::RegistryStore::takeUnkeptFolder(&reason);
-    if (!unkept.isEmpty()) {
-        platform::MsgBox(QStringLiteral("تعذر حفظ الإعدادات في المجلد:") + QStringLiteral("\r\n") + platform::isolatedPath(unkept)
-                + QStringLiteral("\r\n") + platform::writeFailureReason(reason) + QStringLiteral("\r\n")
-                + QStringLiteral("ويعمل البرنامج الآن بالإعدادات الافتراضية، ولا يحفظ ما يتغير منها بعد إغلاقه."),
-            platform::vbOKOnly);
-    }
+    TellIfSettingsCannotBeKept();
     if (aside.isEmpty() && kept.isEmpty())
         return;
     const QString where = aside.isEmpty() ? QStringLiteral("تعذرت قراءة ملف الإعدادات:") + QStringLiteral("\r\n") + platform::isolatedPath(kept)

@@ -16,5 +16,10 @@ void DeleteSetting(const QString& path);
 // When the settings file could not be read and was moved aside, or no settings can be kept in their
 // folder (the program then runs on its defaults), tells the user so, once, in the program's message box.
 void TellIfSettingsWereSetAside();
+// When the disk has refused a change of the settings (or no file can be kept in their folder), tells
+// once which folder and why, and what the run goes on from: the values it could read, or its
+// defaults. The changes of the run are kept in memory. The routines above stay silent: the program
+// asks this at its start and as its clock ticks.
+void TellIfSettingsCannotBeKept();
 
 } // namespace RegEdit

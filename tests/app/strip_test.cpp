@@ -3,7 +3,9 @@
 #include "FailingDisk.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -11,6 +13,7 @@
 #include "app/RegistryRun.h"
 #include "measures/frmKafarat.h"
 #include "platform/RegistryStore.h"
+#include "platform/TextFile.h"
 #include "occasions/CountryList.h"
 
 namespace {
@@ -264,6 +267,94 @@ TEST_F(StripTest, AFirstStartOnADiskThatFillsAfterTheFileIsMadeRunsOnDefaultsAnd
     strip->Form_Unload();
     EXPECT_EQ(boxes.size(), 1) << "told once";
     platform::reg::RegistryStore::instance().reload();
+}
+
+// A later start on a disk that has just run out of room: the strip starts from what the file holds
+// (its default height where none is stored, as after clearing all data), says once which folder
+// cannot keep the settings and why, and keeps a side picked for the run; the next start with room
+// reads the file as it was, and nothing half-made is left beside it.
+TEST_F(StripTest, ALaterStartOnAFullDiskRunsOnWhatItReadsAndTheNextStartReadsTheFileAsItWas)
+{
+    using platform::reg::RegistryStore;
+    using Disk = testsupport::FailingDisk;
+    const QString saved = qEnvironmentVariable("XDG_CONFIG_HOME");
+    const QString config = folder.filePath(QStringLiteral("later-full"));
+    const QString settings = config + QStringLiteral("/talvira");
+    qputenv("XDG_CONFIG_HOME", config.toUtf8());
+    writeCountryFile({ QStringLiteral("BAHRAIN-Manama") });
+    const int screenTw = platform::twips(QGuiApplication::primaryScreen()->geometry().width());
+    const QString unkept = QStringLiteral("تعذر حفظ الإعدادات في المجلد:");
+    struct Case {
+        const char* what;
+        QStringList stored; // name, value, ...
+        Disk::Failure failure;
+        int leftTw;          // where the strip starts
+        const char* sideRead; // the side the next start reads
+    } cases[] = {
+        // Clearing all data leaves only what the close writes back.
+        { "no height stored, no room", { "Helal", "1", "MyCountry", "BAHRAIN-Manama" }, Disk::NoRoom, (screenTw - 3240) / 2, "" },
+        { "no height stored, no inode", { "Helal", "1", "MyCountry", "BAHRAIN-Manama" }, Disk::NoInode, (screenTw - 3240) / 2, "" },
+        { "a normal file, no room", { "Form", "250", "Side", "L", "DateShow", "HUP" }, Disk::NoRoom, 800, "L" },
+        { "a normal file, an I/O error", { "Form", "250", "Side", "L", "DateShow", "HUP" }, Disk::IoError, 800, "L" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(config).removeRecursively();
+        Disk disk;
+        RegistryStore::instance().reload();
+        for (qsizetype i = 0; i + 1 < c.stored.size(); i += 2)
+            write(c.stored[i].toLatin1().constData(), c.stored[i + 1]);
+        RegistryStore::instance().reload();
+        const QByteArray before = testsupport::readBytes(settings + QStringLiteral("/registry.db"));
+        ASSERT_FALSE(before.isEmpty());
+
+        Disk::giveOut(c.failure);
+        boxes.clear();
+        ASSERT_TRUE(start());
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_TRUE(boxes[0].text.startsWith(unkept)) << boxes[0].text.toStdString();
+        EXPECT_TRUE(boxes[0].text.contains(settings)) << boxes[0].text.toStdString();
+        EXPECT_TRUE(boxes[0].text.contains(platform::writeFailureReason(c.failure == Disk::IoError ? EIO : ENOSPC)))
+            << boxes[0].text.toStdString();
+        EXPECT_EQ(strip->height(), platform::px(250));
+        EXPECT_EQ(strip->x(), platform::px(c.leftTw));
+        strip->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(strip.get()));
+        // The strip paints: the date line's navy letters on its face, once the clock has written it.
+        QTRY_VERIFY_WITH_TIMEOUT(!strip->lblDate->text().isEmpty(), testsupport::kWaitMs);
+        const QImage line = strip->lblDate->grab().toImage();
+        bool ink = false;
+        for (int y = 0; y < line.height() && !ink; ++y)
+            for (int x = 0; x < line.width() && !ink; ++x)
+                ink = line.pixelColor(x, y) == QColor(0, 0, 128);
+        EXPECT_TRUE(ink) << strip->lblDate->text().toStdString();
+
+        // A side picked with the strip's own controls moves it, and is kept for the run.
+        QTest::mouseClick(strip->Image1, Qt::LeftButton);
+        QTest::mouseClick(strip->cmdOption, Qt::LeftButton);
+        QTest::mouseClick(strip->optRight, Qt::LeftButton);
+        EXPECT_EQ(strip->x(), platform::px(screenTw - (3240 + 1200)));
+        EXPECT_EQ(read("Side"), QStringLiteral("R"));
+        strip->close();
+        EXPECT_EQ(boxes.size(), 1) << "told once";
+        strip.reset();
+
+        Disk::recover();
+        RegistryStore::instance().reload();
+        EXPECT_EQ(testsupport::readBytes(settings + QStringLiteral("/registry.db")), before);
+        QStringList left = QDir(settings).entryList(QDir::Files | QDir::Hidden);
+        left.removeAll(QStringLiteral("registry.db.lock"));
+        EXPECT_EQ(left, QStringList{ QStringLiteral("registry.db") });
+        // The next start with room reads the file as it was before the failed run.
+        boxes.clear();
+        ASSERT_TRUE(start());
+        EXPECT_TRUE(boxes.isEmpty());
+        EXPECT_EQ(read("Side"), QString::fromLatin1(*c.sideRead ? c.sideRead : "C"));
+        strip.reset();
+        RegistryStore::instance().reload();
+    }
+    qputenv("XDG_CONFIG_HOME", saved.toUtf8());
+    RegistryStore::instance().reload();
 }
 
 TEST_F(StripTest, NothingTicksUnderTheFailureBoxOnAnOccasionDay)

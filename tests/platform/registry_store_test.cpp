@@ -596,7 +596,7 @@ TEST_F(RegistryStoreTest, ACopyReadingTheDatabaseWhileAnotherMakesItLeavesItAlon
     }
 }
 
-TEST_F(RegistryStoreTest, AChangeOnAFullDiskIsReportedAndEverythingStaysAsItWas)
+TEST_F(RegistryStoreTest, AChangeOnAFullDiskIsKeptForTheRunAndTheFileStaysAsItWas)
 {
     const HKEY key = create(HKEY_CURRENT_USER, "Keep");
     create(HKEY_CURRENT_USER, "Keep\\Child");
@@ -612,13 +612,14 @@ TEST_F(RegistryStoreTest, AChangeOnAFullDiskIsReportedAndEverythingStaysAsItWas)
     // that fails is its exit status.
     const char* const checks[] = {
         "the key opens",
-        "changing a value fails",
-        "adding a value fails",
-        "deleting a value fails",
-        "creating keys fails",
-        "deleting a key fails",
-        "the old value still reads back",
+        "changing a value is kept for the run",
+        "adding a value is kept for the run",
+        "deleting a value is kept for the run",
+        "creating keys is kept for the run",
+        "deleting a key is kept for the run",
+        "the run reads its own changes",
         "saving a text file fails",
+        "the folder is told once",
     };
     const int status = testsupport::runInChild([&] {
         testsupport::limitFileSize(1);
@@ -626,15 +627,18 @@ TEST_F(RegistryStoreTest, AChangeOnAFullDiskIsReportedAndEverythingStaysAsItWas)
         HKEY k = 0;
         HKEY made = 0;
         QByteArray data;
+        (void)RegistryStore::takeUnkeptFolder(nullptr);
         const bool results[] = {
             full.openKey(HKEY_CURRENT_USER, "Keep", KEY_ALL_SPECIFIC, &k) == ERROR_SUCCESS,
-            full.setValue(k, "v", REG_SZ, encodeString("2")) != ERROR_SUCCESS,
-            full.setValue(k, "w", REG_SZ, encodeString("2")) != ERROR_SUCCESS,
-            full.deleteValue(k, "v") != ERROR_SUCCESS,
-            full.createKey(HKEY_CURRENT_USER, "New\\Deep", KEY_ALL_SPECIFIC, &made) != ERROR_SUCCESS,
-            full.deleteKey(HKEY_CURRENT_USER, "Keep\\Child") != ERROR_SUCCESS,
-            full.readValue(k, "v", nullptr, &data) == ERROR_SUCCESS && decodeString(data) == "1",
+            full.setValue(k, "v", REG_SZ, encodeString("2")) == ERROR_SUCCESS,
+            full.setValue(k, "w", REG_SZ, encodeString("2")) == ERROR_SUCCESS,
+            full.deleteValue(k, "w") == ERROR_SUCCESS,
+            full.createKey(HKEY_CURRENT_USER, "New\\Deep", KEY_ALL_SPECIFIC, &made) == ERROR_SUCCESS,
+            full.deleteKey(HKEY_CURRENT_USER, "Keep\\Child") == ERROR_SUCCESS,
+            full.readValue(k, "v", nullptr, &data) == ERROR_SUCCESS && decodeString(data) == "2"
+                && full.readValue(k, "w", nullptr, &data) == ERROR_FILE_NOT_FOUND,
             !platform::writeText1256(saved, QStringLiteral("نتيجة جديدة أطول من القديمة\n")),
+            RegistryStore::takeUnkeptFolder(nullptr) == folder && RegistryStore::takeUnkeptFolder(nullptr).isEmpty(),
         };
         for (size_t i = 0; i < std::size(results); ++i)
             if (!results[i])
@@ -1385,11 +1389,17 @@ TEST_F(RegistryStoreTest, AReadOnlyFolderWithALogButNoIndexIsReadFromTheMainFile
         if (form != "777")
             return form == "888" ? 2 : 1;
         HKEY key = 0;
-        return copy.createKey(HKEY_CURRENT_USER, "New", KEY_ALL_SPECIFIC, &key) == ERROR_SUCCESS ? 3 : 0;
+        (void)RegistryStore::takeUnkeptFolder(nullptr);
+        // A change is kept for the run, and the folder is told as read-only.
+        int reason = 0;
+        if (copy.createKey(HKEY_CURRENT_USER, "New", KEY_ALL_SPECIFIC, &key) != ERROR_SUCCESS || formIn(copy) != "777"
+            || RegistryStore::takeUnkeptFolder(&reason) != folder || reason != EROFS)
+            return 3;
+        return 0;
     });
     if (result == testsupport::kNoPrivateMount)
         GTEST_SKIP() << "no private read-only mount here";
-    EXPECT_EQ(result, 0) << "1: nothing read, 2: the log was read, 3: a change went through";
+    EXPECT_EQ(result, 0) << "1: nothing read, 2: the log was read, 3: a change was not kept for the run, or not told";
 }
 
 // Makes the key in the program's store and closes it again; the result of the making.

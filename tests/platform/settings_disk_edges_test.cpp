@@ -11,12 +11,14 @@
 #include <QFileInfo>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sqlite3.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <utility>
 #include <unistd.h>
 
 using namespace platform::reg;
@@ -191,6 +193,221 @@ TEST(SettingsOnAFailingDisk, AFirstStartOnANearlyFullDiskRunsInMemoryAndSaysTheD
         if (status == testsupport::kNoPrivateMount)
             GTEST_SKIP() << "no private mount here: no small disk can be made";
         EXPECT_EQ(status, 0) << failedChecks(status);
+    }
+    QDir(mountPoint).removeRecursively();
+}
+
+namespace {
+
+// The checks of a child process: each one that fails is named on the error stream, and the child
+// ends with 1 when any did.
+struct ChildChecks {
+    bool failed = false;
+    void operator()(bool ok, const char* what, const QString& detail = {})
+    {
+        if (!ok) {
+            failed = true;
+            std::fprintf(stderr, "failed: %s %s\n", what, qPrintable(detail));
+        }
+    }
+};
+
+QString readSetting(RegistryStore& store, const char* name)
+{
+    HKEY key = 0;
+    QByteArray data;
+    if (store.openKey(HKEY_CURRENT_USER, SettingsKey, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return {};
+    const long rc = store.readValue(key, QString::fromLatin1(name), nullptr, &data);
+    store.closeKey(key);
+    return rc == ERROR_SUCCESS ? decodeString(data) : QString();
+}
+
+long writeSetting(RegistryStore& store, const char* name, const char* value)
+{
+    HKEY key = 0;
+    long rc = store.createKey(HKEY_CURRENT_USER, SettingsKey, KEY_ALL_SPECIFIC, &key);
+    if (rc == ERROR_SUCCESS)
+        rc = store.setValue(key, QString::fromLatin1(name), REG_SZ, encodeString(value));
+    store.closeKey(key);
+    return rc;
+}
+
+// What a failed run may leave beside the file besides the lock: a log that holds committed changes,
+// with its index, which SQLite needs; no empty log, no index alone, no file of its own.
+QString junkIn(const QString& folder)
+{
+    QStringList junk;
+    const bool logWithChanges = QFileInfo(folder + "/registry.db-wal").size() > 32;
+    for (const QString& name : leftIn(folder)) {
+        if (name == "registry.db" || (logWithChanges && (name == "registry.db-wal" || name == "registry.db-shm")))
+            continue;
+        junk << name + " (" + QString::number(QFileInfo(folder + '/' + name).size()) + " bytes)";
+    }
+    return junk.join(", ");
+}
+
+} // namespace
+
+// One rule for every write the disk refuses, at every moment a run can meet it: the run goes on from
+// the values it could read, keeps every change of the run in memory, says once which folder and why,
+// leaves nothing half-made, and the next start with the disk well again reads the file as it was.
+TEST(SettingsOnAFailingDisk, EveryRefusedWriteKeepsTheRunGoingFromWhatWasRead)
+{
+    using Disk = testsupport::FailingDisk;
+    enum Moment { FirstStart, LaterStart, MidRun };
+    struct Failure {
+        const char* what;
+        Disk::Failure failure;
+        int reason;
+    };
+    const Failure failures[] = {
+        {"no room", Disk::NoRoom, ENOSPC},
+        {"no inode", Disk::NoInode, ENOSPC},
+        {"an I/O error", Disk::IoError, EIO},
+        {"a disk gone read-only", Disk::ReadOnly, EROFS},
+    };
+    const std::pair<Moment, const char*> moments[] = {
+        {FirstStart, "a first start"}, {LaterStart, "a later start"}, {MidRun, "the middle of a run"}};
+    const QString folder = testsupport::homeDir() + "/refused-writes/talvira";
+    for (const auto& [moment, when] : moments) {
+        for (const Failure& f : failures) {
+            SCOPED_TRACE(std::string(f.what) + " at " + when);
+            QDir(folder).removeRecursively();
+            // A disk out of inodes still takes writes to the files already there: a run that has
+            // its log and index made meets no refusal at all, and keeps its changes in the file.
+            const bool refused = !(moment == MidRun && f.failure == Disk::NoInode);
+            const QString oldSide = moment == FirstStart ? "" : moment == MidRun ? "R" : "L";
+            const int status = testsupport::runInChild([&] {
+                ChildChecks check;
+                Disk disk;
+                if (moment != FirstStart) {
+                    // An earlier run, on a healthy disk.
+                    RegistryStore earlier(folder);
+                    check(writeSetting(earlier, "Form", "500") == ERROR_SUCCESS, "the earlier run keeps its height");
+                    check(writeSetting(earlier, "Side", "L") == ERROR_SUCCESS, "the earlier run keeps its side");
+                }
+                (void)RegistryStore::takeUnkeptFolder(nullptr);
+                const QByteArray before = testsupport::readBytes(folder + "/registry.db");
+                if (moment != MidRun)
+                    Disk::giveOut(f.failure);
+                {
+                    RegistryStore run(folder);
+                    check(readSetting(run, "Side") == (moment == FirstStart ? "" : "L"), "the side is read", readSetting(run, "Side"));
+                    if (moment == MidRun) {
+                        check(writeSetting(run, "Side", "R") == ERROR_SUCCESS, "a change before the disk gives out");
+                        Disk::giveOut(f.failure);
+                    }
+                    check(RegistryStore::takeUnkeptFolder(nullptr).isEmpty(), "nothing is told before a write is refused");
+                    check(writeSetting(run, "Form", "250") == ERROR_SUCCESS, "the refused change is kept");
+                    check(readSetting(run, "Form") == "250", "and reads back", readSetting(run, "Form"));
+                    check(readSetting(run, "Side") == oldSide, "the values read stay", readSetting(run, "Side"));
+                    int reason = 0;
+                    bool readValues = false;
+                    const QString told = RegistryStore::takeUnkeptFolder(&reason, nullptr, &readValues);
+                    check(told == (refused ? folder : QString()), "the folder is told", told);
+                    check(reason == (refused ? f.reason : 0), "and why", QString::fromLocal8Bit(std::strerror(reason)));
+                    check(readValues == (refused && moment != FirstStart), "and that the run goes on from what it read");
+                    check(writeSetting(run, "Side", "C") == ERROR_SUCCESS && readSetting(run, "Side") == "C",
+                        "a later change is kept as well");
+                    check(RegistryStore::takeUnkeptFolder(nullptr).isEmpty(), "told once");
+                }
+                Disk::recover();
+                check(junkIn(folder).isEmpty(), "nothing half-made is left", junkIn(folder));
+                if (moment == FirstStart)
+                    check(!QFileInfo::exists(folder + "/registry.db"), "no half-made file is left");
+                else if (moment == LaterStart)
+                    check(testsupport::readBytes(folder + "/registry.db") == before, "the file keeps its bytes");
+                // The next start, with room again, reads the file as it was.
+                RegistryStore next(folder);
+                check(readSetting(next, "Form") == (!refused ? "250" : moment == FirstStart ? "" : "500"),
+                    "the next start reads the height of the file", readSetting(next, "Form"));
+                check(readSetting(next, "Side") == (refused ? oldSide : "C"), "the next start reads the side of the file",
+                    readSetting(next, "Side"));
+                check(RegistryStore::takeUnkeptFolder(nullptr).isEmpty(), "the next start tells nothing");
+                return check.failed ? 1 : 0;
+            });
+            EXPECT_EQ(status, 0);
+        }
+    }
+    QDir(testsupport::homeDir() + "/refused-writes").removeRecursively();
+}
+
+// The same on a real small disk, between two starts: the settings file was made while there was
+// room, and the next start finds the disk full, or out of inodes with room to spare. It goes on from
+// the file, says so once and truly, and the start after it, with room again, reads the file as it was.
+TEST(SettingsOnAFailingDisk, ALaterStartOnANearlyFullDiskGoesOnFromTheFileAndSaysWhy)
+{
+    struct Case {
+        const char* what;
+        long freeBytes; // left by a filler file; -1: every inode taken instead
+    };
+    const Case cases[] = {
+        {"no room", 0},
+        {"4 KB free", 4 * 1024},
+        {"16 KB free", 16 * 1024},
+        {"32 KB free", 32 * 1024},
+        {"no inode, 1 MB free", -1},
+    };
+    const QString mountPoint = testsupport::homeDir() + "/later-small-disk";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(mountPoint).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(mountPoint));
+        const int status = testsupport::runInPrivateMount([&] {
+            if (!testsupport::mountSmallDisk(mountPoint, 2 * 1024 * 1024, c.freeBytes < 0 ? 16 : 0))
+                return testsupport::kNoPrivateMount;
+            ChildChecks check;
+            const QString folder = mountPoint + "/talvira";
+            {
+                RegistryStore earlier(folder);
+                check(writeSetting(earlier, "Form", "500") == ERROR_SUCCESS, "the earlier run keeps its height");
+                check(writeSetting(earlier, "Side", "L") == ERROR_SUCCESS, "the earlier run keeps its side");
+            }
+            const QByteArray before = testsupport::readBytes(folder + "/registry.db");
+            QStringList fillers;
+            if (c.freeBytes >= 0) {
+                struct statvfs disk {};
+                check(::statvfs(QFile::encodeName(mountPoint).constData(), &disk) == 0, "the disk is measured");
+                fillers << mountPoint + "/filler";
+                testsupport::writeBytes(fillers[0], QByteArray(long(disk.f_bavail * disk.f_bsize) - c.freeBytes, 'x'));
+            } else {
+                for (int n = 0;; ++n) {
+                    const QString name = mountPoint + "/inode-" + QString::number(n);
+                    const int fd = ::open(QFile::encodeName(name).constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+                    if (fd < 0)
+                        break;
+                    ::close(fd);
+                    fillers << name;
+                }
+            }
+            (void)RegistryStore::takeUnkeptFolder(nullptr);
+            {
+                RegistryStore run(folder);
+                check(readSetting(run, "Side") == "L", "the side is read", readSetting(run, "Side"));
+                check(writeSetting(run, "Side", "R") == ERROR_SUCCESS && readSetting(run, "Side") == "R", "a side picked is kept");
+                check(readSetting(run, "Form") == "500", "the height read stays", readSetting(run, "Form"));
+                int reason = 0;
+                bool noInode = false;
+                bool readValues = false;
+                const QString told = RegistryStore::takeUnkeptFolder(&reason, &noInode, &readValues);
+                check(told == folder, "the folder is told", told);
+                check(reason == ENOSPC, "and why", QString::fromLocal8Bit(std::strerror(reason)));
+                check(noInode == (c.freeBytes < 0), "a disk out of inodes is named as such");
+                check(readValues, "and that the run goes on from what it read");
+            }
+            check(junkIn(folder).isEmpty(), "nothing half-made is left", junkIn(folder));
+            check(testsupport::readBytes(folder + "/registry.db") == before, "the file keeps its bytes");
+            for (const QString& filler : fillers)
+                QFile::remove(filler);
+            RegistryStore next(folder);
+            check(readSetting(next, "Side") == "L", "the next start reads the old side", readSetting(next, "Side"));
+            check(readSetting(next, "Form") == "500", "the next start reads the old height", readSetting(next, "Form"));
+            return check.failed ? 1 : 0;
+        });
+        if (status == testsupport::kNoPrivateMount)
+            GTEST_SKIP() << "no private mount here";
+        EXPECT_EQ(status, 0);
     }
     QDir(mountPoint).removeRecursively();
 }
