@@ -420,6 +420,105 @@ private:
 } // namespace
 #endif
 
+namespace {
+#ifdef TALVIRA_HAVE_X11
+// Whether the window or one below it (a frame holds its client a level or two down) is a window the
+// window manager took on for a program: those carry WM_STATE.
+bool holdsClient(Display* d, Window w, int depth)
+{
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const Atom wmState = XInternAtom(d, "WM_STATE", False);
+    const bool has = XGetWindowProperty(d, w, wmState, 0, 0, False, AnyPropertyType, &actual, &format, &count, &after, &data)
+            == Success
+        && actual != None;
+    if (data)
+        XFree(data);
+    if (has || depth == 0)
+        return has;
+    Window top = None;
+    Window up = None;
+    Window* children = nullptr;
+    unsigned int n = 0;
+    if (!XQueryTree(d, w, &top, &up, &children, &n))
+        return false;
+    bool found = false;
+    for (unsigned int i = 0; i < n && !found; ++i)
+        found = holdsClient(d, children[i], depth - 1);
+    if (children)
+        XFree(children);
+    return found;
+}
+#endif
+} // namespace
+
+KeyboardHolder keyboardHolder()
+{
+#ifdef TALVIRA_HAVE_X11
+    Display* d = x11Display();
+    if (!d)
+        return KeyboardHolder::Unknown;
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    const Window root = DefaultRootWindow(d);
+    if (focus == None || focus == PointerRoot || focus == root)
+        return KeyboardHolder::Nobody;
+    QList<Window> own;
+    for (QWindow* w : QGuiApplication::allWindows()) {
+        if (w->handle())
+            own.append(Window(w->winId()));
+    }
+    // Up to the window that stands on the root: the program's own on the way, or the top one.
+    Window topLevel = focus;
+    for (Window w = focus; w != None && w != root;) {
+        if (own.contains(w))
+            return KeyboardHolder::Program;
+        topLevel = w;
+        Window rootBack = None;
+        Window up = None;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(d, w, &rootBack, &up, &children, &count))
+            return KeyboardHolder::Nobody; // gone as it was asked about
+        if (children)
+            XFree(children);
+        w = up;
+    }
+    if (holdsClient(d, topLevel, 2))
+        return KeyboardHolder::OtherProgram;
+    // A window the manager made itself, as the window it announces itself with: the server numbers
+    // the windows of each of its clients within one range of its own.
+    const QList<unsigned long> check = longsOf(d, root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+    const xcb_setup_t* setup = x11Application() ? xcb_get_setup(x11Application()->connection()) : nullptr;
+    if (!check.isEmpty() && setup) {
+        const unsigned long client = ~static_cast<unsigned long>(setup->resource_id_mask);
+        if ((focus & client) == (Window(check.first()) & client))
+            return KeyboardHolder::Manager;
+    }
+    // A window that no manager took on (a menu or a launcher of another program).
+    return KeyboardHolder::OtherProgram;
+#else
+    return KeyboardHolder::Unknown;
+#endif
+}
+
+void giveKeyboardTo(QWidget* window)
+{
+    if (!window)
+        return;
+#ifdef TALVIRA_HAVE_X11
+    if (Display* d = x11Display(); d && window->windowHandle() && window->windowHandle()->handle()) {
+        XSetInputFocus(d, Window(window->windowHandle()->winId()), RevertToParent, CurrentTime);
+        XFlush(d);
+        return;
+    }
+#endif
+    window->activateWindow();
+}
+
 std::optional<QPoint> placeOnScreen(QWindow* window)
 {
 #ifdef TALVIRA_HAVE_X11

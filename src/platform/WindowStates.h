@@ -60,4 +60,19 @@ void watchKeyboard();
 // watchKeyboard().
 std::optional<bool> keyboardInProgram();
 
+// Who holds the keyboard now, asked of the window system itself.
+enum class KeyboardHolder {
+    Unknown,      // no X11 display
+    Program,      // one of the program's windows
+    OtherProgram, // a window of another program, the window manager's desktop or panel included
+    Manager,      // the window manager keeps it in a window of its own, for its key bindings
+    Nobody,       // no window: the desktop's root, or none at all
+};
+KeyboardHolder keyboardHolder();
+
+// Puts the keyboard into the window, as a program may when the manager handed it to no window: a
+// request to activate the window through the manager is one that some (openbox) turn down when no
+// window of the program has the keyboard. Activates the window through Qt without an X11 display.
+void giveKeyboardTo(QWidget* window);
+
 } // namespace platform

@@ -1,6 +1,7 @@
 // The strip and the program's boxes under the common window managers: a panel along the top edge,
 // always-on-top, the taskbar, the keys of the reminder box, and a scaled desktop.
 #include "DesktopFixture.h"
+#include "platform/MsgBox.h"
 
 namespace {
 
@@ -105,11 +106,13 @@ TEST_P(UnderWindowManager, RemindersHaveNoTaskbarButtonAndCloseWithEnterAndEscap
 // Under each window manager, and without one.
 class KeyboardUnderWindowManager : public UnderWindowManager {};
 
-// A box of the program's that closes while it has the keyboard gives the keyboard back to the strip:
-// the day's reminder at start-up, before the strip ever had it, and the day's box opened from the
-// strip, which takes the keyboard by itself; Enter on the button pressed before then opens the box
-// again. A box that closes while the user works in another program leaves the keyboard there.
-TEST_P(KeyboardUnderWindowManager, TheStripHasTheKeyboardBackWhenItsBoxCloses)
+// Where the keyboard goes as a box or a window of the program's closes while it has the keyboard: a
+// box gives it back to the window that opened it (the day's reminder at start-up, which has no owner,
+// and the strip's own boxes to the strip; the weights window's box to that window, whose search field
+// takes the next Enter); a window closed from its frame gives it to the strip that opened it, unless
+// the window manager hands it to a window. A box that closes while the user works in another program
+// leaves the keyboard there.
+TEST_P(KeyboardUnderWindowManager, TheKeyboardGoesBackToWhereTheUserCameFromWhenABoxOrWindowCloses)
 {
     START_DESKTOP(QSize(1280, 800), {}, QString::fromLatin1(GetParam()));
     // One reminder: nothing opens after its box.
@@ -120,49 +123,121 @@ TEST_P(KeyboardUnderWindowManager, TheStripHasTheKeyboardBackWhenItsBoxCloses)
     ASSERT_TRUE(desk.startProgram()) << desk.report();
 
     const QString daysBox = QStringLiteral("المناسبات الإسلامية");
+    XWindow weights;
+    unsigned long other = 0;
+    // The first window titled `title` (in part) that comes after `act`.
+    const auto comes = [&](const std::function<void()>& act, const QString& title) {
+        const QSet<unsigned long> before = ids();
+        act();
+        return waitForNew(before, testsupport::kWaitMs, title);
+    };
+    const auto unfolded = [&] {
+        if (strip().client.height() != px(2625))
+            clickUnfold();
+        EXPECT_TRUE(waitStripHeight(px(2625))) << "the strip did not unfold";
+    };
+    // The weights window, opened from the strip, once it has the keyboard (in its search field).
+    const auto openWeights = [&] {
+        const XWindow w = comes(
+            [&] {
+                unfolded();
+                clickStrip(stripplaces::Weights);
+            },
+            QStringLiteral("الأوزان"));
+        EXPECT_TRUE(w) << "the weights window did not open";
+        EXPECT_TRUE(XDesktop::waitUntil([&] { return desk.focusWindow() == w.id; })) << "the weights window has not the keyboard";
+        return w;
+    };
+    enum class Close { Escape, Enter, Frame, FrameWhileElsewhere };
     struct Case {
         const char* what;
-        std::function<void()> open;
-        QString title;      // in the box's title
-        bool clickIn;       // the user clicks into the box first, as the box may come without the keyboard
-        bool goesElsewhere; // the user moves to another program, and closes the box from a pager
+        std::function<XWindow()> open; // the box or the window that is to close, open and under way
+        bool clickIn;                  // the user clicks into it first, as it may come without the keyboard
+        Close close;
+        std::function<unsigned long()> gets; // the window that has the keyboard after
     };
+    const auto theStrip = [&] { return strip().id; };
+    const auto theWeights = [&] { return weights.id; };
+    const auto theOther = [&] { return other; };
     const Case cases[] = {
-        { "the reminder at start-up", [] {}, QStringLiteral("تلفيرا"), true, false },
-        { "a click on the day's button",
+        { "the reminder at start-up", [&] { return waitForNew({}, testsupport::kWaitMs, QStringLiteral("تلفيرا")); }, true,
+          Close::Escape, theStrip },
+        { "a click on the strip's day button",
           [&] {
-              clickUnfold();
-              EXPECT_TRUE(waitStripHeight(px(2625))) << "the strip did not unfold";
-              clickToday();
+              return comes(
+                  [&] {
+                      unfolded();
+                      clickToday();
+                  },
+                  daysBox);
           },
-          daysBox, false, false },
-        { "Enter", [&] { desk.key(QStringLiteral("Return")); }, daysBox, false, false },
-        { "Enter, then another program", [&] { desk.key(QStringLiteral("Return")); }, daysBox, false, true },
+          false, Close::Escape, theStrip },
+        { "Enter on the strip's button pressed before", [&] { return comes([&] { desk.key(QStringLiteral("Return")); }, daysBox); },
+          false, Close::Escape, theStrip },
+        { "the weights window, closed from its frame", [&] { return weights = openWeights(); }, false, Close::Frame, theStrip },
+        { "the weights window's box of a word it lacks",
+          [&] {
+              weights = openWeights();
+              return comes(
+                  [&] {
+                      desk.typeText(QStringLiteral("zzz"));
+                      desk.key(QStringLiteral("Return"));
+                  },
+                  platform::ProgramTitle);
+          },
+          false, Close::Enter, theWeights },
+        { "Enter in the weights window's search field",
+          [&] { return comes([&] { desk.key(QStringLiteral("Return")); }, platform::ProgramTitle); }, false, Close::Escape,
+          theWeights },
+        // Last: a manager may hand the keyboard of a closed window to another program's from now on.
+        { "the strip's box, closed from another program",
+          [&] {
+              return comes(
+                  [&] {
+                      unfolded();
+                      clickToday();
+                  },
+                  daysBox);
+          },
+          false, Close::FrameWhileElsewhere, theOther },
     };
-    QSet<unsigned long> before; // the program had no window before it started
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        c.open();
-        const XWindow box = waitForNew(before, testsupport::kWaitMs, c.title);
-        ASSERT_TRUE(box) << "no box opened";
+        const XWindow closing = c.open();
+        ASSERT_TRUE(closing) << "it did not open";
         if (c.clickIn)
-            desk.clickIn(box, QPoint(box.client.width() / 2, box.client.height() / 2));
-        ASSERT_TRUE(XDesktop::waitUntil([&] { return desk.focusWindow() == box.id; })) << "the box has not the keyboard";
-        if (!c.goesElsewhere) {
+            desk.clickIn(closing, QPoint(closing.client.width() / 2, closing.client.height() / 2));
+        ASSERT_TRUE(XDesktop::waitUntil([&] { return desk.focusWindow() == closing.id; })) << "it has not the keyboard";
+        switch (c.close) {
+        case Close::Escape:
             desk.key(QStringLiteral("Escape"));
-            ASSERT_TRUE(XDesktop::waitUntil([&] { return !shown(box.id); })) << "Escape left the box open";
-            EXPECT_TRUE(waitStripFocus()) << "the strip has not the keyboard back";
-            before = ids();
-            continue;
+            break;
+        case Close::Enter:
+            desk.key(QStringLiteral("Return"));
+            break;
+        case Close::Frame:
+            desk.closeWindow(closing.id);
+            break;
+        case Close::FrameWhileElsewhere:
+            // Out of the way of the strip and the box.
+            if (!other)
+                other = desk.otherProgramWindow(QRect(20, 560, 240, 160), QStringLiteral("another program"));
+            ASSERT_TRUE(desk.moveKeyboardTo(other));
+            ASSERT_TRUE(XDesktop::waitUntil([&] { return desk.focusWindow() == other; })) << "the other program has not the keyboard";
+            desk.closeWindow(closing.id);
+            break;
         }
-        // Out of the way of the strip and the box.
-        const unsigned long other = desk.otherProgramWindow(QRect(20, 560, 240, 160), QStringLiteral("another program"));
-        ASSERT_TRUE(desk.moveKeyboardTo(other));
-        ASSERT_TRUE(XDesktop::waitUntil([&] { return desk.focusWindow() == other; })) << "the other program has not the keyboard";
-        desk.closeWindow(box.id);
-        ASSERT_TRUE(XDesktop::waitUntil([&] { return !shown(box.id); })) << "the box stayed open";
-        ASSERT_TRUE(desk.caughtUp(strip().id, other)) << desk.report();
-        EXPECT_EQ(desk.focusWindow(), other) << "the keyboard left the other program (the strip is " << strip().id << ")";
+        ASSERT_TRUE(XDesktop::waitUntil([&] { return !shown(closing.id); })) << "it stayed open";
+        const unsigned long wanted = c.gets();
+        if (c.close == Close::FrameWhileElsewhere) {
+            // Nothing is to come: once the program and the manager are done with the close.
+            ASSERT_TRUE(desk.caughtUp(strip().id, other)) << desk.report();
+            EXPECT_EQ(desk.focusWindow(), wanted) << "the keyboard left the other program (the strip is " << strip().id << ")";
+        } else {
+            EXPECT_TRUE(XDesktop::waitUntil([&] { return desk.focusWindow() == wanted; }))
+                << "the keyboard is in " << desk.focusWindow() << ", not in " << wanted << " (the strip is " << strip().id
+                << ", the weights window " << weights.id << ")";
+        }
     }
 }
 
