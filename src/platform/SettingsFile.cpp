@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -338,8 +339,7 @@ bool SettingsFile::open(bool create)
                 return false;
             }
         } else if (!QFileInfo(m_path).isFile()) {
-            setAside(checked, lock);
-            if (!create)
+            if (!setAside(checked, lock) || !create)
                 return false;
             continue;
         }
@@ -357,8 +357,7 @@ bool SettingsFile::open(bool create)
         if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) {
             if (m_logChangedOwner && setForeignLogAside(checked))
                 continue;
-            setAside(checked, lock);
-            if (!create)
+            if (!setAside(checked, lock) || !create)
                 return false;
             continue;
         }
@@ -708,23 +707,82 @@ void syncFolder(const QString& path)
 
 } // namespace
 
+namespace {
+
+// The write lock of a database file, held while the object lives. Another copy that has a change
+// under way in the file holds it until its commit; one that starts a change later takes it only
+// after this lets go. Nothing is written through this connection.
+class WriteLock {
+public:
+    WriteLock(const QString& path, QDeadlineTimer* waitUntil)
+    {
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr)
+            != SQLITE_OK) {
+            sqlite3_close(m_db);
+            m_db = nullptr;
+            return;
+        }
+        guardConnection(m_db, waitUntil);
+        m_rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    }
+    ~WriteLock()
+    {
+        if (!m_db)
+            return;
+        if (!sqlite3_get_autocommit(m_db))
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(m_db);
+    }
+    WriteLock(const WriteLock&) = delete;
+    WriteLock& operator=(const WriteLock&) = delete;
+
+    // Another copy held the lock past the wait, or a quit signal came: SQLITE_OK when it is held
+    // here, or when the file is no database SQLite can take the lock of (so no copy can write it).
+    int refusal() const
+    {
+        const int primary = m_rc & 0xFF;
+        return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_INTERRUPT ? m_rc : SQLITE_OK;
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+    int m_rc = SQLITE_OK;
+};
+
+} // namespace
+
 // A database that failed its check must not stop the program: it is kept, with its log files
 // as they are, for inspection. Only the very file that was checked is moved: under the check
 // lock no other copy can have put another one in its place since. The database moves first
 // and its log files after it; the lock file names the set-aside until the last move is done,
 // so a copy killed in between leaves the next start the moves to finish, and the log never
 // meets a fresh database under the live name.
-void SettingsFile::setAside(const EntryId& checked, CheckLock& lock)
+//
+// The moves are made holding the file's write lock: a change another copy is committing lands
+// before the move (and is in the copy, taken over as any other), and one it starts later finds
+// the name moved on once it holds the lock, and goes into the fresh file. A copy that keeps the
+// lock past the wait keeps the file where it is: false, and this open gives up.
+bool SettingsFile::setAside(const EntryId& checked, CheckLock& lock)
 {
     close();
     if (!(entryId(m_path) == checked))
-        return;
+        return true;
+    struct stat st {};
+    const bool regular = ::lstat(QFile::encodeName(m_path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    const std::unique_ptr<WriteLock> writer(regular ? new WriteLock(m_path, &m_waitUntil) : nullptr);
+    if (writer && writer->refusal()) {
+        qCWarning(lcStore, "Settings database %s could not be read, and another copy holds it; it stays", qPrintable(m_path));
+        m_lastError = writer->refusal();
+        return false;
+    }
+    if (!(entryId(m_path) == checked))
+        return true;
     const QString aside = asideName(m_path, "corrupt");
     lock.setRecord(aside);
     if (!moveStep(m_path, aside)) {
         qCWarning(lcStore, "Settings database %s could not be read and could not be moved aside", qPrintable(m_path));
         lock.setRecord(QString());
-        return;
+        return true;
     }
     qCWarning(lcStore, "Settings database %s could not be read; moved to %s", qPrintable(m_path), qPrintable(aside));
     moveLogs(aside);
@@ -732,6 +790,7 @@ void SettingsFile::setAside(const EntryId& checked, CheckLock& lock)
     setAsideNotice() = {aside, false};
     ++m_generation;
     m_carryFrom = aside;
+    return true;
 }
 
 // The log files still under the live name follow the database already moved to `aside`.
@@ -920,6 +979,8 @@ int SettingsFile::begin()
         return m_state == State::Empty ? tablesNotWritten(rc) : rc;
     // The database is free again: the next copy that holds it is waited for anew.
     waitRenewed();
+    if (movedAway())
+        return begin();
     if (m_state == State::Empty) {
         // Tables made since the file was checked are checked as any others before a change
         // goes into them. Tables made here are committed on their own: a change that fails
@@ -933,9 +994,26 @@ int SettingsFile::begin()
         if (rc != SQLITE_OK)
             return tablesNotWritten(rc);
         m_state = State::Ready;
-        return exec("BEGIN IMMEDIATE");
+        rc = exec("BEGIN IMMEDIATE");
+        if (rc != SQLITE_OK)
+            return rc;
     }
-    return SQLITE_OK;
+    return movedAway() ? begin() : SQLITE_OK;
+}
+
+// Right after the write lock was taken. A copy sets a file aside only while it holds that lock,
+// which is now this one's: a name still on the file opened stays on it until the commit.
+// Otherwise the file was set aside since this copy last looked: the transaction is given up, and
+// the change goes into the file that took its place.
+bool SettingsFile::movedAway()
+{
+    if (!m_opened.exists || entryId(m_path) == m_opened)
+        return false;
+    qCWarning(lcStore, "Settings database %s was set aside by another copy; the change goes into the new one", qPrintable(m_path));
+    rollback();
+    close();
+    ++m_generation;
+    return true;
 }
 
 // The tables could not go into a file without any: the disk refused them or their log (no room,

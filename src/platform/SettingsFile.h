@@ -199,7 +199,7 @@ private:
     int checkPages();
     int setJournal();
     // Setting a failed file aside.
-    void setAside(const EntryId& checked, CheckLock& lock);
+    bool setAside(const EntryId& checked, CheckLock& lock);
     void moveLogs(const QString& aside);
     void finishSetAside(CheckLock& lock);
     bool isSetAsideName(const QString& aside) const;
@@ -213,6 +213,8 @@ private:
     bool startInMemory();
     int tablesNotWritten(int rc);
     void removeUnwritten();
+    // Another copy set the file aside since it was opened.
+    bool movedAway();
     // Statements run outside a prepared Query.
     int exec(const char* sql);
     bool hasTables();
