@@ -45,6 +45,26 @@ constexpr int64_t QuickCheckPages = 256;
 // The files SQLite keeps beside a database, which belong to it.
 constexpr const char* LogSuffixes[] = {"-wal", "-shm", "-journal"};
 
+// The bytes SQLite locks (in its unix layer) in a database file, and in the index of its log.
+struct LockBytes {
+    off_t start;
+    off_t length;
+};
+constexpr LockBytes SqliteLockBytes = {0x40000000, 512};
+constexpr LockBytes LogIndexLockBytes = {120, 9};
+
+// Whether any open file, of this process too, holds a lock on those bytes of the file; a lock that
+// cannot be asked after counts as held.
+bool lockHeld(int fd, LockBytes bytes)
+{
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = bytes.start;
+    probe.l_len = bytes.length;
+    return ::fcntl(fd, F_OFD_GETLK, &probe) != 0 || probe.l_type != F_UNLCK;
+}
+
 // The program's tables, the four hives as their first keys, and the marks above.
 const char* const Schema = R"sql(
 CREATE TABLE keys(
@@ -322,7 +342,7 @@ SettingsFile::~SettingsFile() { close(); }
 bool SettingsFile::open(bool create)
 {
     m_readOnly = false;
-    m_madeHere = false;
+    m_madeHere = {};
     m_carryFrom.clear();
     CheckLock lock(m_path);
     if (storeHalted()) {
@@ -338,6 +358,10 @@ bool SettingsFile::open(bool create)
                 m_lastError = SQLITE_CANTOPEN;
                 return false;
             }
+            // Files that SQLite keeps beside a database, there before this open makes it, are
+            // none of its own.
+            for (size_t i = 0; i < m_besideBefore.size(); ++i)
+                m_besideBefore[i] = entryId(m_path + LogSuffixes[i]);
         } else if (!QFileInfo(m_path).isFile()) {
             if (!setAside(checked, lock) || !create)
                 return false;
@@ -345,7 +369,7 @@ bool SettingsFile::open(bool create)
         }
         const int rc = connect(create ? Mode::Create : Mode::ReadWrite);
         if (rc == SQLITE_OK) {
-            m_madeHere = create && !checked.exists;
+            m_madeHere = create && !checked.exists ? m_opened : EntryId{};
             return true;
         }
         m_lastError = rc;
@@ -1039,35 +1063,50 @@ int SettingsFile::tablesNotWritten(int rc)
 }
 
 // The file this run made, its tables never written: it goes, with the files SQLite keeps beside
-// it. Under the check lock, and only while it still holds no more than its first page (which no
-// table fits in) and its log no change, so that nothing another copy wrote meanwhile is lost.
+// it. Under the check lock, and only while the name is still on that very file (another copy may
+// have set it aside and made its own since), it holds no more than its first page (which no table
+// fits in) and its log no change, and no other copy holds it: what another copy (or a tool) wrote
+// or is writing meanwhile is never lost. A file beside it stays unless this run's open made it.
 void SettingsFile::removeUnwritten()
 {
-    if (!std::exchange(m_madeHere, false))
+    const EntryId made = std::exchange(m_madeHere, EntryId{});
+    if (!made.exists)
         return;
     CheckLock lock(m_path);
     const QByteArray name = QFile::encodeName(m_path);
-    struct stat st {};
-    if (::lstat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    // Nothing put in its place is followed or waited on: a link, a pipe.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return;
-    if (st.st_size > 0) {
+    struct stat st {};
+    bool ours = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == made.dev && st.st_ino == made.ino;
+    if (ours && st.st_size > 0) {
         // The page size, from the header; 1 stands for 65536.
-        QFile file(m_path);
-        if (!file.open(QIODevice::ReadOnly))
-            return;
-        const QByteArray header = file.read(18);
-        if (header.size() < 18)
-            return;
-        const int stored = uchar(header[16]) << 8 | uchar(header[17]);
-        if (st.st_size > (stored == 1 ? 65536 : stored))
+        uchar header[18] = {};
+        const int stored = ::pread(fd, header, sizeof header, 0) == ssize_t(sizeof header) ? header[16] << 8 | header[17] : 0;
+        ours = stored > 0 && st.st_size <= (stored == 1 ? 65536 : stored);
+    }
+    // SQLite's locks: a copy that reads or writes the file holds one on its lock bytes, and one
+    // that has its log open holds one on the log's index.
+    ours = ours && !lockHeld(fd, SqliteLockBytes);
+    ::close(fd);
+    if (!ours || !(entryId(m_path) == made))
+        return;
+    const QByteArray index = QFile::encodeName(m_path + QStringLiteral("-shm"));
+    const int indexFd = ::open(index.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (indexFd >= 0) {
+        const bool held = lockHeld(indexFd, LogIndexLockBytes);
+        ::close(indexFd);
+        if (held)
             return;
     }
     // A log beyond its 32-byte header holds changes.
     if (QFileInfo(m_path + QStringLiteral("-wal")).size() > 32)
         return;
-    for (const char* suffix : LogSuffixes) {
-        const QByteArray beside = QFile::encodeName(m_path + suffix);
-        if (::lstat(beside.constData(), &st) == 0 && S_ISREG(st.st_mode))
+    static_assert(std::size(LogSuffixes) == std::tuple_size_v<decltype(m_besideBefore)>);
+    for (size_t i = 0; i < m_besideBefore.size(); ++i) {
+        const QByteArray beside = QFile::encodeName(m_path + LogSuffixes[i]);
+        if (::lstat(beside.constData(), &st) == 0 && S_ISREG(st.st_mode) && !(EntryId{true, st.st_dev, st.st_ino} == m_besideBefore[i]))
             ::unlink(beside.constData());
     }
     ::unlink(name.constData());

@@ -232,8 +232,10 @@ private:
     // No file could be made, written or read in the folder: the store works in memory.
     bool m_unkept = false;
     int m_writeErrno = 0;
-    // This connection's open made the file, which holds nothing until its tables are written.
-    bool m_madeHere = false;
+    // The file this connection's open made, which holds nothing until its tables are written, and
+    // the files beside it (the log, its index, the journal) that were there before.
+    EntryId m_madeHere;
+    std::array<EntryId, 3> m_besideBefore {};
     // A read or a change found the file damaged; the next open checks it whole.
     bool m_damaged = false;
     bool m_fullCheck = false;
