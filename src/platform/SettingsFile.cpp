@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -43,6 +44,26 @@ constexpr int64_t QuickCheckPages = 256;
 
 // The files SQLite keeps beside a database, which belong to it.
 constexpr const char* LogSuffixes[] = {"-wal", "-shm", "-journal"};
+
+// The bytes SQLite locks (in its unix layer) in a database file, and in the index of its log.
+struct LockBytes {
+    off_t start;
+    off_t length;
+};
+constexpr LockBytes SqliteLockBytes = {0x40000000, 512};
+constexpr LockBytes LogIndexLockBytes = {120, 9};
+
+// Whether any open file, of this process too, holds a lock on those bytes of the file; a lock that
+// cannot be asked after counts as held.
+bool lockHeld(int fd, LockBytes bytes)
+{
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = bytes.start;
+    probe.l_len = bytes.length;
+    return ::fcntl(fd, F_OFD_GETLK, &probe) != 0 || probe.l_type != F_UNLCK;
+}
 
 // The program's tables, the four hives as their first keys, and the marks above.
 const char* const Schema = R"sql(
@@ -376,7 +397,7 @@ SettingsFile::~SettingsFile() { close(); }
 bool SettingsFile::open(bool create)
 {
     m_readOnly = false;
-    m_madeHere = false;
+    m_madeHere = {};
     CheckLock lock(m_path);
     if (storeHalted()) {
         m_lastError = SQLITE_INTERRUPT;
@@ -391,15 +412,18 @@ bool SettingsFile::open(bool create)
                 m_lastError = SQLITE_CANTOPEN;
                 return false;
             }
+            // Files that SQLite keeps beside a database, there before this open makes it, are
+            // none of its own.
+            for (size_t i = 0; i < m_besideBefore.size(); ++i)
+                m_besideBefore[i] = entryId(m_path + LogSuffixes[i]);
         } else if (!QFileInfo(m_path).isFile()) {
-            setAside(checked, lock);
-            if (!create)
+            if (!setAside(checked, lock) || !create)
                 return false;
             continue;
         }
         const int rc = connect(create ? Mode::Create : Mode::ReadWrite);
         if (rc == SQLITE_OK) {
-            m_madeHere = create && !checked.exists;
+            m_madeHere = create && !checked.exists ? m_opened : EntryId{};
             return true;
         }
         m_lastError = rc;
@@ -411,8 +435,7 @@ bool SettingsFile::open(bool create)
         if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) {
             if (m_logChangedOwner && setForeignLogAside(checked))
                 continue;
-            setAside(checked, lock);
-            if (!create)
+            if (!setAside(checked, lock) || !create)
                 return false;
             continue;
         }
@@ -765,23 +788,82 @@ void syncFolder(const QString& path)
 
 } // namespace
 
+namespace {
+
+// The write lock of a database file, held while the object lives. Another copy that has a change
+// under way in the file holds it until its commit; one that starts a change later takes it only
+// after this lets go. Nothing is written through this connection.
+class WriteLock {
+public:
+    WriteLock(const QString& path, QDeadlineTimer* waitUntil)
+    {
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr)
+            != SQLITE_OK) {
+            sqlite3_close(m_db);
+            m_db = nullptr;
+            return;
+        }
+        guardConnection(m_db, waitUntil);
+        m_rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    }
+    ~WriteLock()
+    {
+        if (!m_db)
+            return;
+        if (!sqlite3_get_autocommit(m_db))
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(m_db);
+    }
+    WriteLock(const WriteLock&) = delete;
+    WriteLock& operator=(const WriteLock&) = delete;
+
+    // Another copy held the lock past the wait, or a quit signal came: SQLITE_OK when it is held
+    // here, or when the file is no database SQLite can take the lock of (so no copy can write it).
+    int refusal() const
+    {
+        const int primary = m_rc & 0xFF;
+        return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_INTERRUPT ? m_rc : SQLITE_OK;
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+    int m_rc = SQLITE_OK;
+};
+
+} // namespace
+
 // A database that failed its check must not stop the program: it is kept, with its log files
 // as they are, for inspection. Only the very file that was checked is moved: under the check
 // lock no other copy can have put another one in its place since. The database moves first
 // and its log files after it; the lock file names the set-aside until the last move is done,
 // so a copy killed in between leaves the next start the moves to finish, and the log never
 // meets a fresh database under the live name.
-void SettingsFile::setAside(const EntryId& checked, CheckLock& lock)
+//
+// The moves are made holding the file's write lock: a change another copy is committing lands
+// before the move (and is in the copy, taken over as any other), and one it starts later finds
+// the name moved on once it holds the lock, and goes into the fresh file. A copy that keeps the
+// lock past the wait keeps the file where it is: false, and this open gives up.
+bool SettingsFile::setAside(const EntryId& checked, CheckLock& lock)
 {
     close();
     if (!(entryId(m_path) == checked))
-        return;
+        return true;
+    struct stat st {};
+    const bool regular = ::lstat(QFile::encodeName(m_path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    const std::unique_ptr<WriteLock> writer(regular ? new WriteLock(m_path, &m_waitUntil) : nullptr);
+    if (writer && writer->refusal()) {
+        qCWarning(lcStore, "Settings database %s could not be read, and another copy holds it; it stays", qPrintable(m_path));
+        m_lastError = writer->refusal();
+        return false;
+    }
+    if (!(entryId(m_path) == checked))
+        return true;
     const QString aside = asideName(m_path, "corrupt");
     lock.setRecord(aside);
     if (!moveStep(m_path, aside)) {
         qCWarning(lcStore, "Settings database %s could not be read and could not be moved aside", qPrintable(m_path));
         lock.setRecord(QString());
-        return;
+        return true;
     }
     qCWarning(lcStore, "Settings database %s could not be read; moved to %s", qPrintable(m_path), qPrintable(aside));
     moveLogs(aside);
@@ -789,6 +871,7 @@ void SettingsFile::setAside(const EntryId& checked, CheckLock& lock)
     setAsideNotice() = {aside, false};
     ++m_generation;
     m_carryFrom = aside;
+    return true;
 }
 
 // The log files still under the live name follow the database already moved to `aside`.
@@ -1034,6 +1117,8 @@ int SettingsFile::begin()
         return rc;
     // The database is free again: the next copy that holds it is waited for anew.
     waitRenewed();
+    if (movedAway())
+        return begin();
     if (m_state == State::Empty) {
         // Tables made since the file was checked are checked as any others before a change
         // goes into them. Tables made here are committed on their own: a change that fails
@@ -1047,9 +1132,26 @@ int SettingsFile::begin()
         if (rc != SQLITE_OK)
             return tablesNotWritten(rc);
         m_state = State::Ready;
-        return exec("BEGIN IMMEDIATE");
+        rc = exec("BEGIN IMMEDIATE");
+        if (rc != SQLITE_OK)
+            return rc;
     }
-    return SQLITE_OK;
+    return movedAway() ? begin() : SQLITE_OK;
+}
+
+// Right after the write lock was taken. A copy sets a file aside only while it holds that lock,
+// which is now this one's: a name still on the file opened stays on it until the commit.
+// Otherwise the file was set aside since this copy last looked: the transaction is given up, and
+// the change goes into the file that took its place.
+bool SettingsFile::movedAway()
+{
+    if (!m_opened.exists || entryId(m_path) == m_opened)
+        return false;
+    qCWarning(lcStore, "Settings database %s was set aside by another copy; the change goes into the new one", qPrintable(m_path));
+    rollback();
+    close();
+    ++m_generation;
+    return true;
 }
 
 // The tables could not go into a file without any: the disk refused them or their log (no room,
@@ -1075,35 +1177,50 @@ int SettingsFile::tablesNotWritten(int rc)
 }
 
 // The file this run made, its tables never written: it goes, with the files SQLite keeps beside
-// it. Under the check lock, and only while it still holds no more than its first page (which no
-// table fits in) and its log no change, so that nothing another copy wrote meanwhile is lost.
+// it. Under the check lock, and only while the name is still on that very file (another copy may
+// have set it aside and made its own since), it holds no more than its first page (which no table
+// fits in) and its log no change, and no other copy holds it: what another copy (or a tool) wrote
+// or is writing meanwhile is never lost. A file beside it stays unless this run's open made it.
 void SettingsFile::removeUnwritten()
 {
-    if (!std::exchange(m_madeHere, false))
+    const EntryId made = std::exchange(m_madeHere, EntryId{});
+    if (!made.exists)
         return;
     CheckLock lock(m_path);
     const QByteArray name = QFile::encodeName(m_path);
-    struct stat st {};
-    if (::lstat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    // Nothing put in its place is followed or waited on: a link, a pipe.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return;
-    if (st.st_size > 0) {
+    struct stat st {};
+    bool ours = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == made.dev && st.st_ino == made.ino;
+    if (ours && st.st_size > 0) {
         // The page size, from the header; 1 stands for 65536.
-        QFile file(m_path);
-        if (!file.open(QIODevice::ReadOnly))
-            return;
-        const QByteArray header = file.read(18);
-        if (header.size() < 18)
-            return;
-        const int stored = uchar(header[16]) << 8 | uchar(header[17]);
-        if (st.st_size > (stored == 1 ? 65536 : stored))
+        uchar header[18] = {};
+        const int stored = ::pread(fd, header, sizeof header, 0) == ssize_t(sizeof header) ? header[16] << 8 | header[17] : 0;
+        ours = stored > 0 && st.st_size <= (stored == 1 ? 65536 : stored);
+    }
+    // SQLite's locks: a copy that reads or writes the file holds one on its lock bytes, and one
+    // that has its log open holds one on the log's index.
+    ours = ours && !lockHeld(fd, SqliteLockBytes);
+    ::close(fd);
+    if (!ours || !(entryId(m_path) == made))
+        return;
+    const QByteArray index = QFile::encodeName(m_path + QStringLiteral("-shm"));
+    const int indexFd = ::open(index.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (indexFd >= 0) {
+        const bool held = lockHeld(indexFd, LogIndexLockBytes);
+        ::close(indexFd);
+        if (held)
             return;
     }
     // A log beyond its 32-byte header holds changes.
     if (QFileInfo(m_path + QStringLiteral("-wal")).size() > 32)
         return;
-    for (const char* suffix : LogSuffixes) {
-        const QByteArray beside = QFile::encodeName(m_path + suffix);
-        if (::lstat(beside.constData(), &st) == 0 && S_ISREG(st.st_mode))
+    static_assert(std::size(LogSuffixes) == std::tuple_size_v<decltype(m_besideBefore)>);
+    for (size_t i = 0; i < m_besideBefore.size(); ++i) {
+        const QByteArray beside = QFile::encodeName(m_path + LogSuffixes[i]);
+        if (::lstat(beside.constData(), &st) == 0 && S_ISREG(st.st_mode) && !(EntryId{true, st.st_dev, st.st_ino} == m_besideBefore[i]))
             ::unlink(beside.constData());
     }
     ::unlink(name.constData());

@@ -205,7 +205,7 @@ private:
     int checkPages();
     int setJournal();
     // Setting a failed file aside.
-    void setAside(const EntryId& checked, CheckLock& lock);
+    bool setAside(const EntryId& checked, CheckLock& lock);
     void moveLogs(const QString& aside);
     void finishSetAside(CheckLock& lock);
     bool isSetAsideName(const QString& aside) const;
@@ -223,6 +223,8 @@ private:
     bool startInMemory();
     int tablesNotWritten(int rc);
     void removeUnwritten();
+    // Another copy set the file aside since it was opened.
+    bool movedAway();
     // Statements run outside a prepared Query.
     int exec(const char* sql);
     bool hasTables();
@@ -245,8 +247,10 @@ private:
     bool m_movedToMemory = false;
     // The system's error the last failed statement run outside a Query met, 0 when none.
     int m_execErrno = 0;
-    // This connection's open made the file, which holds nothing until its tables are written.
-    bool m_madeHere = false;
+    // The file this connection's open made, which holds nothing until its tables are written, and
+    // the files beside it (the log, its index, the journal) that were there before.
+    EntryId m_madeHere;
+    std::array<EntryId, 3> m_besideBefore {};
     // A read or a change found the file damaged; the next open checks it whole.
     bool m_damaged = false;
     bool m_fullCheck = false;

@@ -4,6 +4,7 @@
 #include "platform/TextFile.h"
 
 #include "PrivateMount.h"
+#include "HeldDisk.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -1812,6 +1814,102 @@ TEST_F(RegistryStoreTest, WhateverSetsTheFileAsideTheFreshFileTakesOverWhatCanBe
         EXPECT_EQ(takenOver, c.takenOver) << "at the next start";
         EXPECT_EQ(setAside(folder), aside);
     }
+}
+
+// A change one copy has under way while another copy sets the file aside: stopped just before it
+// takes the write lock, or in its commit holding it. Either way the change it is told went in
+// holds in the file every copy uses afterwards, beside the other copy's own change.
+TEST_F(RegistryStoreTest, AChangeUnderWayWhileAnotherCopySetsTheFileAsideIsKept)
+{
+    RegistryStore::carryThroughSetAside(HKEY_CURRENT_USER, SettingsPath);
+    m_handles.clear();
+    store().reload();
+    const QString folder = testsupport::homeDir() + "/in-flight";
+    struct Case {
+        const char* what;
+        testsupport::HeldDisk::Step step;
+    };
+    const Case cases[] = {
+        {"stopped before it takes the write lock", testsupport::HeldDisk::BeforeWriteLock},
+        {"stopped in its commit", testsupport::HeldDisk::AtFirstWrite},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(folder).removeRecursively();
+        {
+            RegistryStore first(folder);
+            HKEY key = 0;
+            ASSERT_EQ(first.createKey(HKEY_CURRENT_USER, SettingsPath, KEY_ALL_SPECIFIC, &key), ERROR_SUCCESS);
+            ASSERT_EQ(first.setValue(key, "Form", REG_SZ, encodeString("250")), ERROR_SUCCESS);
+            ASSERT_EQ(first.setValue(key, "Side", REG_SZ, encodeString("C")), ERROR_SUCCESS);
+        }
+        // Damage that only a read of the filler's last value, or a new value, meets.
+        ASSERT_FALSE(testsupport::damageWhereTheNextWriteReads(folder + "/registry.db").isEmpty());
+        int held[2], release[2], fromOther[2];
+        for (int* ends : {held, release, fromOther})
+            ASSERT_EQ(::pipe(ends), 0);
+        pid_t writer = -1;
+        pid_t other = -1;
+        // A copy left stopped by a failed check must not outlive the test.
+        const auto reap = qScopeGuard([&] {
+            for (const pid_t pid : {writer, other}) {
+                if (pid > 0) {
+                    ::kill(pid, SIGKILL);
+                    ::waitpid(pid, nullptr, 0);
+                }
+            }
+            for (int* ends : {held, release, fromOther}) {
+                ::close(ends[0]);
+                ::close(ends[1]);
+            }
+        });
+        // The copy whose change is under way: it has read its settings, and deletes one.
+        writer = ::fork();
+        if (writer == 0) {
+            testsupport::HeldDisk disk({c.step, held[1], release[0]});
+            RegistryStore copy(folder);
+            HKEY key = 0;
+            QByteArray data;
+            if (copy.openKey(HKEY_CURRENT_USER, SettingsPath, KEY_ALL_SPECIFIC, &key) != ERROR_SUCCESS
+                || copy.readValue(key, "Side", nullptr, &data) != ERROR_SUCCESS)
+                ::_exit(2);
+            disk.arm();
+            ::_exit(copy.deleteValue(key, "Side") == ERROR_SUCCESS ? 0 : 1);
+        }
+        ASSERT_GT(writer, 0);
+        ASSERT_EQ(testsupport::nextByte(held[0], testsupport::kWaitMs), 'h');
+        // Another copy reads where the damage is, and its next change sets the file aside.
+        other = ::fork();
+        if (other == 0) {
+            testsupport::HeldDisk disk({testsupport::HeldDisk::Nowhere, -1, -1, fromOther[1]});
+            RegistryStore copy(folder);
+            HKEY filler = 0;
+            HKEY key = 0;
+            QByteArray data;
+            const bool done = copy.openKey(HKEY_CURRENT_USER, "Filler", KEY_QUERY_VALUE, &filler) == ERROR_SUCCESS
+                && copy.readValue(filler, "v1800", nullptr, &data) != ERROR_SUCCESS
+                && copy.createKey(HKEY_CURRENT_USER, SettingsPath, KEY_ALL_SPECIFIC, &key) == ERROR_SUCCESS
+                && copy.setValue(key, "Helal", REG_SZ, encodeString("3")) == ERROR_SUCCESS;
+            (void)!::write(fromOther[1], "d", 1);
+            ::_exit(done ? 0 : 1);
+        }
+        ASSERT_GT(other, 0);
+        // The stopped copy goes on once the other is done, or waits for the write lock it holds.
+        const char first = testsupport::nextByte(fromOther[0], testsupport::kWaitMs);
+        EXPECT_TRUE(first == 'd' || first == 'r') << int(first);
+        (void)!::write(release[1], "r", 1);
+        int status[2] = {-1, -1};
+        ASSERT_EQ(::waitpid(writer, &status[0], 0), writer);
+        writer = -1;
+        ASSERT_EQ(::waitpid(other, &status[1], 0), other);
+        other = -1;
+        EXPECT_EQ(status[0], 0) << "the stopped copy's change was not told as made";
+        EXPECT_EQ(status[1], 0) << "the other copy's change was not told as made";
+        EXPECT_EQ(setAside(folder).size(), 1);
+        RegistryStore next(folder);
+        EXPECT_EQ(valuesOf(next, SettingsPath), (QStringList{"Form=250", "Helal=3"}));
+    }
+    QDir(folder).removeRecursively();
 }
 
 } // namespace

@@ -4,12 +4,15 @@
 
 #include "FailingDisk.h"
 #include "PrivateMount.h"
+#include "HeldDisk.h"
 #include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <cstdio>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -19,6 +22,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <utility>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace platform::reg;
@@ -410,6 +414,161 @@ TEST(SettingsOnAFailingDisk, ALaterStartOnANearlyFullDiskGoesOnFromTheFileAndSay
         EXPECT_EQ(status, 0);
     }
     QDir(mountPoint).removeRecursively();
+}
+
+// A first start whose file was made but whose tables could not be written removes that file, but
+// only its own and only while no other copy has anything in it. The copy stops once it has let go
+// of the file, before it removes it, and another copy's doing is put in between.
+TEST(SettingsOnAFailingDisk, AHalfMadeFileIsRemovedOnlyWhileItIsThisRunsAlone)
+{
+    const QString base = testsupport::homeDir() + "/half-made";
+    const QString folder = base + "/talvira";
+    const QString path = folder + "/registry.db";
+    const QString outside = base + "/outside.db";
+    enum Between { Nothing, AnotherCopyWroteAndEnded, ReplacedByAnotherFile, ReplacedByALink, AnotherCopyWriting, ToolWriting };
+    const struct {
+        const char* what;
+        Between between;
+        testsupport::HeldDisk::Step otherStopsAt = testsupport::HeldDisk::Nowhere;
+    } cases[] = {
+        {"nothing in between: nothing is left", Nothing},
+        {"another copy wrote its settings and ended", AnotherCopyWroteAndEnded},
+        {"another empty file in its place", ReplacedByAnotherFile},
+        {"a link to a file elsewhere in its place", ReplacedByALink},
+        {"another copy has it open and is about to make its key", AnotherCopyWriting, testsupport::HeldDisk::BeforeWriteLock},
+        {"another copy is in the commit of its key", AnotherCopyWriting, testsupport::HeldDisk::AtFirstWrite},
+        {"a tool is in the middle of a change to it", ToolWriting},
+    };
+    // What the next start finds of the settings key: "(no key)", or its Form value or "(no Form)".
+    const auto stored = [&] {
+        RegistryStore next(folder);
+        HKEY key = 0;
+        QByteArray data;
+        if (next.openKey(HKEY_CURRENT_USER, SettingsKey, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+            return QStringLiteral("(no key)");
+        if (next.readValue(key, "Form", nullptr, &data) != ERROR_SUCCESS)
+            return QStringLiteral("(no Form)");
+        return decodeString(data);
+    };
+    // A copy making the settings key (and storing `form` in it, when given) as its first change,
+    // stopped at a step of the options; its exit status is 0 when the changes were told as made.
+    const auto startCopy = [&](const testsupport::HeldDisk::Options& options, const char* form) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            testsupport::HeldDisk disk(options);
+            RegistryStore copy(folder);
+            HKEY key = 0;
+            // Its start reads first: a file there is opened and checked.
+            copy.openKey(HKEY_CURRENT_USER, SettingsKey, KEY_QUERY_VALUE, &key);
+            testsupport::HeldDisk::arm();
+            ::_exit(copy.createKey(HKEY_CURRENT_USER, SettingsKey, KEY_ALL_SPECIFIC, &key) == ERROR_SUCCESS
+                        && (!form || copy.setValue(key, "Form", REG_SZ, encodeString(form)) == ERROR_SUCCESS)
+                    ? 0
+                    : 1);
+        }
+        return pid;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(base).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        int held[2], release[2], otherHeld[2], otherRelease[2];
+        for (int* ends : {held, release, otherHeld, otherRelease})
+            ASSERT_EQ(::pipe(ends), 0);
+        pid_t copies[2] = {-1, -1};
+        const auto reap = qScopeGuard([&] {
+            for (const pid_t pid : copies) {
+                if (pid > 0) {
+                    ::kill(pid, SIGKILL);
+                    ::waitpid(pid, nullptr, 0);
+                }
+            }
+            for (int* ends : {held, release, otherHeld, otherRelease}) {
+                ::close(ends[0]);
+                ::close(ends[1]);
+            }
+        });
+        // This run: its log finds no room, and it stops before it removes what it made.
+        copies[0] = startCopy({testsupport::HeldDisk::AtClose, held[1], release[0], -1, true}, "250");
+        ASSERT_GT(copies[0], 0);
+        ASSERT_EQ(testsupport::nextByte(held[0], testsupport::kWaitMs), 'h');
+        ASSERT_TRUE(QFileInfo::exists(path));
+        const QByteArray name = QFile::encodeName(path);
+        struct stat put {};
+        switch (c.between) {
+        case Nothing:
+        case ToolWriting:
+            break;
+        case AnotherCopyWroteAndEnded: {
+            RegistryStore other(folder);
+            HKEY key = 0;
+            ASSERT_EQ(other.createKey(HKEY_CURRENT_USER, SettingsKey, KEY_ALL_SPECIFIC, &key), ERROR_SUCCESS);
+            ASSERT_EQ(other.setValue(key, "Form", REG_SZ, encodeString("500")), ERROR_SUCCESS);
+            break;
+        }
+        case ReplacedByAnotherFile:
+            ASSERT_EQ(::unlink(name.constData()), 0);
+            testsupport::writeBytes(path, QByteArray());
+            ASSERT_EQ(::lstat(name.constData(), &put), 0);
+            break;
+        case ReplacedByALink:
+            testsupport::writeBytes(outside, QByteArray());
+            ASSERT_EQ(::unlink(name.constData()), 0);
+            ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(), name.constData()), 0);
+            break;
+        case AnotherCopyWriting:
+            copies[1] = startCopy({c.otherStopsAt, otherHeld[1], otherRelease[0]}, nullptr);
+            ASSERT_GT(copies[1], 0);
+            ASSERT_EQ(testsupport::nextByte(otherHeld[0], testsupport::kWaitMs), 'h');
+            break;
+        }
+        sqlite3* tool = nullptr;
+        const auto closeTool = qScopeGuard([&] { sqlite3_close(tool); });
+        if (c.between == ToolWriting) {
+            ASSERT_EQ(sqlite3_open(name.constData(), &tool), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(tool, "BEGIN IMMEDIATE; CREATE TABLE note(x)", nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+        (void)!::write(release[1], "r", 1);
+        int status = -1;
+        ASSERT_EQ(::waitpid(copies[0], &status, 0), copies[0]);
+        copies[0] = -1;
+        EXPECT_EQ(status, 0) << "this run's change was not kept in memory";
+        switch (c.between) {
+        case Nothing:
+            EXPECT_EQ(leftIn(folder), QStringList());
+            break;
+        case AnotherCopyWroteAndEnded:
+            EXPECT_EQ(stored(), "500");
+            break;
+        case ReplacedByAnotherFile: {
+            struct stat now {};
+            EXPECT_EQ(::lstat(name.constData(), &now), 0);
+            EXPECT_EQ(now.st_ino, put.st_ino);
+            break;
+        }
+        case ReplacedByALink:
+            EXPECT_EQ(QFileInfo(path).symLinkTarget(), outside);
+            EXPECT_TRUE(QFileInfo::exists(outside));
+            break;
+        case AnotherCopyWriting:
+            (void)!::write(otherRelease[1], "r", 1);
+            ASSERT_EQ(::waitpid(copies[1], &status, 0), copies[1]);
+            copies[1] = -1;
+            EXPECT_EQ(status, 0) << "the other copy's change was not told as made";
+            EXPECT_EQ(stored(), "(no Form)");
+            break;
+        case ToolWriting: {
+            ASSERT_EQ(sqlite3_exec(tool, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(std::exchange(tool, nullptr));
+            sqlite3* reader = nullptr;
+            ASSERT_EQ(sqlite3_open_v2(name.constData(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+            EXPECT_EQ(sqlite3_exec(reader, "SELECT x FROM note", nullptr, nullptr, nullptr), SQLITE_OK) << "the tool's change is gone";
+            sqlite3_close(reader);
+            break;
+        }
+        }
+    }
+    QDir(base).removeRecursively();
 }
 
 // A lock file beside the database that is not a file of the user's own: another name of an outside
