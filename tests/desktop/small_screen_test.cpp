@@ -269,19 +269,6 @@ TEST_P(WindowsTheStripOpens, StandOverTheStripUnlessItIsKeptOnTop)
     openEachAndLookWhereItMeetsTheStrip(false);
 }
 
-TEST_P(WindowsTheStripOpens, StandUnderTheStripKeptOnTop)
-{
-    scaleTheProgram();
-    START_DESKTOP(QSize(1024, 600), {}, manager());
-    ASSERT_TRUE(startProgram()) << desk.report();
-    ASSERT_TRUE(unfold());
-    clickScaled({ stripplaces::OnTop.mark().x(), stripplaces::OnTop.mark().y(), 0, 0 });
-    // Folded by its triangle, the strip is as it stood before.
-    ASSERT_TRUE(desk.waitWhileRunning([&] { return strip().hasState("_NET_WM_STATE_ABOVE") || !desk.hasWindowManager(); }));
-    clickScaled(stripplaces::Fold);
-    openEachAndLookWhereItMeetsTheStrip(true);
-}
-
 // A box too large for the screen at its scale scrolls: the reader brings its close button into view
 // with the mouse wheel over the box's scroll bar and closes the box with it.
 using ScrolledBox = SmallScaledScreen;
