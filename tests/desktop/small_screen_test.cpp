@@ -171,7 +171,7 @@ TEST_P(BookListToldAnOldSize, ItsListsFillItsWindow)
 
 // Each window the strip opens, fitted to the screen with its title bar at the top where the strip
 // stands, is stacked over the strip where the two meet as the screen shows them, under each window
-// manager of the table; a strip kept on top ("دائما في الأعلى") stays over them all instead.
+// manager of the table, while the strip is not kept on top.
 class StripAndItsWindows : public SmallScaledScreen {
 protected:
     // How much of `area` shows the same pixels on the screen now as in `before`.
