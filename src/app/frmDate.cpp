@@ -211,6 +211,8 @@ frmDate::frmDate(QWidget* parent)
     setFixedHeight(px(OptionsHeight));
     // Like the boxes, the strip has no button in the taskbar.
     platform::keepOffTaskbar(this);
+    // A window the strip opens comes over it unless the strip is kept on top.
+    platform::stackAsOrdinary(this);
     new KeyboardBack(this);
     // A panel that comes or goes along the top edge moves the top of the free area.
     if (QScreen* home = tk::homeScreen())

@@ -91,6 +91,30 @@ void setSkipStates(QWindow* window, bool mapped)
     XFlush(d);
 }
 
+// The window's types as Qt gave them, less the utility type, with the ordinary one kept last as the
+// fallback. Written only when they differ, so the window manager is told once.
+void setOrdinaryType(QWindow* window)
+{
+    Display* d = x11Display();
+    if (!d || !window)
+        return;
+    const Window w = Window(window->winId());
+    const Atom utility = XInternAtom(d, "_NET_WM_WINDOW_TYPE_UTILITY", False);
+    const Atom normal = XInternAtom(d, "_NET_WM_WINDOW_TYPE_NORMAL", False);
+    const QList<unsigned long> types = longsOf(d, w, "_NET_WM_WINDOW_TYPE", XA_ATOM);
+    QList<unsigned long> ordinary;
+    for (unsigned long t : types) {
+        if (t != utility && t != normal)
+            ordinary.append(t);
+    }
+    ordinary.append(normal);
+    if (ordinary == types)
+        return;
+    XChangeProperty(d, w, XInternAtom(d, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(ordinary.constData()), int(ordinary.size()));
+    XFlush(d);
+}
+
 // Motif hints, which most window managers read for the buttons and functions of a window's frame.
 void setTitleBarOnly(QWindow* window)
 {
@@ -139,6 +163,7 @@ public:
 
     bool offTaskbar = false;
     bool titleBarOnly = false;
+    bool ordinary = false;
 
     bool eventFilter(QObject* watched, QEvent* e) override
     {
@@ -155,6 +180,9 @@ public:
             apply(handle, false);
         } else if (e->type() == QEvent::ShowToParent && handle->winId() != m_asked) {
             apply(handle, true);
+        } else if (e->type() == QEvent::ShowToParent) {
+            // Qt writes the window's types anew with its flags, on the native window it has.
+            keepOrdinary(handle);
         }
         return false;
     }
@@ -170,6 +198,17 @@ private:
             setTitleBarOnly(window);
 #else
         Q_UNUSED(mapped);
+#endif
+        keepOrdinary(window);
+    }
+
+    void keepOrdinary(QWindow* window)
+    {
+#ifdef TALVIRA_HAVE_X11
+        if (ordinary)
+            setOrdinaryType(window);
+#else
+        Q_UNUSED(window);
 #endif
     }
 
@@ -187,6 +226,17 @@ void keepOffTaskbar(QWidget* window)
 #ifdef TALVIRA_HAVE_X11
     if (window->isVisible())
         setSkipStates(window->windowHandle(), true);
+#endif
+}
+
+void stackAsOrdinary(QWidget* window)
+{
+    if (!window)
+        return;
+    WindowAsks::of(window)->ordinary = true;
+#ifdef TALVIRA_HAVE_X11
+    if (window->isVisible())
+        setOrdinaryType(window->windowHandle());
 #endif
 }
 

@@ -16,6 +16,12 @@ namespace platform {
 // the states of a window that it unmaps. Does nothing without an X11 display.
 void keepOffTaskbar(QWidget* window);
 
+// Shows the window to the window manager as an ordinary window of its program, whatever its Qt type,
+// from its first show on and at every later one: a tool window goes to it as a utility window, which
+// some window managers (xfwm4) stack over every other window of the program, those opened after it
+// included. Does nothing without an X11 display.
+void stackAsOrdinary(QWidget* window);
+
 // Asks the window manager for a title bar and a border without buttons: no minimise, maximise or
 // close button (a window manager that always gives a close button keeps it). Asked before the
 // window maps and at every show.

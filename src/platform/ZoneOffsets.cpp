@@ -347,6 +347,11 @@ int offsetAt(const Zone& zone, qint64 instant)
 
 std::vector<int> dailyOffsets(const QByteArray& zoneName, int year, int hour)
 {
+    // A zone's rule is worked out for the years either side of each instant, and an instant of a day
+    // may lie in the year before or after the clock's own: within two years of the calendar's missing
+    // year 0 the arithmetic would ask for that year, which has no days.
+    if (year >= -2 && year <= 2)
+        return {};
     const QDate first(year, 1, 1);
     if (!first.isValid())
         return {};

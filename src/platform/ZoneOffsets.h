@@ -16,7 +16,8 @@ namespace platform {
 // of `year` from 1 January on, each within -24:59:59 to 25:59:59. Empty when `zone` names no zone of
 // the tz database (an empty name, which would be the system's own zone, included), or its file cannot
 // be read, is no regular file (a FIFO or a device is refused without waiting on it), or is damaged: cut
-// short, its rule for later times included, or holding an offset outside what the format allows.
+// short, its rule for later times included, or holding an offset outside what the format allows; and
+// for a year from 2 BC (-2) to AD 2, next to the calendar's missing year 0.
 std::vector<int> dailyOffsets(const QByteArray& zone, int year, int hour);
 
 } // namespace platform

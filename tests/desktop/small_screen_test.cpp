@@ -169,6 +169,106 @@ TEST_P(BookListToldAnOldSize, ItsListsFillItsWindow)
     EXPECT_EQ(desk.sizeHints(list.id).minSize, list.client.size());
 }
 
+// Each window the strip opens, fitted to the screen with its title bar at the top where the strip
+// stands, is stacked over the strip where the two meet as the screen shows them, under each window
+// manager of the table, while the strip is not kept on top.
+class StripAndItsWindows : public SmallScaledScreen {
+protected:
+    // How much of `area` shows the same pixels on the screen now as in `before`.
+    static double sameShare(const QImage& before, const QImage& now, const QRect& area)
+    {
+        const QRect part = area & before.rect() & now.rect();
+        if (part.isEmpty())
+            return 0;
+        qint64 same = 0;
+        for (int y = part.top(); y <= part.bottom(); ++y) {
+            for (int x = part.left(); x <= part.right(); ++x)
+                same += (before.pixel(x, y) & 0xffffff) == (now.pixel(x, y) & 0xffffff);
+        }
+        return double(same) / (qint64(part.width()) * part.height());
+    }
+
+    // The windows that came since `before`, once each is mapped (and framed, under a window manager).
+    QList<XWindow> opened(const QSet<unsigned long>& before, int count)
+    {
+        QList<XWindow> found;
+        desk.waitWhileRunning([&] {
+            found.clear();
+            for (const XWindow& w : desk.windows()) {
+                if (!before.contains(w.id) && w.viewable && (w.framed || !desk.hasWindowManager()))
+                    found.append(w);
+            }
+            return found.size() >= count;
+        });
+        return found;
+    }
+
+    // Opens every window of the strip in turn and sees, on the screen, what stands where each meets
+    // the folded strip: the window (`stripOver` false) or the strip.
+    void openEachAndLookWhereItMeetsTheStrip(bool stripOver)
+    {
+        const int folded = platform::px(250) * quarters() / 4;
+        ASSERT_TRUE(desk.waitWhileRunning([&] { return std::abs(strip().client.height() - folded) <= 1; }));
+        // The folded strip alone on the screen: what it shows where a window may come over it.
+        const XWindow alone = strip();
+        // Painted: no black left where it stands, and the same in two readings in a row.
+        QImage stripAlone = desk.picture();
+        ASSERT_TRUE(desk.waitWhileRunning([&] {
+            const QImage again = desk.picture();
+            QImage black(again.size(), QImage::Format_RGB32);
+            black.fill(Qt::black);
+            const bool painted = sameShare(stripAlone, again, alone.client) == 1 && sameShare(black, again, alone.client) == 0;
+            stripAlone = again;
+            return painted;
+        })) << "the folded strip is not painted";
+        int met = 0;
+        for (const stripplaces::Launcher& l : stripplaces::Launchers) {
+            SCOPED_TRACE(l.name);
+            ASSERT_TRUE(unfold());
+            const QSet<unsigned long> before = ids();
+            clickScaled(l.place);
+            const QList<XWindow> windows = opened(before, l.windows);
+            ASSERT_EQ(windows.size(), l.windows) << "the windows that opened";
+            // Launching folds the strip back to where it stood alone.
+            ASSERT_TRUE(desk.waitWhileRunning([&] { return strip().client == alone.client; }))
+                << ::testing::PrintToString(strip().client) << " against " << ::testing::PrintToString(alone.client);
+            for (XWindow w : windows) {
+                SCOPED_TRACE(w.title.trimmed().toStdString());
+                QRect meet;
+                double same = 0;
+                // The window stands where it is fitted, and the screen shows the stacking the window
+                // manager settles on: the strip's own pixels where it stays over, others where the
+                // window's frame is.
+                const bool settled = standsAs(w, [&](const XWindow& now) {
+                    meet = (desk.hasWindowManager() ? now.frame : now.client) & alone.client;
+                    if (meet.isEmpty())
+                        return false;
+                    same = sameShare(stripAlone, desk.picture(), meet);
+                    return stripOver ? same > 0.95 : same < 0.5;
+                });
+                if (meet.isEmpty())
+                    continue;
+                ++met;
+                EXPECT_TRUE(settled) << (stripOver ? "the strip does not show over " : "the strip shows over ")
+                                     << ::testing::PrintToString(meet) << ": " << same << " of it as the strip alone";
+            }
+            closeAll(windows);
+        }
+        // Fitted at the top of the screen, the windows meet the strip at its middle.
+        EXPECT_GT(met, 0) << "no window met the strip";
+    }
+};
+
+using WindowsTheStripOpens = StripAndItsWindows;
+
+TEST_P(WindowsTheStripOpens, StandOverTheStripUnlessItIsKeptOnTop)
+{
+    scaleTheProgram();
+    START_DESKTOP(QSize(1024, 600), {}, manager());
+    ASSERT_TRUE(startProgram()) << desk.report();
+    openEachAndLookWhereItMeetsTheStrip(false);
+}
+
 // A box too large for the screen at its scale scrolls: the reader brings its close button into view
 // with the mouse wheel over the box's scroll bar and closes the box with it.
 using ScrolledBox = SmallScaledScreen;
@@ -218,6 +318,10 @@ INSTANTIATE_TEST_SUITE_P(Managers, EveryWindowFits,
                                            ScaledDesktop { "xfwm4", 8 }, ScaledDesktop { "fluxbox", 8 },
                                            ScaledDesktop { "icewm", 6 }, ScaledDesktop { "openbox", 6 },
                                            ScaledDesktop { "icewm", 8 }, ScaledDesktop { "openbox", 8 }),
+                         scaledDesktopName);
+INSTANTIATE_TEST_SUITE_P(Managers, WindowsTheStripOpens,
+                         ::testing::Values(ScaledDesktop { "openbox", 8 }, ScaledDesktop { "icewm", 8 },
+                                           ScaledDesktop { "fluxbox", 8 }, ScaledDesktop { "xfwm4", 8 }),
                          scaledDesktopName);
 INSTANTIATE_TEST_SUITE_P(Managers, ScrolledBox,
                          ::testing::Values(ScaledDesktop { "xfwm4", 6 }, ScaledDesktop { "fluxbox", 6 },

@@ -35,16 +35,17 @@ void putBigEndian(QByteArray& out, quint64 value, int width)
 }
 
 // A compiled zone file of version 2 written by hand, for what zic would not write: each type's offset,
-// one change to the last type at the epoch (so the rule of the footer governs the years after), and the
-// footer's rule as it is given.
-QByteArray zoneFile(const std::vector<qint64>& offsets, const QByteArray& rule)
+// one change to the last type (at the epoch unless `changeAt` says otherwise, so the rule of the footer
+// governs the years after), and the footer's rule as it is given. A change beyond the reach of 32 bits
+// stands at the epoch in the first block, which only readers of version 1 read.
+QByteArray zoneFile(const std::vector<qint64>& offsets, const QByteArray& rule, qint64 changeAt = 0)
 {
     QByteArray file;
     for (int width : { 4, 8 }) {
         file += QByteArray("TZif2") + QByteArray(15, '\0');
         for (qint64 count : { 0, 0, 0, 1, int(offsets.size()), 4 })
             putBigEndian(file, quint64(count), 4);
-        putBigEndian(file, 0, width);
+        putBigEndian(file, quint64(width == 8 ? changeAt : 0), width);
         file.append(char(offsets.size() - 1));
         for (qint64 offset : offsets) {
             putBigEndian(file, quint64(offset), 4);
@@ -113,13 +114,13 @@ private:
     std::vector<int> m_held;
 };
 
-// The offsets of 2026 read in a thread of its own; none when the read had not come back by the deadline,
-// after which the planted files let it go.
-std::optional<std::vector<int>> offsetsInTime(const QByteArray& zone, Planted& planted)
+// The offsets of `year` read in a thread of its own; none when the read had not come back by the
+// deadline, after which the planted files let it go.
+std::optional<std::vector<int>> offsetsInTime(const QByteArray& zone, int year, Planted& planted)
 {
     std::promise<std::vector<int>> read;
     std::future<std::vector<int>> offsets = read.get_future();
-    std::thread reader([&] { read.set_value(platform::dailyOffsets(zone, 2026, 12)); });
+    std::thread reader([&] { read.set_value(platform::dailyOffsets(zone, year, 12)); });
     const bool inTime = offsets.wait_for(std::chrono::milliseconds(testsupport::kWaitMs)) == std::future_status::ready;
     if (!inTime)
         planted.release();
@@ -141,6 +142,7 @@ TEST(ZoneFiles, AFileThatCannotBeTrustedGivesNoOffsetsAndOneAtTheEdgesReadsAsGli
         const char* name;
         bool read; // as glibc reads it; otherwise no offsets
         std::function<void(const QString& path, Planted& planted)> plant;
+        int year = 2026; // the year whose offsets are asked
     } cases[] = {
         // What waits for ever when it is opened or read, and what is no file.
         { "Fifo", false, [](const QString& path, Planted& planted) { planted.fifo(path); } },
@@ -213,6 +215,21 @@ TEST(ZoneFiles, AFileThatCannotBeTrustedGivesNoOffsetsAndOneAtTheEdgesReadsAsGli
         { "ChangeAt168Hours", false, [&](const QString& path, Planted&) {
               testsupport::writeBytes(path, zoneFile(plain, "<+01>-1<+02>,M3.5.0/168,M10.5.0/3"));
           } },
+        // A rule in force since before AD 1 (its last change in the 13th century BC), asked for the years
+        // next to the calendar's missing year 0, in which it would be worked out; an offset of a day
+        // takes the clock's noon into the year before or after.
+        { "RuleSinceBeforeAD1InAD1", false, [](const QString& path, Planted&) {
+              testsupport::writeBytes(path, zoneFile({ 3600 }, "<+01>-1<+02>,M3.5.0,M10.5.0/3", -100000000000));
+          }, 1 },
+        { "RuleSinceBeforeAD1In1BC", false, [](const QString& path, Planted&) {
+              testsupport::writeBytes(path, zoneFile({ 3600 }, "<+01>-1<+02>,M3.5.0,M10.5.0/3", -100000000000));
+          }, -1 },
+        { "RuleOfADayEastInAD2", false, [](const QString& path, Planted&) {
+              testsupport::writeBytes(path, zoneFile({ 86400 }, "<+24>-24<+2459>-24:59,M3.5.0,M10.5.0/3", -100000000000));
+          }, 2 },
+        { "RuleOfADayWestIn2BC", false, [](const QString& path, Planted&) {
+              testsupport::writeBytes(path, zoneFile({ -86400 }, "<-24>24<-23>23,M3.5.0,M10.5.0/3", -100000000000));
+          }, -2 },
     };
     QTemporaryDir database;
     ASSERT_TRUE(database.isValid());
@@ -223,22 +240,22 @@ TEST(ZoneFiles, AFileThatCannotBeTrustedGivesNoOffsetsAndOneAtTheEdgesReadsAsGli
         const QByteArray zone = QByteArray("Test/") + c.name;
         Planted planted;
         c.plant(database.path() + '/' + QString::fromLatin1(zone), planted);
-        const std::optional<std::vector<int>> offsets = offsetsInTime(zone, planted);
+        const std::optional<std::vector<int>> offsets = offsetsInTime(zone, c.year, planted);
         if (!offsets) {
             ADD_FAILURE() << "the read waited on the file";
             continue;
         }
         if (c.read) {
-            const std::optional<QDate> off = testsupport::firstDayOffMktime(*offsets, zone, 2026);
+            const std::optional<QDate> off = testsupport::firstDayOffMktime(*offsets, zone, c.year);
             EXPECT_FALSE(off) << qPrintable(off->toString(Qt::ISODate));
         } else {
             EXPECT_TRUE(offsets->empty());
             // The city's lines stand as the file gives them.
-            const occasions::CityClock clock(zone, 3600, 2026);
-            QDate d(2026, 1, 1);
-            while (d.year() == 2026 && clock.shiftMinutes(d.month(), d.day()) == 0)
+            const occasions::CityClock clock(zone, 3600, c.year);
+            QDate d(c.year, 1, 1);
+            while (d.year() == c.year && clock.shiftMinutes(d.month(), d.day()) == 0)
                 d = d.addDays(1);
-            EXPECT_EQ(d.year(), 2027) << "moved on " << qPrintable(d.toString(Qt::ISODate));
+            EXPECT_NE(d.year(), c.year) << "moved on " << qPrintable(d.toString(Qt::ISODate));
         }
     }
 }
