@@ -158,6 +158,16 @@ protected:
         return testsupport::XDesktop::waitUntil([&] { return desk.focusWindow() == strip().id; });
     }
 
+    // Keys meant for where a click into the strip went: true once the click has reached the program
+    // and the strip holds the keyboard. That the strip has it is not enough, as it often had it before
+    // the click: a window manager holds a click into a window it may raise, and keys typed meanwhile
+    // reach the program first.
+    bool waitClickLandedInStrip()
+    {
+        const unsigned long s = strip().id;
+        return desk.clickLanded(s) && testsupport::XDesktop::waitUntil([&] { return desk.focusWindow() == s; });
+    }
+
     void clickUnfold() { clickStrip(stripplaces::Unfold); }
     void clickFold() { clickStrip(stripplaces::Fold); }
     void clickOptions() { clickStrip(stripplaces::Options); }

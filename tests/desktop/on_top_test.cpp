@@ -41,7 +41,7 @@ TEST_F(StripOnTop, BoxesOfTheProgramShowAboveTheStripWhileItStaysOnTopAndItsWind
     // A letter in the day-offset box: the "خطأ" box.
     QSet<unsigned long> before = ids();
     clickDayOffsetBox();
-    ASSERT_TRUE(waitStripFocus());
+    ASSERT_TRUE(waitClickLandedInStrip());
     desk.typeText(QStringLiteral("a"));
     const XWindow error = waitForNew(before);
     EXPECT_EQ(error.title.trimmed(), QStringLiteral("خطأ"));
@@ -62,7 +62,7 @@ TEST_F(StripOnTop, BoxesOfTheProgramShowAboveTheStripWhileItStaysOnTopAndItsWind
         const QString busy = dayOffset(true);
         ASSERT_FALSE(busy.isEmpty()) << "no day of occasions within the day offset's reach of the fixed day";
         clickDayOffsetBox();
-        ASSERT_TRUE(waitStripFocus());
+        ASSERT_TRUE(waitClickLandedInStrip());
         // The box is never empty: the digit typed replaces the one selected.
         desk.key(QStringLiteral("Home"));
         desk.key(QStringLiteral("shift+End"));
@@ -75,7 +75,7 @@ TEST_F(StripOnTop, BoxesOfTheProgramShowAboveTheStripWhileItStaysOnTopAndItsWind
         for (XWindow box = reminder; box; box = waitForNew(ids(), 2000))
             close(box);
         clickDayOffsetBox();
-        ASSERT_TRUE(waitStripFocus());
+        ASSERT_TRUE(waitClickLandedInStrip());
         // The box is never empty: the digit typed replaces the one selected.
         desk.key(QStringLiteral("Home"));
         desk.key(QStringLiteral("shift+End"));

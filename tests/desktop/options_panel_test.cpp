@@ -51,7 +51,7 @@ TEST_P(OptionsOnASmallScreen, StandInsideTheFreeAreaAndTheCityChooserApplies)
     // the list, which the program gives them to once the click has opened it. Nothing is stored before
     // the city is applied.
     clickAt(s, fromFoot(chooser));
-    waitStripFocus();
+    ASSERT_TRUE(waitClickLandedInStrip());
     desk.key(QStringLiteral("Down"));
     desk.key(QStringLiteral("Return"));
     clickAt(strip(), fromFoot(apply));

@@ -135,7 +135,7 @@ TEST_P(PaintedWindows, EveryBoxAndWindowOfTheStripShowsAsItPaintsItself)
         SCOPED_TRACE("the day-offset error box");
         const QSet<unsigned long> before = ids();
         clickDayOffsetBox();
-        ASSERT_TRUE(waitStripFocus());
+        ASSERT_TRUE(waitClickLandedInStrip());
         desk.typeText(QStringLiteral("a"));
         checkBox(before, QStringLiteral("خطأ"), "the error box");
     }
@@ -144,7 +144,7 @@ TEST_P(PaintedWindows, EveryBoxAndWindowOfTheStripShowsAsItPaintsItself)
         // A day offset that lands on a day of occasions starts the reminders at the clock's next tick.
         const QSet<unsigned long> before = ids();
         clickDayOffsetBox();
-        ASSERT_TRUE(waitStripFocus());
+        ASSERT_TRUE(waitClickLandedInStrip());
         desk.key(QStringLiteral("Home"));
         desk.key(QStringLiteral("shift+End"));
         desk.typeText(busy);
@@ -166,8 +166,9 @@ TEST_P(PaintedWindows, EveryBoxAndWindowOfTheStripShowsAsItPaintsItself)
         // The first Hijri month's occasions: the window takes their title, which names the saved file.
         const QString opening = tables.title;
         desk.clickIn(tables, QPoint(px(120 + 2535 / 2), px(80 + 315 / 2)));
-        ASSERT_TRUE(XDesktop::waitUntil([&] { return !desk.hasWindowManager() || desk.focusWindow() == tables.id; }))
-            << "the monthly tables did not take the keyboard";
+        ASSERT_TRUE(desk.clickLanded(tables.id)
+                    && XDesktop::waitUntil([&] { return !desk.hasWindowManager() || desk.focusWindow() == tables.id; }))
+            << "the monthly tables did not take the click and the keyboard";
         desk.key(QStringLiteral("Down"));
         desk.key(QStringLiteral("Return"));
         ASSERT_TRUE(XDesktop::waitUntil([&] { return (tables = desk.window(tables.id)).title != opening; }))

@@ -97,6 +97,11 @@ TEST_P(UnderWindowManager, RemindersHaveNoTaskbarButtonAndCloseWithEnterAndEscap
             << ", out of the pager: " << open.hasState("_NET_WM_STATE_SKIP_PAGER");
         // The keyboard goes to the box, as a click on its message gives it.
         desk.clickIn(open, QPoint(open.client.width() / 2, open.client.height() / 2));
+        // A manager may hold the click until it has handed the box the keyboard; a key typed before
+        // would go wherever the keyboard was.
+        ASSERT_TRUE(desk.clickLanded(open.id)
+                    && XDesktop::waitUntil([&] { return !desk.hasWindowManager() || desk.focusWindow() == open.id; }))
+            << "the box did not take the click and the keyboard";
         desk.key(QString::fromLatin1(key));
         EXPECT_TRUE(XDesktop::waitUntil([&] { return !shown(box.id); })) << "the box stayed open";
         ++closed;

@@ -178,7 +178,7 @@ TEST_P(WindowPlacement, TheStripAndEveryWindowStandOnTheHomeMonitorWhole)
         click(stripplaces::Options);
         ASSERT_TRUE(waitHeight(7470));
         click(stripplaces::DayOffset);
-        ASSERT_TRUE(waitStripFocus());
+        ASSERT_TRUE(waitClickLandedInStrip());
         // The box is never empty: the digit typed replaces the one selected.
         desk.key(QStringLiteral("Home"));
         desk.key(QStringLiteral("shift+End"));

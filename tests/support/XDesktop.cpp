@@ -949,6 +949,34 @@ bool XDesktop::caughtUp(unsigned long programWindow, unsigned long ownWindow)
 #endif
 }
 
+bool XDesktop::clickLanded(unsigned long programWindow)
+{
+#ifdef TALVIRA_HAVE_X11
+    if (!m_x)
+        return false;
+    Display* d = dpy(m_x);
+    // The manager reads what reaches it in order and passes a click it holds on as it reads it: once
+    // it has granted the resizing of a window of the test's own (never shown, so never its own to
+    // manage), it has passed the click on. Without a manager the server resizes the window itself.
+    const Window probe = XCreateSimpleWindow(d, DefaultRootWindow(d), -10, -10, 1, 1, 0, 0, 0);
+    XResizeWindow(d, probe, 2, 2);
+    XFlush(d);
+    const bool passedOn = waitUntil([&] {
+        Window root = None;
+        int x = 0, y = 0;
+        unsigned int width = 0, height = 0, border = 0, depth = 0;
+        return XGetGeometry(d, probe, &root, &x, &y, &width, &height, &border, &depth) && width == 2;
+    });
+    XDestroyWindow(d, probe);
+    XSync(d, False);
+    // The program reads the click before a ping sent after it, and has handled it by the second.
+    return passedOn && answersPing(programWindow) && answersPing(programWindow);
+#else
+    Q_UNUSED(programWindow);
+    return false;
+#endif
+}
+
 bool XDesktop::minimize(unsigned long id) { return xdotool({ QStringLiteral("windowminimize"), QString::number(id) }); }
 
 bool XDesktop::runTool(const QString& program, const QStringList& args, int ms, QString* why)

@@ -176,6 +176,13 @@ public:
     // row, as it reads them between the rest of its work, and then the window manager answers a
     // request about a window of the test's own (`ownWindow`, from otherProgramWindow()).
     bool caughtUp(unsigned long programWindow, unsigned long ownWindow);
+    // True once a click made before the call has reached the program's window `programWindow` and the
+    // program has done what it does on it (a text box it went into has the program's keyboard). A
+    // window manager that is to raise a window or hand it the keyboard on a click holds the pointer
+    // until it has seen the click, and passes the click on only then; keys are not held meanwhile, so
+    // a key typed before the click is passed on reaches the program first and goes wherever its
+    // keyboard was.
+    bool clickLanded(unsigned long programWindow);
     // Asks the window manager to minimise the window, as its minimise button does (WM_CHANGE_STATE).
     bool minimize(unsigned long id);
 
