@@ -106,6 +106,8 @@ const char* const StatementText[] = {
     // An existing value keeps the case of its name and its place in the order.
     ("INSERT INTO vals(key, name, folded, type, data) VALUES (?, ?, ?, ?, ?) "
      "ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data"),
+    // Whatever a copy has stored in the fresh file since it was made stands.
+    "INSERT INTO vals(key, name, folded, type, data) VALUES (?, ?, ?, ?, ?) ON CONFLICT(key, folded) DO NOTHING",
     "SELECT name FROM keys WHERE parent = ? ORDER BY folded LIMIT 1 OFFSET ?",
     "SELECT name FROM keys WHERE parent = ?",
     "SELECT name, length(data) FROM vals WHERE key = ?",
@@ -870,7 +872,7 @@ bool SettingsFile::setAside(const EntryId& checked, CheckLock& lock)
     lock.setRecord(SeenPending + aside);
     setAsideNotice() = {aside, false};
     ++m_generation;
-    m_carryFrom = aside;
+    m_copyToTakeOver = aside;
     return true;
 }
 
@@ -1072,7 +1074,7 @@ bool SettingsFile::readable()
         return true;
     // A file this very read set aside is replaced at once, as a change would replace it: the read
     // and every later one find what could still be read of the copy, not the defaults.
-    if (m_state == State::Closed && !openOrInMemory(false) && !replaceSetAside())
+    if (m_state == State::Closed && !openOrInMemory(false) && !(m_replaceSetAside && m_replaceSetAside()))
         return false;
     // An empty database gets its tables from the first change of whichever copy makes it; they
     // are checked as those of any file.
@@ -1227,46 +1229,12 @@ void SettingsFile::removeUnwritten()
     qCWarning(lcStore, "Settings database %s could not be written; removed", qPrintable(m_path));
 }
 
-// ---- What a fresh file takes over from the one it replaces
+// ---- The copy a fresh file takes over from
 
-namespace {
-
-QList<SettingsFile::CarriedValues>& carriedValues()
+int SettingsFile::commitTakenOver(const QString& aside, bool anyTaken)
 {
-    static QList<SettingsFile::CarriedValues> carried;
-    return carried;
-}
-
-} // namespace
-
-void SettingsFile::carryOver(const CarriedValues& values)
-{
-    if (!carriedValues().contains(values))
-        carriedValues().append(values);
-}
-
-bool SettingsFile::replaceSetAside()
-{
-    if (m_carryFrom.isEmpty() || carriedValues().isEmpty())
-        return false;
-    int rc = begin();
-    if (rc == SQLITE_OK)
-        rc = takeOver();
-    if (rc == SQLITE_OK)
-        rc = commit();
-    else
-        rollback();
-    return rc == SQLITE_OK && m_state == State::Ready;
-}
-
-int SettingsFile::takeOver()
-{
-    if (m_carryFrom.isEmpty())
-        return SQLITE_OK;
-    const QString aside = std::exchange(m_carryFrom, QString());
-    const int carried = carryFrom(aside);
     int rc = exec("COMMIT");
-    if (rc == SQLITE_OK && carried > 0)
+    if (rc == SQLITE_OK && anyTaken)
         noteTakenOver(aside);
     if (rc == SQLITE_OK)
         rc = exec("BEGIN IMMEDIATE");
@@ -1291,10 +1259,8 @@ void SettingsFile::noteTakenOver(const QString& aside)
 }
 
 // Only a file of the program's own layout is read, through a connection that reads and runs
-// nothing else, so nothing is taken over that the program would not have read from the live
-// file. Each value is read on its own: a damaged page loses the values on it and no others. The
-// file keeps its bytes (its log is read, not folded in).
-int SettingsFile::carryFrom(const QString& aside)
+// nothing else. The file keeps its bytes (its log is read, not folded in).
+SetAsideCopy SettingsFile::openSetAsideCopy(const QString& aside)
 {
     // Without a log beside it the file is read as it stands, and no log or index is made for it.
     const bool log = QFileInfo(aside + QStringLiteral("-wal")).size() > 0;
@@ -1303,92 +1269,37 @@ int SettingsFile::carryFrom(const QString& aside)
     if (sqlite3_open_v2(name.constData(), &old, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | (log ? 0 : SQLITE_OPEN_URI), nullptr)
         != SQLITE_OK) {
         sqlite3_close(old);
-        return 0;
+        return {};
     }
     guardConnection(old, &m_waitUntil);
-    std::vector<sqlite3_stmt*> prepared;
-    const auto statement = [&](const char* sql) {
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(old, sql, -1, &stmt, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(stmt);
-            stmt = nullptr;
-        }
-        prepared.push_back(stmt);
-        return stmt;
-    };
+    SetAsideCopy copy(old);
     const auto number = [&](const char* sql) {
-        Query q(statement(sql));
+        Query q(copy.prepare(sql));
         return q.row() ? q.integer(0) : int64_t(-1);
     };
     const bool own = number(StatementText[int(Stmt::ApplicationIdOf)]) == ApplicationId
         && number(StatementText[int(Stmt::UserVersionOf)]) == SchemaVersion && schemaRows(old) == programSchema();
-    sqlite3_stmt* const childKey = own ? statement("SELECT id, name FROM keys WHERE parent = ? AND folded = ?") : nullptr;
-    sqlite3_stmt* const valueIds = own ? statement("SELECT id FROM vals WHERE key = ?") : nullptr;
-    sqlite3_stmt* const value = own ? statement("SELECT name, folded, type, data FROM vals WHERE id = ?") : nullptr;
-    // Whatever a copy has stored in the fresh file since it was made stands.
-    sqlite3_stmt* add = nullptr;
-    if (sqlite3_prepare_v2(m_db,
-            "INSERT INTO vals(key, name, folded, type, data) VALUES (?, ?, ?, ?, ?) ON CONFLICT(key, folded) DO NOTHING", -1,
-            &add, nullptr)
-        != SQLITE_OK) {
-        sqlite3_finalize(add);
-        add = nullptr;
-    }
-    int carried = 0;
-    for (const CarriedValues& what : own ? carriedValues() : QList<CarriedValues>()) {
-        // The keys keep the case of their names.
-        int64_t oldKey = what.hive;
-        QStringList names;
-        for (const QString& folded : what.path) {
-            Query q(childKey);
-            oldKey = q.bind(1, oldKey).bind(2, folded).row() ? q.integer(0) : 0;
-            if (!oldKey)
-                break;
-            names << q.text(1);
-        }
-        if (!oldKey)
-            continue;
-        QList<int64_t> ids;
-        {
-            Query q(valueIds);
-            q.bind(1, oldKey);
-            while (q.row())
-                ids << q.integer(0);
-        }
-        int64_t freshKey = 0;
-        for (const int64_t id : ids) {
-            Query q(value);
-            if (!q.bind(1, id).row() || (!what.name.isEmpty() && q.text(1) != what.name))
-                continue;
-            if (!freshKey) {
-                freshKey = what.hive;
-                for (qsizetype i = 0; freshKey && i < what.path.size(); ++i) {
-                    Query child = query(Stmt::ChildKey);
-                    if (child.bind(1, freshKey).bind(2, what.path[i]).row()) {
-                        freshKey = child.integer(0);
-                        continue;
-                    }
-                    Query insert = query(Stmt::InsertKey);
-                    freshKey = insert.bind(1, freshKey).bind(2, names[i]).bind(3, what.path[i]).bind(4, int64_t(i + 1)).step()
-                            == SQLITE_DONE
-                        ? lastId()
-                        : 0;
-                }
-                if (!freshKey)
-                    break;
-            }
-            Query upsert(add);
-            if (upsert.bind(1, freshKey).bind(2, q.text(0)).bind(3, q.text(1)).bind(4, q.integer(2)).bindBlob(5, q.blob(3)).step()
-                == SQLITE_DONE)
-                ++carried;
-        }
-    }
-    sqlite3_finalize(add);
-    for (sqlite3_stmt* stmt : prepared)
+    copy.m_programLayout = own;
+    return copy;
+}
+
+SetAsideCopy::~SetAsideCopy()
+{
+    for (sqlite3_stmt* stmt : m_prepared)
         sqlite3_finalize(stmt);
-    sqlite3_close(old);
-    qCWarning(lcStore, "%d settings taken over from %s", carried, qPrintable(aside));
-    return carried;
+    if (m_db)
+        sqlite3_close(m_db);
+}
+
+sqlite3_stmt* SetAsideCopy::prepare(const char* sql)
+{
+    sqlite3_stmt* stmt = nullptr;
+    if (m_db && sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        stmt = nullptr;
+    }
+    m_prepared.push_back(stmt);
+    return stmt;
 }
 
 bool SettingsFile::beginRead()
@@ -1420,7 +1331,7 @@ void SettingsFile::rollback()
         exec("ROLLBACK");
 }
 
-Query SettingsFile::query(Stmt which)
+Query SettingsFile::query(Stmt which, bool noteDamage)
 {
     if (!m_db)
         return Query(nullptr);
@@ -1431,7 +1342,7 @@ Query SettingsFile::query(Stmt which)
         sqlite3_finalize(stmt);
         stmt = nullptr;
     }
-    return Query(stmt, &m_damaged);
+    return Query(stmt, noteDamage ? &m_damaged : nullptr);
 }
 
 int SettingsFile::exec(const char* sql)
