@@ -423,7 +423,7 @@ bool SettingsFile::open(bool create)
                 return false;
             continue;
         }
-        const int rc = connect(create ? Mode::Create : Mode::ReadWrite);
+        const int rc = connectAndCheck(create ? Mode::Create : Mode::ReadWrite);
         if (rc == SQLITE_OK) {
             m_madeHere = create && !checked.exists ? m_opened : EntryId{};
             return true;
@@ -432,7 +432,7 @@ bool SettingsFile::open(bool create)
         if (m_refused)
             return false;
         if (create && !checked.exists)
-            removeIfEmpty(m_path);
+            removeEmptyMadeFile(m_path);
         const int primary = rc & 0xFF;
         if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) {
             if (m_logChangedOwner && setForeignLogAside(checked))
@@ -446,11 +446,11 @@ bool SettingsFile::open(bool create)
         // The committed state, log included. When the log cannot be used at all (a read-only
         // folder without the log's index file), the main file as it stands; but not while
         // another copy holds the file, which may be folding the log in at that very moment.
-        const int readOnly = connect(Mode::ReadOnly);
+        const int readOnly = connectAndCheck(Mode::ReadOnly);
         const auto held = [](int code) { return (code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED; };
         if (readOnly == SQLITE_OK
             || (!m_refused && !held(rc) && !held(readOnly) && (readOnly & 0xFF) != SQLITE_INTERRUPT
-                && connect(Mode::Immutable) == SQLITE_OK)) {
+                && connectAndCheck(Mode::Immutable) == SQLITE_OK)) {
             m_readOnly = true;
             if (readOnly != SQLITE_OK)
                 removeIdleLogs(m_path);
@@ -461,7 +461,7 @@ bool SettingsFile::open(bool create)
     return false;
 }
 
-int SettingsFile::connect(Mode mode)
+int SettingsFile::connectAndCheck(Mode mode)
 {
     close();
     m_logChangedOwner = false;
@@ -503,7 +503,7 @@ int SettingsFile::connect(Mode mode)
 
 // A file this very open made and could not write a byte to (a full disk) holds nothing: it is
 // not left behind. Other copies make the file only under the check lock this one holds.
-void SettingsFile::removeIfEmpty(const QString& path)
+void SettingsFile::removeEmptyMadeFile(const QString& path)
 {
     struct stat st {};
     const QByteArray name = QFile::encodeName(path);
@@ -932,7 +932,7 @@ bool SettingsFile::setForeignLogAside(const EntryId& checked)
     const QString log = m_path + QStringLiteral("-wal");
     if (QFileInfo(log).size() == 0)
         return false;
-    const bool alone = connect(Mode::Immutable) == SQLITE_OK && m_state == State::Ready;
+    const bool alone = connectAndCheck(Mode::Immutable) == SQLITE_OK && m_state == State::Ready;
     close();
     if (!alone || !(entryId(m_path) == checked))
         return false;
@@ -954,15 +954,15 @@ bool SettingsFile::setForeignLogAside(const EntryId& checked)
 bool SettingsFile::openOrInMemory(bool create)
 {
     if (m_refused || m_unkept)
-        return startInMemory();
-    return open(create) || (m_refused && startInMemory());
+        return openEmptyInMemory();
+    return open(create) || (m_refused && openEmptyInMemory());
 }
 
 // No database can be made or written in the folder and none can be read there (a folder the
 // user may not write, a read-only or full disk, a file in the folder's place): the run goes on
 // on its defaults in memory, as for a later layout, rather than not at all, and says once why
 // its settings cannot be kept. A copy that holds the file, or a quit signal, is no such case.
-bool SettingsFile::keepInMemory()
+bool SettingsFile::runInMemoryOnDefaults()
 {
     const int primary = m_lastError & 0xFF;
     if (storeHalted() || primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_INTERRUPT)
@@ -973,7 +973,7 @@ bool SettingsFile::keepInMemory()
     const int reason = reasonNotKept(folder);
     unkeptNotice() = UnkeptSettings{folder, reason, reason == ENOSPC && noInodeLeft(folder), false};
     m_unkept = true;
-    return startInMemory();
+    return openEmptyInMemory();
 }
 
 // The disk refused a write to a file that could be read: no room, no inode for its log, an I/O
@@ -981,7 +981,7 @@ bool SettingsFile::keepInMemory()
 // into memory with its rows as they were (the keys open keep their place), rather than losing every
 // change of the run without a word; the file keeps its bytes for the next start. A copy that holds
 // the file, a quit signal, a later layout or damage is no such refusal.
-bool SettingsFile::keepReadInMemory(int rc)
+bool SettingsFile::runInMemoryFromFile(int rc)
 {
     const int primary = rc & 0xFF;
     const bool refused = primary == SQLITE_FULL || primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN
@@ -1001,7 +1001,7 @@ bool SettingsFile::keepReadInMemory(int rc)
     if (sqlite3_open_v2(":memory:", &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
         copied = m_state == State::Ready && copyDatabase(m_db, copy);
         // The connection may be of no more use: the main file as it stands.
-        if (!copied && connect(Mode::Immutable) == SQLITE_OK && m_state == State::Ready && !m_newer)
+        if (!copied && connectAndCheck(Mode::Immutable) == SQLITE_OK && m_state == State::Ready && !m_newer)
             copied = copyDatabase(m_db, copy);
     }
     close();
@@ -1020,7 +1020,7 @@ bool SettingsFile::keepReadInMemory(int rc)
         sqlite3_close(copy);
         // Rows of the file name nothing in the fresh copy: the open keys are found again by path.
         ++m_generation;
-        return startInMemory();
+        return openEmptyInMemory();
     }
     m_db = copy;
     sqlite3_extended_result_codes(m_db, 1);
@@ -1051,7 +1051,7 @@ int SettingsFile::reasonNotKept(const QString& folder) const
 // A database of a later layout this build cannot read stays as it is, for that build; this run
 // starts on the defaults as after a set-aside, in a database of its own in memory that ends
 // with the run.
-bool SettingsFile::startInMemory()
+bool SettingsFile::openEmptyInMemory()
 {
     close();
     if (sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK
@@ -1106,20 +1106,20 @@ int SettingsFile::begin()
         if (!folderMade || !openOrInMemory(true)) {
             if (!folderMade)
                 m_lastError = SQLITE_CANTOPEN;
-            if (!keepInMemory())
+            if (!runInMemoryOnDefaults())
                 return m_lastError;
-        } else if (m_readOnly && !keepReadInMemory(m_lastError)) {
+        } else if (m_readOnly && !runInMemoryFromFile(m_lastError)) {
             return m_lastError;
         }
     }
     int rc = exec("BEGIN IMMEDIATE");
     if (rc != SQLITE_OK && m_state == State::Empty)
-        return tablesNotWritten(rc);
-    if (rc != SQLITE_OK && (!keepReadInMemory(rc) || (rc = exec("BEGIN IMMEDIATE")) != SQLITE_OK))
+        return dropUnwrittenFileAndRunInMemory(rc);
+    if (rc != SQLITE_OK && (!runInMemoryFromFile(rc) || (rc = exec("BEGIN IMMEDIATE")) != SQLITE_OK))
         return rc;
     // The database is free again: the next copy that holds it is waited for anew.
     waitRenewed();
-    if (movedAway())
+    if (closeIfSetAsideMeanwhile())
         return begin();
     if (m_state == State::Empty) {
         // Tables made since the file was checked are checked as any others before a change
@@ -1132,20 +1132,20 @@ int SettingsFile::begin()
         if (rc == SQLITE_OK)
             rc = exec("COMMIT");
         if (rc != SQLITE_OK)
-            return tablesNotWritten(rc);
+            return dropUnwrittenFileAndRunInMemory(rc);
         m_state = State::Ready;
         rc = exec("BEGIN IMMEDIATE");
         if (rc != SQLITE_OK)
             return rc;
     }
-    return movedAway() ? begin() : SQLITE_OK;
+    return closeIfSetAsideMeanwhile() ? begin() : SQLITE_OK;
 }
 
 // Right after the write lock was taken. A copy sets a file aside only while it holds that lock,
 // which is now this one's: a name still on the file opened stays on it until the commit.
 // Otherwise the file was set aside since this copy last looked: the transaction is given up, and
 // the change goes into the file that took its place.
-bool SettingsFile::movedAway()
+bool SettingsFile::closeIfSetAsideMeanwhile()
 {
     if (!m_opened.exists || entryId(m_path) == m_opened)
         return false;
@@ -1158,8 +1158,9 @@ bool SettingsFile::movedAway()
 
 // The tables could not go into a file without any: the disk refused them or their log (no room,
 // no inode for the log, a failing device). The folder keeps no settings, as where no file can be
-// made at all, and a file this run made is not left to be taken for the user's settings.
-int SettingsFile::tablesNotWritten(int rc)
+// made at all, and a file this run made is not left to be taken for the user's settings. Any other
+// failure only rolls back and closes.
+int SettingsFile::dropUnwrittenFileAndRunInMemory(int rc)
 {
     const int primary = rc & 0xFF;
     const bool refused = primary == SQLITE_FULL || primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN;
@@ -1172,8 +1173,8 @@ int SettingsFile::tablesNotWritten(int rc)
     if (!refused)
         return rc;
     m_lastError = rc;
-    removeUnwritten();
-    if (!keepInMemory())
+    removeHalfMadeFile();
+    if (!runInMemoryOnDefaults())
         return rc;
     return exec("BEGIN IMMEDIATE");
 }
@@ -1183,7 +1184,7 @@ int SettingsFile::tablesNotWritten(int rc)
 // have set it aside and made its own since), it holds no more than its first page (which no table
 // fits in) and its log no change, and no other copy holds it: what another copy (or a tool) wrote
 // or is writing meanwhile is never lost. A file beside it stays unless this run's open made it.
-void SettingsFile::removeUnwritten()
+void SettingsFile::removeHalfMadeFile()
 {
     const EntryId made = std::exchange(m_madeHere, EntryId{});
     if (!made.exists)
@@ -1320,7 +1321,7 @@ int SettingsFile::commit()
 {
     const int rc = exec("COMMIT");
     // The system's error is read before anything else is done on the connection.
-    if (rc != SQLITE_OK && !(m_movedToMemory = keepReadInMemory(rc)))
+    if (rc != SQLITE_OK && !(m_movedToMemory = runInMemoryFromFile(rc)))
         rollback();
     return rc;
 }

@@ -229,8 +229,8 @@ private:
 
     // Opening.
     bool open(bool create);
-    int connect(Mode mode);
-    static void removeIfEmpty(const QString& path);
+    int connectAndCheck(Mode mode);
+    static void removeEmptyMadeFile(const QString& path);
     // The check.
     int validate(Mode mode);
     int checkContent(Content* content);
@@ -246,14 +246,15 @@ private:
     void noteTakenOver(const QString& aside);
     // No file kept: the run goes on in memory.
     bool openOrInMemory(bool create);
-    bool keepInMemory();
-    bool keepReadInMemory(int rc);
+    bool runInMemoryOnDefaults();
+    bool runInMemoryFromFile(int rc);
     int reasonNotKept(const QString& folder) const;
-    bool startInMemory();
-    int tablesNotWritten(int rc);
-    void removeUnwritten();
-    // Another copy set the file aside since it was opened.
-    bool movedAway();
+    bool openEmptyInMemory();
+    int dropUnwrittenFileAndRunInMemory(int rc);
+    void removeHalfMadeFile();
+    // Another copy set the file aside since it was opened: the transaction is rolled back and the
+    // connection closed, for the change to go into the file that took its place.
+    bool closeIfSetAsideMeanwhile();
     // Statements run outside a prepared Query.
     int exec(const char* sql);
     bool hasTables();
