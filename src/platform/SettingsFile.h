@@ -227,24 +227,23 @@ private:
     };
     static EntryId entryId(const QString& path);
 
-    // Opening.
+    // Open, check and lock (SettingsFile.cpp).
     bool open(bool create);
     int connectAndCheck(Mode mode);
     static void removeEmptyMadeFile(const QString& path);
-    // The check.
     int validate(Mode mode);
     int checkContent(Content* content);
     int holdsRealTables(bool* real);
     int checkPages();
     int setJournal();
-    // Setting a failed file aside.
+    // Set aside, and the copy read for a take-over (SettingsAside.cpp).
     bool setAside(const EntryId& checked, CheckLock& lock);
     void moveLogs(const QString& aside);
     void finishSetAside(CheckLock& lock);
     bool isSetAsideName(const QString& aside) const;
     bool setForeignLogAside(const EntryId& checked);
     void noteTakenOver(const QString& aside);
-    // No file kept: the run goes on in memory.
+    // Run in memory: no file kept (SettingsInMemory.cpp).
     bool openOrInMemory(bool create);
     bool runInMemoryOnDefaults();
     bool runInMemoryFromFile(int rc);
@@ -252,8 +251,9 @@ private:
     bool openEmptyInMemory();
     int dropUnwrittenFileAndRunInMemory(int rc);
     void removeHalfMadeFile();
-    // Another copy set the file aside since it was opened: the transaction is rolled back and the
-    // connection closed, for the change to go into the file that took its place.
+    // Begin's (SettingsFile.cpp). Another copy set the file aside since it was opened: the
+    // transaction is rolled back and the connection closed, for the change to go into the file
+    // that took its place.
     bool closeIfSetAsideMeanwhile();
     // Statements run outside a prepared Query.
     int exec(const char* sql);
