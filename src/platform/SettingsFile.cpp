@@ -90,13 +90,8 @@ void removeIdleLogs(const QString& path)
         const int fd = ::open(shm.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
         if (fd < 0)
             return;
-        // SQLite's lock bytes of the -shm, 120 to 128, the last one held by every connection.
-        struct flock probe {};
-        probe.l_type = F_WRLCK;
-        probe.l_whence = SEEK_SET;
-        probe.l_start = 120;
-        probe.l_len = 9;
-        const bool idle = ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type == F_UNLCK;
+        // SQLite's lock bytes of the -shm, the last one held by every connection.
+        const bool idle = !lockHeld(fd, LogIndexLockBytes);
         ::close(fd);
         if (!idle || ::unlink(shm.constData()) != 0)
             return;
