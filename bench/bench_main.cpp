@@ -25,6 +25,7 @@
 #include "quran/frmQuran.h"
 #include "services/MyMessage.h"
 #include "services/RegEdit.h"
+#include "app/RegistryRun.h"
 
 namespace {
 
@@ -265,6 +266,8 @@ int main(int argc, char** argv)
             standard(type, context, message);
     });
     HeadlessRun headless;
+    RegEdit::KeepSettingsThroughSetAside();
+    RegistryRun::MirrorRunEntryAsAutostart();
     QApplication app(argc, argv);
     platform::installFontSubstitutes();
     QTemporaryDir folder;

@@ -2,6 +2,7 @@
 #include <QFileInfo>
 #include <cstdio>
 
+#include "app/RegistryRun.h"
 #include "app/SessionEnd.h"
 #include "app/frmDate.h"
 #include "platform/DateFunctions.h"
@@ -9,6 +10,7 @@
 #include "platform/Fonts.h"
 #include "platform/GraphicalSession.h"
 #include "platform/QuitSignals.h"
+#include "services/RegEdit.h"
 #include "toolkit/Placement.h"
 
 namespace {
@@ -34,6 +36,10 @@ int main(int argc, char** argv)
     // A quit signal at any moment of the start-up ends the program as the strip's close does,
     // never by the signal's default death.
     platform::routeQuitSignals();
+    // What the settings store keeps through a damaged file, and mirrors to the session, is named
+    // before its first use.
+    RegEdit::KeepSettingsThroughSetAside();
+    RegistryRun::MirrorRunEntryAsAutostart();
 
     // Wayland lets no window place itself or stay on top; the strip needs both, so run under XWayland.
     // The environment is changed here only, before any other thread exists to read it.

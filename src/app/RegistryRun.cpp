@@ -7,11 +7,7 @@ using namespace platform::reg;
 
 namespace RegistryRun {
 
-namespace {
-// Whatever uses the Run entry has the store keep the session's autostart entry in step with it.
-[[maybe_unused]] const bool g_mirrored =
-    (RegistryStore::mirrorAsAutostart(HKEY_LOCAL_MACHINE, RunKeyDeletePath, RunValueName), true);
-} // namespace
+void MirrorRunEntryAsAutostart() { RegistryStore::mirrorAsAutostart(HKEY_LOCAL_MACHINE, RunKeyDeletePath, RunValueName); }
 
 void WriteRegString(uint32_t root, const QString& keyPath, const QString& valueName, const QString& data)
 {

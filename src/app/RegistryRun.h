@@ -13,6 +13,10 @@ inline const QString RunKeyWritePath = QStringLiteral("Software\\microsoft\\wind
 inline const QString RunKeyDeletePath = QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Run");
 inline const QString RunValueName = QStringLiteral("Talvira");
 
+// Has the store keep the session's autostart entry in step with the Run value, and keep that value
+// through a set-aside. Called once at start.
+void MirrorRunEntryAsAutostart();
+
 // Opens or creates the key and stores the data as a string value; failures are silent.
 void WriteRegString(uint32_t root, const QString& keyPath, const QString& valueName, const QString& data);
 // Deletes the value; a missing key or value changes nothing. The result is always empty.

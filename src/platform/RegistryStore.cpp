@@ -115,6 +115,7 @@ void RegistryStore::reload()
     if (m_followsEnvironment)
         m_folder = xdgConfigHome() + QStringLiteral("/talvira");
     m_db = std::make_unique<SettingsFile>(databasePath());
+    m_db->setReplaceSetAside([this] { return replaceFileSetAsideByRead(); });
 }
 
 QString RegistryStore::folder() const { return m_folder; }
@@ -199,12 +200,19 @@ long RegistryStore::resolve(HKEY key, uint32_t need, int64_t* id)
 
 long RegistryStore::keyAtPath(int64_t hive, const QStringList& path, bool create, int64_t* id)
 {
+    QStringList folded;
+    for (const QString& name : path)
+        folded << fold(name);
+    return keyAtPath(hive, path, folded, create, id);
+}
+
+long RegistryStore::keyAtPath(int64_t hive, const QStringList& names, const QStringList& folded, bool create, int64_t* id)
+{
     int64_t found = hive;
-    for (qsizetype i = 0; i < path.size(); ++i) {
-        const QString folded = fold(path[i]);
+    for (qsizetype i = 0; i < folded.size(); ++i) {
         {
             Query q = m_db->query(Stmt::ChildKey);
-            if (q.bind(1, found).bind(2, folded).row()) {
+            if (q.bind(1, found).bind(2, folded[i]).row()) {
                 found = q.integer(0);
                 continue;
             }
@@ -214,7 +222,7 @@ long RegistryStore::keyAtPath(int64_t hive, const QStringList& path, bool create
             return ERROR_SUCCESS;
         }
         Query insert = m_db->query(Stmt::InsertKey);
-        const int rc = insert.bind(1, found).bind(2, path[i]).bind(3, folded).bind(4, int64_t(i + 1)).step();
+        const int rc = insert.bind(1, found).bind(2, names[i]).bind(3, folded[i]).bind(4, int64_t(i + 1)).step();
         if (rc != SQLITE_DONE)
             return changeFailed(rc);
         found = m_db->lastId();
@@ -385,7 +393,7 @@ long RegistryStore::change(Body body)
     for (int attempt = 0;; ++attempt) {
         int rc = m_db->begin();
         if (rc == SQLITE_OK)
-            rc = m_db->takeOver();
+            rc = takeOverSetAsideCopy();
         if (rc != SQLITE_OK)
             return changeFailed(rc);
         const long result = endChange(body());
@@ -667,14 +675,14 @@ void RegistryStore::mirrorAsAutostart(HKEY hive, const QString& keyPath, const Q
     if (valueName.isEmpty() || !foldedKeyPath(hive, keyPath, &parts))
         return;
     autostartMirror() = AutostartMirror{hiveId(hive), parts, valueName};
-    SettingsFile::carryOver({hiveId(hive), parts, fold(valueName)});
+    keepThroughSetAside({hiveId(hive), parts, fold(valueName)});
 }
 
 void RegistryStore::carryThroughSetAside(HKEY hive, const QString& keyPath)
 {
     QStringList parts;
     if (foldedKeyPath(hive, keyPath, &parts))
-        SettingsFile::carryOver({hiveId(hive), parts, QString()});
+        keepThroughSetAside({hiveId(hive), parts, QString()});
 }
 
 bool RegistryStore::isRunKey(int64_t id)

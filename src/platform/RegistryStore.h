@@ -15,7 +15,8 @@
 // the previous state in place.
 namespace platform::reg {
 
-// The database file beneath the registry (SettingsFile.h): opened, checked and set aside there.
+// The database file beneath the registry (SettingsFile.h): opened, checked and set aside there;
+// what a fresh file takes over from a copy is the registry's (RegistryTakeOver.cpp).
 class SettingsFile;
 
 using HKEY = uint32_t;
@@ -189,6 +190,8 @@ private:
     // The key at `path` below the hive in the file as it is; 0 when a key of it is missing, unless
     // `create` (inside a change) makes the missing ones.
     long keyAtPath(int64_t hive, const QStringList& path, bool create, int64_t* id);
+    // The same by folded names (`folded`), a key made taking its name from `names`.
+    long keyAtPath(int64_t hive, const QStringList& names, const QStringList& folded, bool create, int64_t* id);
     // The hive and the path below it of a hive or an open key, with `more` after it.
     bool pathOf(HKEY key, const QStringList& more, int64_t* hive, QStringList* path) const;
     // `result`, or ERROR_KEY_DELETED when the key is gone from the database.
@@ -204,6 +207,26 @@ private:
     // into the fresh one.
     template <typename Body>
     long change(Body body);
+    // What a fresh file made in the place of a damaged one takes over from it, in every store of the
+    // process: the values of one key, found by its path below its hive (the row of the hive), all of
+    // them or the one named. Names and paths are folded.
+    struct KeptValues {
+        int64_t hive = 0;
+        QStringList path;
+        QString name;
+        bool operator==(const KeptValues&) const = default;
+    };
+    static void keepThroughSetAside(const KeptValues& values);
+    static QList<KeptValues>& keptValues();
+    // Right after begin(): a fresh file made in the place of one this store's file set aside takes
+    // over what can still be read of the values kept, committed on its own so that a change that
+    // fails keeps them; SQLITE_OK, or why the change cannot go in.
+    int takeOverSetAsideCopy();
+    // The values kept, copied from the copy `aside` into the fresh file; how many.
+    int copyKeptValues(const QString& aside);
+    // After a read's open set the file aside: the fresh file, made now, takes over from the copy;
+    // whether it is ready to read.
+    bool replaceFileSetAsideByRead();
     bool isRunKey(int64_t id);
     // Keeps the session's autostart entry in step with the program's Run value.
     void mirrorRunValue(int64_t key, const QString& valueName);

@@ -5,7 +5,9 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <utility>
+#include <vector>
 #include <sqlite3.h>
 #include <sys/types.h>
 
@@ -29,6 +31,7 @@ enum class Stmt {
     ReadValue,
     DeleteValue,
     UpsertValue,
+    AddValueIfMissing,
     NthSubKey,
     SubKeyNames,
     ValueSizes,
@@ -112,6 +115,37 @@ private:
     bool* m_damaged;
 };
 
+// A copy set aside, opened only to read through a connection guarded as the live file's (its log is
+// read, not folded in; without a log the file is read as it stands, and no log or index is made
+// for it). Only a copy of the program's own layout is to be read, so that nothing is taken from it
+// that the program would not have read from the live file. Its statements end with it.
+class SetAsideCopy {
+public:
+    SetAsideCopy() = default;
+    explicit SetAsideCopy(sqlite3* db) : m_db(db) {}
+    ~SetAsideCopy();
+    SetAsideCopy(SetAsideCopy&& other) noexcept
+        : m_db(std::exchange(other.m_db, nullptr)), m_programLayout(other.m_programLayout),
+          m_prepared(std::move(other.m_prepared))
+    {
+    }
+    SetAsideCopy(const SetAsideCopy&) = delete;
+    SetAsideCopy& operator=(const SetAsideCopy&) = delete;
+    SetAsideCopy& operator=(SetAsideCopy&&) = delete;
+
+    bool opened() const { return m_db != nullptr; }
+    // Its application id, version and tables are exactly the program's.
+    bool programLayout() const { return m_programLayout; }
+    // Null when the copy is not open or the statement fails.
+    sqlite3_stmt* prepare(const char* sql);
+
+private:
+    friend class SettingsFile;
+    sqlite3* m_db = nullptr;
+    bool m_programLayout = false;
+    std::vector<sqlite3_stmt*> m_prepared;
+};
+
 // The connection to the database file, opened at the first call that needs it. Reads of a store
 // whose file does not exist yet find nothing and create nothing; the first change makes the file,
 // and so does a read that sets a damaged file aside, for the fresh file to take over from the copy.
@@ -128,8 +162,12 @@ public:
     uint64_t generation() const { return m_generation; }
 
     // Ready to read: the file exists and holds the program's tables. A file set aside on the way
-    // is replaced by a fresh one that has taken over from it (see takeOver).
+    // is replaced by a fresh one through the hook the registry installs (setReplaceSetAside).
     bool readable();
+    // Run by a read whose open set the file aside: makes the fresh file and has it take over from
+    // the copy; whether it is ready to read.
+    void setReplaceSetAside(std::function<bool()> replace) { m_replaceSetAside = std::move(replace); }
+    bool isReady() const { return m_state == State::Ready; }
     // Another running copy may have set the file aside and put a fresh one under its name since
     // this connection opened it: the connection then follows the name, so that a change goes into
     // the file every copy uses. Counts as a set-aside for the rows read before.
@@ -138,10 +176,15 @@ public:
     bool foundDamage() const { return m_damaged; }
     // Starts the one transaction of a change; SQLITE_OK, or why no change can go in.
     int begin();
-    // Right after begin(): a fresh file made in the place of one this connection set aside takes
-    // over what can still be read of the values the program keeps (see carryOver), committed on
-    // its own so that a change that fails keeps them; SQLITE_OK, or why the change cannot go in.
-    int takeOver();
+    // The copy this connection has just set aside, for the fresh file made next to take over from;
+    // taken once.
+    bool hasCopyToTakeOver() const { return !m_copyToTakeOver.isEmpty(); }
+    QString takeCopyToTakeOver() { return std::exchange(m_copyToTakeOver, QString()); }
+    SetAsideCopy openSetAsideCopy(const QString& aside);
+    // Right after begin() and the take-over's inserts: what was taken over is committed on its own,
+    // so that a change that fails keeps it, and the change's transaction begins again; SQLITE_OK,
+    // or why the change cannot go in. `anyTaken`: the notice says the values were taken over.
+    int commitTakenOver(const QString& aside, bool anyTaken);
     // One read transaction across several statements, when none is open.
     bool beginRead();
     void endRead();
@@ -152,7 +195,8 @@ public:
     bool takeMovedToMemory() { return std::exchange(m_movedToMemory, false); }
     void rollback();
 
-    Query query(Stmt which);
+    // `noteDamage`: a step that finds the file damaged has the next change check it whole.
+    Query query(Stmt which, bool noteDamage = true);
     int changes() const { return m_db ? sqlite3_changes(m_db) : 0; }
     int64_t lastId() const { return m_db ? sqlite3_last_insert_rowid(m_db) : 0; }
 
@@ -165,17 +209,6 @@ public:
     static QString takeKeptUnreadFile();
     static QString takeUnkeptFolder(int* reason, bool* noInode = nullptr, bool* readValues = nullptr);
     static void setAsideStepHook(void (*hook)(const QString& to));
-
-    // What a fresh file made in the place of a damaged one takes over from it, in every store of the
-    // process: the values of one key, found by its path below its hive (the row of the hive), all of
-    // them or the one named. Names and paths are folded.
-    struct CarriedValues {
-        int64_t hive = 0;
-        QStringList path;
-        QString name;
-        bool operator==(const CarriedValues&) const = default;
-    };
-    static void carryOver(const CarriedValues& values);
 
 private:
     enum class State { Closed, Empty, Ready };
@@ -194,37 +227,34 @@ private:
     };
     static EntryId entryId(const QString& path);
 
-    // Opening.
+    // Open, check and lock (SettingsFile.cpp).
     bool open(bool create);
-    int connect(Mode mode);
-    static void removeIfEmpty(const QString& path);
-    // The check.
+    int connectAndCheck(Mode mode);
+    static void removeEmptyMadeFile(const QString& path);
     int validate(Mode mode);
     int checkContent(Content* content);
     int holdsRealTables(bool* real);
     int checkPages();
     int setJournal();
-    // Setting a failed file aside.
+    // Set aside, and the copy read for a take-over (SettingsAside.cpp).
     bool setAside(const EntryId& checked, CheckLock& lock);
     void moveLogs(const QString& aside);
     void finishSetAside(CheckLock& lock);
     bool isSetAsideName(const QString& aside) const;
     bool setForeignLogAside(const EntryId& checked);
-    int carryFrom(const QString& aside);
-    // After a read's open set the file aside: the fresh file, made now, takes over from the copy;
-    // whether it is ready to read.
-    bool replaceSetAside();
     void noteTakenOver(const QString& aside);
-    // No file kept: the run goes on in memory.
+    // Run in memory: no file kept (SettingsInMemory.cpp).
     bool openOrInMemory(bool create);
-    bool keepInMemory();
-    bool keepReadInMemory(int rc);
+    bool runInMemoryOnDefaults();
+    bool runInMemoryFromFile(int rc);
     int reasonNotKept(const QString& folder) const;
-    bool startInMemory();
-    int tablesNotWritten(int rc);
-    void removeUnwritten();
-    // Another copy set the file aside since it was opened.
-    bool movedAway();
+    bool openEmptyInMemory();
+    int dropUnwrittenFileAndRunInMemory(int rc);
+    void removeHalfMadeFile();
+    // Begin's (SettingsFile.cpp). Another copy set the file aside since it was opened: the
+    // transaction is rolled back and the connection closed, for the change to go into the file
+    // that took its place.
+    bool closeIfSetAsideMeanwhile();
     // Statements run outside a prepared Query.
     int exec(const char* sql);
     bool hasTables();
@@ -261,7 +291,8 @@ private:
     EntryId m_opened;
     // The copy this connection has just set aside, until the fresh file made next has taken its
     // values over.
-    QString m_carryFrom;
+    QString m_copyToTakeOver;
+    std::function<bool()> m_replaceSetAside;
     std::array<sqlite3_stmt*, size_t(Stmt::Count)> m_statements {};
 };
 

@@ -43,15 +43,14 @@ bool parsePath(const QString& path, SettingPath* out)
     return true;
 }
 
-// The settings are what a fresh database, made in the place of one found damaged, takes over.
-[[maybe_unused]] const bool g_carried = [] {
+} // namespace
+
+void RegEdit::KeepSettingsThroughSetAside()
+{
     SettingPath p;
     if (parsePath(RegEdit::SettingsKey, &p))
         RegistryStore::carryThroughSetAside(p.root, p.key);
-    return true;
-}();
-
-} // namespace
+}
 
 void RegEdit::TellIfSettingsCannotBeKept()
 {

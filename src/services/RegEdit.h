@@ -8,6 +8,10 @@ namespace RegEdit {
 
 inline const QString SettingsKey = QStringLiteral("HKCU\\Software\\Vornek Soft\\Talvira\\");
 
+// Names the settings key as what a fresh settings file, made in the place of a damaged one, takes
+// over from it. Called once at start, before the first read.
+void KeepSettingsThroughSetAside();
+
 void WriteSetting(const QString& path, const QString& value);
 QString ReadSetting(const QString& path);
 // Deletes the value, or the whole key when the path ends in "\".

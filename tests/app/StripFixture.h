@@ -16,6 +16,7 @@
 #include "platform/Twips.h"
 #include "services/MyMessage.h"
 #include "services/RegEdit.h"
+#include "app/RegistryRun.h"
 
 class StripTest : public ::testing::Test {
 protected:
@@ -32,6 +33,8 @@ protected:
 
     void SetUp() override
     {
+        RegEdit::KeepSettingsThroughSetAside();
+        RegistryRun::MirrorRunEntryAsAutostart();
         RegEdit::DeleteSetting(RegEdit::SettingsKey);
         platform::setProgramFolder(folder.path());
         platform::Clock::setFixed(QDateTime(QDate(2026, 12, 13), QTime(10, 0)));

@@ -73,7 +73,12 @@ private:
 
 class RegEditTest : public ::testing::Test {
 protected:
-    void SetUp() override { freshStore(); }
+    void SetUp() override
+    {
+        RegEdit::KeepSettingsThroughSetAside();
+        RegistryRun::MirrorRunEntryAsAutostart();
+        freshStore();
+    }
 };
 
 TEST_F(RegEditTest, MissingKeyReadsEmpty)

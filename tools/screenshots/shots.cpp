@@ -25,6 +25,7 @@
 #include "platform/MsgBox.h"
 #include "services/MyMessage.h"
 #include "services/RegEdit.h"
+#include "app/RegistryRun.h"
 #include "services/frmMSGBOX.h"
 
 #include <cstdio>
@@ -109,6 +110,8 @@ void saveStack(const QList<QWidget*>& windows, const QString& path)
 int main(int argc, char** argv)
 {
     HeadlessRun headless;
+    RegEdit::KeepSettingsThroughSetAside();
+    RegistryRun::MirrorRunEntryAsAutostart();
     QApplication app(argc, argv);
     QApplication::setLayoutDirection(Qt::RightToLeft);
     platform::installFontSubstitutes();
