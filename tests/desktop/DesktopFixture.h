@@ -277,13 +277,18 @@ private:
 // A case of a table run under a window manager on a desktop scaled as QT_SCALE_FACTOR scales it.
 struct ScaledDesktop {
     const char* manager;
-    int quarters; // the desktop's scale, in quarters
+    int quarters;            // the desktop's scale, in quarters
+    bool stripOnTop = false; // the strip kept on top ("دائما في الأعلى" ticked), for the tables that ask
 };
-inline void PrintTo(const ScaledDesktop& c, std::ostream* os) { *os << c.manager << " at " << c.quarters * 25 << "%"; }
-// The case's name in the test's name, such as "xfwm4_scale125".
+inline void PrintTo(const ScaledDesktop& c, std::ostream* os)
+{
+    *os << c.manager << " at " << c.quarters * 25 << "%" << (c.stripOnTop ? ", the strip kept on top" : "");
+}
+// The case's name in the test's name, such as "xfwm4_scale125" (or "xfwm4_scale200_stripOnTop").
 inline std::string scaledDesktopName(const ::testing::TestParamInfo<ScaledDesktop>& info)
 {
-    return std::string(info.param.manager) + "_scale" + std::to_string(info.param.quarters * 25);
+    return std::string(info.param.manager) + "_scale" + std::to_string(info.param.quarters * 25)
+        + (info.param.stripOnTop ? "_stripOnTop" : "");
 }
 
 class ScaledDesktopTest : public DesktopTest, public ::testing::WithParamInterface<ScaledDesktop> {

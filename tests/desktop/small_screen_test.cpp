@@ -6,6 +6,7 @@
 #include "ViewerPlaces.h"
 
 #include <QApplication>
+#include <QRegion>
 #include <QStyle>
 
 #include "books/frmMafatih.h"
@@ -14,6 +15,7 @@
 namespace {
 
 using testsupport::XDesktop;
+using testsupport::XPaint;
 using testsupport::XWindow;
 
 class SmallScaledScreen : public ScaledDesktopTest {
@@ -170,32 +172,23 @@ TEST_P(BookListToldAnOldSize, ItsListsFillItsWindow)
 }
 
 // Each window the strip opens, fitted to the screen with its title bar at the top where the strip
-// stands, is stacked over the strip where the two meet as the screen shows them, under each window
-// manager of the table, while the strip is not kept on top.
+// stands, is stacked over the strip where the two meet, under each window manager of the table and
+// on a bare server; kept on top ("دائما في الأعلى" ticked), the strip stays over each of them. Both
+// as the screen shows it: where the two meet, the screen holds the pixels of the one over (read from
+// its own contents, kept apart from the screen), and the server stacks the other under it.
 class StripAndItsWindows : public SmallScaledScreen {
 protected:
-    // How much of `area` shows the same pixels on the screen now as in `before`.
-    static double sameShare(const QImage& before, const QImage& now, const QRect& area)
-    {
-        const QRect part = area & before.rect() & now.rect();
-        if (part.isEmpty())
-            return 0;
-        qint64 same = 0;
-        for (int y = part.top(); y <= part.bottom(); ++y) {
-            for (int x = part.left(); x <= part.right(); ++x)
-                same += (before.pixel(x, y) & 0xffffff) == (now.pixel(x, y) & 0xffffff);
-        }
-        return double(same) / (qint64(part.width()) * part.height());
-    }
+    bool stripOnTop() const { return GetParam().stripOnTop; }
 
-    // The windows that came since `before`, once each is mapped (and framed, under a window manager).
+    // The windows that came since `before`, once each shows: mapped, in its frame if it has one. A
+    // frameless window of its own skin gets no frame extents from some managers (metacity).
     QList<XWindow> opened(const QSet<unsigned long>& before, int count)
     {
         QList<XWindow> found;
         desk.waitWhileRunning([&] {
             found.clear();
             for (const XWindow& w : desk.windows()) {
-                if (!before.contains(w.id) && w.viewable && (w.framed || !desk.hasWindowManager()))
+                if (!before.contains(w.id) && w.viewable)
                     found.append(w);
             }
             return found.size() >= count;
@@ -203,24 +196,27 @@ protected:
         return found;
     }
 
-    // Opens every window of the strip in turn and sees, on the screen, what stands where each meets
-    // the folded strip: the window (`stripOver` false) or the strip.
-    void openEachAndLookWhereItMeetsTheStrip(bool stripOver)
+    // Whether the window `over` stands over `under` across `meet`: `under` has a window of the program
+    // over all of it there, and `over` has a part that none covers (another window it opened may stand
+    // over the rest), where the screen shows what `over` itself holds, painted (not all black).
+    bool standsOver(const XWindow& over, const XWindow& under, const QRect& meet, std::string& seen)
+    {
+        const XPaint top = desk.paint(over.id, meet);
+        const XPaint bottom = desk.paint(under.id, meet);
+        seen = "the upper one: " + std::to_string(top.pixels) + " pixels, " + std::to_string(top.covered) + " covered, "
+            + std::to_string(top.differing) + " differing, " + std::to_string(top.black) + " black; the lower one: "
+            + std::to_string(bottom.pixels) + " pixels, " + std::to_string(bottom.covered) + " covered";
+        return top.covered < top.pixels && top.differing == 0 && top.black < top.pixels - top.covered && bottom.pixels > 0
+            && bottom.covered == bottom.pixels;
+    }
+
+    // Opens every window of the strip in turn and sees where each meets the folded strip which of the
+    // two stands over the other.
+    void openEachAndLookWhereItMeetsTheStrip()
     {
         const int folded = platform::px(250) * quarters() / 4;
         ASSERT_TRUE(desk.waitWhileRunning([&] { return std::abs(strip().client.height() - folded) <= 1; }));
-        // The folded strip alone on the screen: what it shows where a window may come over it.
         const XWindow alone = strip();
-        // Painted: no black left where it stands, and the same in two readings in a row.
-        QImage stripAlone = desk.picture();
-        ASSERT_TRUE(desk.waitWhileRunning([&] {
-            const QImage again = desk.picture();
-            QImage black(again.size(), QImage::Format_RGB32);
-            black.fill(Qt::black);
-            const bool painted = sameShare(stripAlone, again, alone.client) == 1 && sameShare(black, again, alone.client) == 0;
-            stripAlone = again;
-            return painted;
-        })) << "the folded strip is not painted";
         int met = 0;
         for (const stripplaces::Launcher& l : stripplaces::Launchers) {
             SCOPED_TRACE(l.name);
@@ -228,29 +224,43 @@ protected:
             const QSet<unsigned long> before = ids();
             clickScaled(l.place);
             const QList<XWindow> windows = opened(before, l.windows);
-            ASSERT_EQ(windows.size(), l.windows) << "the windows that opened";
+            ASSERT_EQ(windows.size(), l.windows) << "the windows that opened; the program's windows now:" << [&] {
+                std::string all;
+                for (const XWindow& w : desk.windows())
+                    all += "\n" + w.title.toStdString() + " " + ::testing::PrintToString(w.client) + " viewable "
+                        + std::to_string(w.viewable) + " framed " + std::to_string(w.framed) + " " + w.states.join(u' ').toStdString();
+                return all;
+            }();
             // Launching folds the strip back to where it stood alone.
             ASSERT_TRUE(desk.waitWhileRunning([&] { return strip().client == alone.client; }))
                 << ::testing::PrintToString(strip().client) << " against " << ::testing::PrintToString(alone.client);
             for (XWindow w : windows) {
                 SCOPED_TRACE(w.title.trimmed().toStdString());
+                // A window wholly under another one opened with it (the book's list over the viewer)
+                // meets the strip only through that one, which is looked at in its turn.
+                QRegion others;
+                for (const XWindow& o : windows) {
+                    const XWindow other = desk.window(o.id);
+                    if (other.id != w.id && other.stackIndex > desk.window(w.id).stackIndex)
+                        others += other.frame.isEmpty() ? other.client : other.frame;
+                }
+                if ((QRegion(desk.window(w.id).client & alone.client) - others).isEmpty())
+                    continue;
                 QRect meet;
-                double same = 0;
-                // The window stands where it is fitted, and the screen shows the stacking the window
-                // manager settles on: the strip's own pixels where it stays over, others where the
-                // window's frame is.
+                std::string seen;
+                // The window stands where it is fitted, and the stacking the window manager settles on
+                // shows on the screen.
                 const bool settled = standsAs(w, [&](const XWindow& now) {
-                    meet = (desk.hasWindowManager() ? now.frame : now.client) & alone.client;
+                    meet = now.client & alone.client;
                     if (meet.isEmpty())
                         return false;
-                    same = sameShare(stripAlone, desk.picture(), meet);
-                    return stripOver ? same > 0.95 : same < 0.5;
+                    return stripOnTop() ? standsOver(strip(), now, meet, seen) : standsOver(now, strip(), meet, seen);
                 });
                 if (meet.isEmpty())
                     continue;
                 ++met;
-                EXPECT_TRUE(settled) << (stripOver ? "the strip does not show over " : "the strip shows over ")
-                                     << ::testing::PrintToString(meet) << ": " << same << " of it as the strip alone";
+                EXPECT_TRUE(settled) << (stripOnTop() ? "the strip does not stand over " : "the window does not stand over the strip at ")
+                                     << ::testing::PrintToString(meet) << ": " << seen;
             }
             closeAll(windows);
         }
@@ -266,7 +276,15 @@ TEST_P(WindowsTheStripOpens, StandOverTheStripUnlessItIsKeptOnTop)
     scaleTheProgram();
     START_DESKTOP(QSize(1024, 600), {}, manager());
     ASSERT_TRUE(startProgram()) << desk.report();
-    openEachAndLookWhereItMeetsTheStrip(false);
+    if (stripOnTop()) {
+        // Ticked in the unfolded strip, as the user keeps it on top.
+        ASSERT_TRUE(unfold());
+        clickAt(strip(), scaled(stripplaces::OnTop.mark()));
+        ASSERT_TRUE(desk.waitWhileRunning([&] { return strip().hasState("_NET_WM_STATE_ABOVE"); }))
+            << "the strip is not kept on top";
+        clickScaled(stripplaces::Fold);
+    }
+    openEachAndLookWhereItMeetsTheStrip();
 }
 
 // A box too large for the screen at its scale scrolls: the reader brings its close button into view
@@ -321,7 +339,11 @@ INSTANTIATE_TEST_SUITE_P(Managers, EveryWindowFits,
                          scaledDesktopName);
 INSTANTIATE_TEST_SUITE_P(Managers, WindowsTheStripOpens,
                          ::testing::Values(ScaledDesktop { "openbox", 8 }, ScaledDesktop { "icewm", 8 },
-                                           ScaledDesktop { "fluxbox", 8 }, ScaledDesktop { "xfwm4", 8 }),
+                                           ScaledDesktop { "fluxbox", 8 }, ScaledDesktop { "metacity", 8 },
+                                           ScaledDesktop { "xfwm4", 8 }, ScaledDesktop { "none", 8 },
+                                           ScaledDesktop { "openbox", 8, true }, ScaledDesktop { "icewm", 8, true },
+                                           ScaledDesktop { "fluxbox", 8, true }, ScaledDesktop { "metacity", 8, true },
+                                           ScaledDesktop { "xfwm4", 8, true }),
                          scaledDesktopName);
 INSTANTIATE_TEST_SUITE_P(Managers, ScrolledBox,
                          ::testing::Values(ScaledDesktop { "xfwm4", 6 }, ScaledDesktop { "fluxbox", 6 },
