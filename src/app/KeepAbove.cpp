@@ -1,7 +1,10 @@
 #include "app/KeepAbove.h"
 
+#include "platform/WindowStates.h"
+
 #include <QApplication>
 #include <QEvent>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -19,29 +22,53 @@ void KeepAbove::setOn(bool on)
         if (w->isVisible())
             apply(w);
     }
+    restackWithoutManager();
 }
 
 bool KeepAbove::eventFilter(QObject* watched, QEvent* e)
 {
     // The window is created but not yet mapped: what is set now goes to the window manager with it.
-    if (e->type() == QEvent::Show && watched->isWidgetType())
-        apply(static_cast<QWidget*>(watched));
+    if (e->type() != QEvent::Show || !watched->isWidgetType())
+        return false;
+    auto* w = static_cast<QWidget*>(watched);
+    apply(w);
+    // Once the window has mapped, the strip goes back over it where no window manager keeps it there.
+    if (w != m_strip && w->isWindow() && !isBox(w) && !isTransient(w))
+        QTimer::singleShot(0, this, &KeepAbove::restackWithoutManager);
     return false;
+}
+
+bool KeepAbove::isTransient(const QWidget* w)
+{
+    switch (w->windowType()) {
+    case Qt::Popup:
+    case Qt::ToolTip:
+    case Qt::Desktop:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void KeepAbove::restackWithoutManager() const
+{
+    // Only a window manager acts on "stay above": without one, each window mapped later covers the
+    // strip. The strip then raises itself, and the boxes, which open over it, go above it again.
+    if (!m_on || !m_strip || !m_strip->isVisible() || !platform::withoutWindowManager())
+        return;
+    m_strip->raise();
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w != m_strip && w->isVisible() && isBox(w))
+            w->raise();
+    }
 }
 
 bool KeepAbove::isBox(const QWidget* w)
 {
     if (!w->isWindow())
         return false;
-    switch (w->windowType()) {
-    case Qt::Popup:
-    case Qt::ToolTip:
-    case Qt::Desktop:
-        return false;
-    default:
-        // A box shown with exec() is modal from before its Show event on.
-        return w->isModal();
-    }
+    // A box shown with exec() is modal from before its Show event on.
+    return !isTransient(w) && w->isModal();
 }
 
 void KeepAbove::apply(QWidget* w) const

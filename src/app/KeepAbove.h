@@ -26,7 +26,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // Menus, tooltips and the like: they close with their window and are nobody's to stack.
+    static bool isTransient(const QWidget* window);
     void apply(QWidget* window) const;
+    void restackWithoutManager() const;
 
     QPointer<QWidget> m_strip;
     bool m_on = false;

@@ -343,7 +343,7 @@ INSTANTIATE_TEST_SUITE_P(Managers, WindowsTheStripOpens,
                                            ScaledDesktop { "xfwm4", 8 }, ScaledDesktop { "none", 8 },
                                            ScaledDesktop { "openbox", 8, true }, ScaledDesktop { "icewm", 8, true },
                                            ScaledDesktop { "fluxbox", 8, true }, ScaledDesktop { "metacity", 8, true },
-                                           ScaledDesktop { "xfwm4", 8, true }),
+                                           ScaledDesktop { "xfwm4", 8, true }, ScaledDesktop { "none", 8, true }),
                          scaledDesktopName);
 INSTANTIATE_TEST_SUITE_P(Managers, ScrolledBox,
                          ::testing::Values(ScaledDesktop { "xfwm4", 6 }, ScaledDesktop { "fluxbox", 6 },
