@@ -13,6 +13,8 @@
 // - IoError: every write, sync, truncation and growth of the -shm fails on the device.
 // - ReadOnly: the disk went read-only: a file is opened only to read, none is made or removed, and
 //   a write to a file already open fails.
+#include "SqliteLayer.h"
+
 #include <sqlite3.h>
 
 #include <cerrno>
@@ -22,7 +24,7 @@
 
 namespace testsupport {
 
-class FailingDisk {
+class FailingDisk : public SqliteLayer<FailingDisk> {
 public:
     enum Refusal {
         // The log cannot be made: no inode is left for it.
@@ -41,39 +43,18 @@ public:
 
     explicit FailingDisk(Refusal refusal) : FailingDisk() { refusal_() = refusal; }
     // A healthy disk until giveOut().
-    FailingDisk()
+    FailingDisk() : SqliteLayer("failing-disk")
     {
         refusal_() = -1;
         failure_() = -1;
-        sqlite3_initialize();
-        real_() = sqlite3_vfs_find(nullptr);
-        vfs_() = *real_();
-        vfs_().zName = "failing-disk";
-        vfs_().szOsFile = int(sizeof(File)) + real_()->szOsFile;
-        vfs_().xOpen = open;
-        vfs_().xDelete = remove;
-        sqlite3_vfs_register(&vfs_(), 1);
     }
-    ~FailingDisk()
-    {
-        sqlite3_vfs_unregister(&vfs_());
-        sqlite3_vfs_register(real_(), 1);
-    }
-    FailingDisk(const FailingDisk&) = delete;
-    FailingDisk& operator=(const FailingDisk&) = delete;
 
     static void giveOut(Failure failure) { failure_() = failure; }
     static void recover() { failure_() = -1; }
 
 private:
-    struct File {
-        sqlite3_file base;
-        sqlite3_file* real;
-        bool log;
-        // A file of the database (the database itself, its log or journal), not a temporary one.
-        bool named;
-        const char* name;
-    };
+    friend class SqliteLayer<FailingDisk>;
+    using Layer = SqliteLayer<FailingDisk>;
 
     static int& refusal_()
     {
@@ -85,18 +66,12 @@ private:
         static int f = -1;
         return f;
     }
-    static sqlite3_vfs*& real_()
+    static bool isLog(const File* file) { return (file->flags & SQLITE_OPEN_WAL) != 0; }
+    // A file of the database (the database itself, its log or journal), not a temporary one.
+    static bool isNamed(const File* file)
     {
-        static sqlite3_vfs* v = nullptr;
-        return v;
+        return file->name && (file->flags & (SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_WAL | SQLITE_OPEN_MAIN_JOURNAL)) != 0;
     }
-    static sqlite3_vfs& vfs_()
-    {
-        static sqlite3_vfs v {};
-        return v;
-    }
-    static File* of(sqlite3_file* f) { return reinterpret_cast<File*>(f); }
-    static sqlite3_file* real(sqlite3_file* f) { return of(f)->real; }
     static bool exists(const std::string& path)
     {
         struct stat st {};
@@ -113,18 +88,12 @@ private:
         return code;
     }
 
-    static int open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags)
+    static int open(File* file, int& flags)
     {
-        auto* file = of(f);
-        file->base.pMethods = nullptr;
-        file->real = reinterpret_cast<sqlite3_file*>(file + 1);
-        file->log = (flags & SQLITE_OPEN_WAL) != 0;
-        file->named = name && (flags & (SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_WAL | SQLITE_OPEN_MAIN_JOURNAL)) != 0;
-        file->name = name;
-        if (file->log && refusal_() == NoLogFile)
+        if (isLog(file) && refusal_() == NoLogFile)
             return refuse(ENOSPC, SQLITE_CANTOPEN);
-        if (file->named) {
-            const bool isNew = !exists(name);
+        if (isNamed(file)) {
+            const bool isNew = !exists(file->name);
             if (failure_() == NoInode && isNew && (flags & SQLITE_OPEN_CREATE))
                 return refuse(ENOSPC, SQLITE_CANTOPEN);
             if (failure_() == ReadOnly) {
@@ -133,59 +102,56 @@ private:
                 flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
             }
         }
-        const int rc = real_()->xOpen(real_(), name, file->real, flags, outFlags);
-        if (rc == SQLITE_OK)
-            file->base.pMethods = &methods();
-        return rc;
+        return SQLITE_OK;
     }
 
     static int remove(sqlite3_vfs* vfs, const char* name, int syncDir)
     {
         if (failure_() == ReadOnly)
             return refuse(EROFS, SQLITE_IOERR_DELETE);
-        return real_()->xDelete(vfs == &vfs_() ? real_() : vfs, name, syncDir);
+        return Layer::remove(vfs, name, syncDir);
     }
 
     static int write(sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset)
     {
-        File* file = of(f);
-        if (file->log) {
+        const File* file = of(f);
+        if (isLog(file)) {
             if (refusal_() == NoRoomInLog)
                 return refuse(ENOSPC, SQLITE_FULL);
             if (refusal_() == LogWriteError)
                 return refuse(EIO, SQLITE_IOERR_WRITE);
         }
-        if (file->named) {
+        if (isNamed(file)) {
             if (failure_() == IoError)
                 return refuse(EIO, SQLITE_IOERR_WRITE);
             if (failure_() == ReadOnly)
                 return refuse(EROFS, SQLITE_IOERR_WRITE);
             sqlite3_int64 size = 0;
-            if (failure_() == NoRoom && (real(f)->pMethods->xFileSize(real(f), &size) != SQLITE_OK || offset + amount > size))
+            if (failure_() == NoRoom && (Layer::fileSize(f, &size) != SQLITE_OK || offset + amount > size))
                 return refuse(ENOSPC, SQLITE_FULL);
         }
-        return real(f)->pMethods->xWrite(real(f), data, amount, offset);
+        return Layer::write(f, data, amount, offset);
     }
 
     static int truncate(sqlite3_file* f, sqlite3_int64 size)
     {
-        if (of(f)->named && (failure_() == IoError || failure_() == ReadOnly))
+        if (isNamed(of(f)) && (failure_() == IoError || failure_() == ReadOnly))
             return refuse(failure_() == IoError ? EIO : EROFS, SQLITE_IOERR_TRUNCATE);
-        return real(f)->pMethods->xTruncate(real(f), size);
+        return Layer::truncate(f, size);
     }
 
     static int sync(sqlite3_file* f, int flags)
     {
-        if (of(f)->named && failure_() == IoError)
+        if (isNamed(of(f)) && failure_() == IoError)
             return refuse(EIO, SQLITE_IOERR_FSYNC);
-        return real(f)->pMethods->xSync(real(f), flags);
+        return Layer::sync(f, flags);
     }
 
     // The -shm beside the database: made at the first map, grown a region at a time.
     static int shmMap(sqlite3_file* f, int region, int size, int extend, void volatile** out)
     {
-        File* file = of(f);
-        if (file->named && failure_() >= 0) {
+        const File* file = of(f);
+        if (isNamed(file) && failure_() >= 0) {
             const std::string shm = std::string(file->name) + "-shm";
             const long long now = sizeOf(shm);
             const bool grows = extend && now < (long long)(region + 1) * size;
@@ -194,43 +160,13 @@ private:
             if (grows && failure_() == NoRoom) {
                 // An empty file takes no room: the -shm is made, and cut to its first bytes, before
                 // its growth finds none.
-                real(f)->pMethods->xShmMap(real(f), region, size, 0, out);
+                Layer::shmMap(f, region, size, 0, out);
                 *out = nullptr;
             }
             if (grows && (failure_() == NoRoom || failure_() == IoError))
                 return refuse(failure_() == NoRoom ? ENOSPC : EIO, SQLITE_IOERR_SHMSIZE);
         }
-        return real(f)->pMethods->xShmMap(real(f), region, size, extend, out);
-    }
-
-    static const sqlite3_io_methods& methods()
-    {
-        static const sqlite3_io_methods m = {
-            3,
-            [](sqlite3_file* f) {
-                const int rc = real(f)->pMethods ? real(f)->pMethods->xClose(real(f)) : SQLITE_OK;
-                f->pMethods = nullptr;
-                return rc;
-            },
-            [](sqlite3_file* f, void* out, int amount, sqlite3_int64 offset) { return real(f)->pMethods->xRead(real(f), out, amount, offset); },
-            write,
-            truncate,
-            sync,
-            [](sqlite3_file* f, sqlite3_int64* size) { return real(f)->pMethods->xFileSize(real(f), size); },
-            [](sqlite3_file* f, int lock) { return real(f)->pMethods->xLock(real(f), lock); },
-            [](sqlite3_file* f, int lock) { return real(f)->pMethods->xUnlock(real(f), lock); },
-            [](sqlite3_file* f, int* out) { return real(f)->pMethods->xCheckReservedLock(real(f), out); },
-            [](sqlite3_file* f, int op, void* arg) { return real(f)->pMethods->xFileControl(real(f), op, arg); },
-            [](sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); },
-            [](sqlite3_file* f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); },
-            shmMap,
-            [](sqlite3_file* f, int offset, int n, int flags) { return real(f)->pMethods->xShmLock(real(f), offset, n, flags); },
-            [](sqlite3_file* f) { real(f)->pMethods->xShmBarrier(real(f)); },
-            [](sqlite3_file* f, int remove) { return real(f)->pMethods->xShmUnmap(real(f), remove); },
-            [](sqlite3_file* f, sqlite3_int64 offset, int amount, void** out) { return real(f)->pMethods->xFetch(real(f), offset, amount, out); },
-            [](sqlite3_file* f, sqlite3_int64 offset, void* page) { return real(f)->pMethods->xUnfetch(real(f), offset, page); },
-        };
-        return m;
+        return Layer::shmMap(f, region, size, extend, out);
     }
 };
 

@@ -5,6 +5,8 @@
 // every write of the log (a nearly full disk), and say with a byte, once, that another copy held
 // the database's write lock when this one asked for it. It becomes the process's default layer, so
 // it is set up in a child process.
+#include "SqliteLayer.h"
+
 #include <sqlite3.h>
 
 #include <cerrno>
@@ -23,7 +25,7 @@ inline char nextByte(int fd, int ms)
     return byte;
 }
 
-class HeldDisk {
+class HeldDisk : public SqliteLayer<HeldDisk> {
 public:
     enum Step {
         Nowhere,
@@ -42,37 +44,18 @@ public:
         bool refuseLog = false;
     };
 
-    explicit HeldDisk(const Options& options)
-    {
-        state() = {options, false};
-        sqlite3_initialize();
-        real_() = sqlite3_vfs_find(nullptr);
-        vfs_() = *real_();
-        vfs_().zName = "held-disk";
-        vfs_().szOsFile = int(sizeof(File)) + real_()->szOsFile;
-        vfs_().xOpen = open;
-        sqlite3_vfs_register(&vfs_(), 1);
-    }
-    ~HeldDisk()
-    {
-        sqlite3_vfs_unregister(&vfs_());
-        sqlite3_vfs_register(real_(), 1);
-    }
-    HeldDisk(const HeldDisk&) = delete;
-    HeldDisk& operator=(const HeldDisk&) = delete;
+    explicit HeldDisk(const Options& options) : SqliteLayer("held-disk") { state() = {options, false}; }
 
     // From now on the copy stops at the step, once.
     static void arm() { state().armed = true; }
 
 private:
+    friend class SqliteLayer<HeldDisk>;
+    using Layer = SqliteLayer<HeldDisk>;
+
     struct State {
         Options options;
         bool armed = false;
-    };
-    struct File {
-        sqlite3_file base;
-        sqlite3_file* real;
-        int flags;
     };
 
     static State& state()
@@ -80,17 +63,6 @@ private:
         static State s;
         return s;
     }
-    static sqlite3_vfs*& real_()
-    {
-        static sqlite3_vfs* v = nullptr;
-        return v;
-    }
-    static sqlite3_vfs& vfs_()
-    {
-        static sqlite3_vfs v {};
-        return v;
-    }
-    static sqlite3_file* real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
 
     static void stopIfAt(Step step)
     {
@@ -103,35 +75,21 @@ private:
         (void)!::read(s.options.release, &byte, 1);
     }
 
-    static int open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags)
-    {
-        auto* file = reinterpret_cast<File*>(f);
-        file->base.pMethods = nullptr;
-        file->real = reinterpret_cast<sqlite3_file*>(file + 1);
-        file->flags = flags;
-        const int rc = real_()->xOpen(real_(), name, file->real, flags, outFlags);
-        if (rc == SQLITE_OK)
-            file->base.pMethods = &methods();
-        return rc;
-    }
-
     static int write(sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset)
     {
         stopIfAt(AtFirstWrite);
-        if (state().options.refuseLog && (reinterpret_cast<File*>(f)->flags & SQLITE_OPEN_WAL)) {
+        if (state().options.refuseLog && (of(f)->flags & SQLITE_OPEN_WAL)) {
             errno = ENOSPC;
             return SQLITE_FULL;
         }
-        return real(f)->pMethods->xWrite(real(f), data, amount, offset);
+        return Layer::write(f, data, amount, offset);
     }
 
     static int close(sqlite3_file* f)
     {
-        if (reinterpret_cast<File*>(f)->flags & SQLITE_OPEN_MAIN_DB)
+        if (of(f)->flags & SQLITE_OPEN_MAIN_DB)
             stopIfAt(AtClose);
-        const int rc = real(f)->pMethods ? real(f)->pMethods->xClose(real(f)) : SQLITE_OK;
-        f->pMethods = nullptr;
-        return rc;
+        return Layer::close(f);
     }
 
     static int shmLock(sqlite3_file* f, int offset, int n, int flags)
@@ -140,7 +98,7 @@ private:
         const bool writeLock = offset == 0 && n == 1 && flags == (SQLITE_SHM_LOCK | SQLITE_SHM_EXCLUSIVE);
         if (writeLock)
             stopIfAt(BeforeWriteLock);
-        const int rc = real(f)->pMethods->xShmLock(real(f), offset, n, flags);
+        const int rc = Layer::shmLock(f, offset, n, flags);
         State& s = state();
         if (writeLock && rc == SQLITE_BUSY && s.options.lockRefused >= 0) {
             char byte = 'r';
@@ -148,34 +106,6 @@ private:
             s.options.lockRefused = -1;
         }
         return rc;
-    }
-
-    static const sqlite3_io_methods& methods()
-    {
-        static const sqlite3_io_methods m = {
-            3,
-            close,
-            [](sqlite3_file* f, void* out, int amount, sqlite3_int64 offset) { return real(f)->pMethods->xRead(real(f), out, amount, offset); },
-            write,
-            [](sqlite3_file* f, sqlite3_int64 size) { return real(f)->pMethods->xTruncate(real(f), size); },
-            [](sqlite3_file* f, int flags) { return real(f)->pMethods->xSync(real(f), flags); },
-            [](sqlite3_file* f, sqlite3_int64* size) { return real(f)->pMethods->xFileSize(real(f), size); },
-            [](sqlite3_file* f, int lock) { return real(f)->pMethods->xLock(real(f), lock); },
-            [](sqlite3_file* f, int lock) { return real(f)->pMethods->xUnlock(real(f), lock); },
-            [](sqlite3_file* f, int* out) { return real(f)->pMethods->xCheckReservedLock(real(f), out); },
-            [](sqlite3_file* f, int op, void* arg) { return real(f)->pMethods->xFileControl(real(f), op, arg); },
-            [](sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); },
-            [](sqlite3_file* f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); },
-            [](sqlite3_file* f, int page, int size, int extend, void volatile** out) {
-                return real(f)->pMethods->xShmMap(real(f), page, size, extend, out);
-            },
-            shmLock,
-            [](sqlite3_file* f) { real(f)->pMethods->xShmBarrier(real(f)); },
-            [](sqlite3_file* f, int remove) { return real(f)->pMethods->xShmUnmap(real(f), remove); },
-            [](sqlite3_file* f, sqlite3_int64 offset, int amount, void** out) { return real(f)->pMethods->xFetch(real(f), offset, amount, out); },
-            [](sqlite3_file* f, sqlite3_int64 offset, void* page) { return real(f)->pMethods->xUnfetch(real(f), offset, page); },
-        };
-        return m;
     }
 };
 
