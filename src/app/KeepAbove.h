@@ -22,12 +22,13 @@ public:
     // Whether the window is one of the boxes that go above a strip on top: a modal window.
     static bool isBox(const QWidget* window);
 
+    // Menus, tooltips and the like: they close with their window and are nobody's to stack.
+    static bool isTransient(const QWidget* window);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    // Menus, tooltips and the like: they close with their window and are nobody's to stack.
-    static bool isTransient(const QWidget* window);
     void apply(QWidget* window) const;
     void restackWithoutManager() const;
 

@@ -15,17 +15,7 @@ namespace {
 // back to their window by themselves.
 bool takesPart(const QWidget* w)
 {
-    if (!w->isWindow())
-        return false;
-    switch (w->windowType()) {
-    case Qt::Popup:
-    case Qt::ToolTip:
-    case Qt::Desktop:
-    case Qt::SplashScreen:
-        return false;
-    default:
-        return true;
-    }
+    return w->isWindow() && !KeepAbove::isTransient(w) && w->windowType() != Qt::SplashScreen;
 }
 
 // How often the keyboard is looked for after a window closed.
