@@ -7,7 +7,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
-#include "platform/RegistryStore.h"
+#include "platform/store/RegistryStore.h"
 #include "platform/TextFile.h"
 #include "services/RegEdit.h"
 

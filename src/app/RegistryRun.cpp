@@ -1,7 +1,7 @@
 #include "app/RegistryRun.h"
 
 #include "platform/AppPaths.h"
-#include "platform/RegistryStore.h"
+#include "platform/store/RegistryStore.h"
 
 using namespace platform::reg;
 

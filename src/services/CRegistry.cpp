@@ -2,7 +2,7 @@
 
 #include "platform/AppPaths.h"
 #include "platform/EnvExpand.h"
-#include "platform/RegistryStore.h"
+#include "platform/store/RegistryStore.h"
 
 #include <QFileInfo>
 #include <QtEndian>

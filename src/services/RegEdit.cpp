@@ -4,7 +4,7 @@
 #include "platform/EnvExpand.h"
 #include "platform/MsgBox.h"
 #include "platform/QuitSignals.h"
-#include "platform/RegistryStore.h"
+#include "platform/store/RegistryStore.h"
 #include "platform/TextFile.h"
 
 #include <QtEndian>

@@ -3,7 +3,7 @@
 
 #include "platform/AppPaths.h"
 #include "platform/Autostart.h"
-#include "platform/RegistryStore.h"
+#include "platform/store/RegistryStore.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -18,7 +18,7 @@
 #include <functional>
 
 #include "TestSupport.h"
-#include "platform/RegistryStore.h"
+#include "platform/store/RegistryStore.h"
 
 using namespace platform::reg;
 

@@ -5,7 +5,7 @@
 #include "platform/Autostart.h"
 #include "platform/MsgBox.h"
 #include "platform/QuitSignals.h"
-#include "platform/RegistryStore.h"
+#include "platform/store/RegistryStore.h"
 
 #include "TestSupport.h"
 

@@ -12,7 +12,7 @@
 
 #include "app/RegistryRun.h"
 #include "measures/frmKafarat.h"
-#include "platform/RegistryStore.h"
+#include "platform/store/RegistryStore.h"
 #include "platform/TextFile.h"
 #include "occasions/CountryList.h"
 

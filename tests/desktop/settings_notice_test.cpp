@@ -2,7 +2,7 @@
 
 #include "TestSupport.h"
 #include "platform/MsgBox.h"
-#include "platform/RegistryStore.h"
+#include "platform/store/RegistryStore.h"
 
 namespace {
 

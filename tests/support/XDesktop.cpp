@@ -14,7 +14,7 @@
 #include <cstring>
 
 #include "TestSupport.h"
-#include "platform/RegistryStore.h"
+#include "platform/store/RegistryStore.h"
 #include "services/RegEdit.h"
 
 #ifdef TALVIRA_HAVE_X11

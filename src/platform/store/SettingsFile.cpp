@@ -1,4 +1,4 @@
-#include "platform/SettingsFileShared.h"
+#include "platform/store/SettingsFileShared.h"
 
 #include <QDateTime>
 #include <QDir>

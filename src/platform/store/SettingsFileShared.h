@@ -1,8 +1,8 @@
 #pragma once
 // What the units of the settings file share, and no one else includes: the file's layout and
 // statements, the check lock, and the routines of the connection more than one of them uses.
-#include "platform/SettingsFile.h"
-#include "platform/StoreWaits.h"
+#include "platform/store/SettingsFile.h"
+#include "platform/store/StoreWaits.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>

@@ -1,6 +1,6 @@
 #include "platform/Autostart.h"
 #include "platform/QuitSignals.h"
-#include "platform/RegistryStore.h"
+#include "platform/store/RegistryStore.h"
 #include "platform/TextFile.h"
 
 #include "PrivateMount.h"

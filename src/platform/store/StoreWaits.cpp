@@ -1,4 +1,4 @@
-#include "platform/StoreWaits.h"
+#include "platform/store/StoreWaits.h"
 
 #include "platform/QuitSignals.h"
 

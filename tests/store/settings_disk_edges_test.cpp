@@ -1,6 +1,6 @@
 // The settings database where the disk gives out after the file is made, and beside lock files
 // someone else planted: the run goes on, says once why, and touches nothing that is not its own.
-#include "platform/RegistryStore.h"
+#include "platform/store/RegistryStore.h"
 
 #include "FailingDisk.h"
 #include "PrivateMount.h"

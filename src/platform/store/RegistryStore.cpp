@@ -1,8 +1,8 @@
-#include "platform/RegistryStore.h"
+#include "platform/store/RegistryStore.h"
 
 #include "platform/Autostart.h"
 #include "platform/EnvExpand.h"
-#include "platform/SettingsFile.h"
+#include "platform/store/SettingsFile.h"
 
 #include <QStringList>
 #include <algorithm>

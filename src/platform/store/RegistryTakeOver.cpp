@@ -1,7 +1,7 @@
-#include "platform/RegistryStore.h"
+#include "platform/store/RegistryStore.h"
 
-#include "platform/SettingsFile.h"
-#include "platform/StoreWaits.h"
+#include "platform/store/SettingsFile.h"
+#include "platform/store/StoreWaits.h"
 
 #include <QList>
 
