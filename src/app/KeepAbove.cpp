@@ -27,12 +27,15 @@ void KeepAbove::setOn(bool on)
 
 bool KeepAbove::eventFilter(QObject* watched, QEvent* e)
 {
-    // The window is created but not yet mapped: what is set now goes to the window manager with it.
-    if (e->type() != QEvent::Show || !watched->isWidgetType())
+    if ((e->type() != QEvent::Show && e->type() != QEvent::ZOrderChange) || !watched->isWidgetType())
         return false;
     auto* w = static_cast<QWidget*>(watched);
-    apply(w);
-    // Once the window has mapped, the strip goes back over it where no window manager keeps it there.
+    // The window is created but not yet mapped: what is set now goes to the window manager with it.
+    if (e->type() == QEvent::Show)
+        apply(w);
+    // Once the window has mapped, or has been raised (a window opened again, brought back by another
+    // window, raised on a click: none of these shows it anew), the strip goes back over it where no
+    // window manager keeps it there.
     if (w != m_strip && w->isWindow() && !isBox(w) && !isTransient(w))
         QTimer::singleShot(0, this, &KeepAbove::restackWithoutManager);
     return false;

@@ -1,6 +1,7 @@
 #include "app/KeyboardBack.h"
 
 #include "app/KeepAbove.h"
+#include "platform/WindowInUse.h"
 #include "platform/WindowStates.h"
 
 #include <QApplication>
@@ -8,12 +9,13 @@
 #include <QGuiApplication>
 #include <QSet>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 
 // The windows that hand the keyboard on as they close: not menus, tips and the like, which give it
 // back to their window by themselves.
-bool takesPart(const QWidget* w)
+bool handsKeyboardOn(const QWidget* w)
 {
     return w->isWindow() && !KeepAbove::isTransient(w) && w->windowType() != Qt::SplashScreen;
 }
@@ -26,6 +28,9 @@ constexpr int kManagerTurnMs = 600;
 // A manager that rests the keyboard in a window of its own on the way to a program's window does it
 // within one turn of its work: seen there twice in a row, it stays there.
 constexpr int kRestsWithManagerMs = 2 * kLookEveryMs;
+// A manager that takes the keyboard back from the window it belongs in after every correction is not
+// followed further than this.
+constexpr int kCorrectAtMostMs = 4 * kManagerTurnMs;
 
 } // namespace
 
@@ -34,22 +39,32 @@ KeyboardBack::KeyboardBack(QWidget* strip)
     , m_strip(strip)
 {
     m_watch.setInterval(kLookEveryMs);
-    connect(&m_watch, &QTimer::timeout, this, &KeyboardBack::watchAfterWindow);
+    connect(&m_watch, &QTimer::timeout, this, &KeyboardBack::watchAfterClose);
     qApp->installEventFilter(this);
     platform::watchKeyboard();
+    platform::followWindowInUse();
 }
 
 bool KeyboardBack::eventFilter(QObject* watched, QEvent* e)
 {
-    // Only the program's own showing and hiding: a window the manager minimises or brings back keeps
-    // its place in the chain and hands nothing on.
-    if ((e->type() != QEvent::Show && e->type() != QEvent::Hide) || e->spontaneous() || !watched->isWidgetType())
+    if (!watched->isWidgetType())
         return false;
     auto* w = static_cast<QWidget*>(watched);
-    if (w == m_strip || !takesPart(w))
+    const QEvent::Type type = e->type();
+    // A click is the user's own choice of a window, which the program leaves alone (a key goes
+    // wherever the keyboard is).
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
+        stopWatching();
         return false;
-    if (e->type() == QEvent::Show) {
-        QWidget* from = w->parentWidget() ? w->parentWidget()->window() : QApplication::activeWindow();
+    }
+    // Only the program's own showing and hiding: a window the manager minimises or brings back keeps
+    // its place in the chain and hands nothing on.
+    if ((type != QEvent::Show && type != QEvent::Hide) || e->spontaneous())
+        return false;
+    if (w == m_strip || !handsKeyboardOn(w))
+        return false;
+    if (type == QEvent::Show) {
+        QWidget* from = w->parentWidget() ? w->parentWidget()->window() : platform::windowInUse();
         if (!m_openers.contains(w))
             connect(w, &QObject::destroyed, this, [this, w] { m_openers.remove(w); });
         m_openers.insert(w, from == w ? nullptr : from);
@@ -60,12 +75,14 @@ bool KeyboardBack::eventFilter(QObject* watched, QEvent* e)
     if (KeepAbove::isBox(w)) {
         m_boxOwed = hadKeyboard();
         m_afterBox = backTo(w);
+        m_sinceClose.start();
         // Once the box is gone: the reminders of a day come one after the other, each box opening as
         // the one before it closes, and the keyboard belongs to the next one.
         if (m_boxOwed)
             QTimer::singleShot(0, this, &KeyboardBack::giveBackAfterBox);
     } else if (hadKeyboard()) {
-        m_afterWindow = backTo(w);
+        m_afterClose = backTo(w);
+        m_closedBox = false;
         m_sinceClose.start();
         m_withManager.invalidate();
         m_watch.start();
@@ -101,23 +118,42 @@ void KeyboardBack::giveBackAfterBox()
         return;
     m_boxOwed = false;
     QWidget* to = m_afterBox && m_afterBox->isVisible() ? m_afterBox.data() : m_strip.data();
-    if (to && to->isVisible())
-        to->activateWindow();
+    if (!to || !to->isVisible())
+        return;
+    to->activateWindow();
+    // A manager may turn the request down and keep the keyboard in a window of its own choosing.
+    m_afterClose = to;
+    m_closedBox = true;
+    m_withManager.invalidate();
+    m_watch.start();
 }
 
-void KeyboardBack::watchAfterWindow()
+void KeyboardBack::watchAfterClose()
 {
+    QWindow* ours = nullptr;
+    const platform::KeyboardHolder holder = platform::keyboardHolder(&ours);
+    const bool turnOver = m_sinceClose.elapsed() >= kManagerTurnMs;
+    QWidget* to = m_afterClose && m_afterClose->isVisible() ? m_afterClose.data() : m_strip.data();
     bool handedToNobody = false;
-    switch (platform::keyboardHolder()) {
+    switch (holder) {
     case platform::KeyboardHolder::Unknown:
-    case platform::KeyboardHolder::Program:
-        // The manager chose a window of the program's, or there is nobody to ask.
+        // There is nobody to ask.
         stopWatching();
         return;
+    case platform::KeyboardHolder::Program:
+        // After an ordinary window, any window of the program's the manager chose; after a box, only
+        // the window the box came from, and that one until the manager has had its turn.
+        if (!m_closedBox || (to && ours == to->windowHandle())) {
+            if (!m_closedBox || turnOver)
+                stopWatching();
+            return;
+        }
+        handedToNobody = true;
+        break;
     case platform::KeyboardHolder::OtherProgram:
         // On its way a manager may hold the keyboard in the frame of the window that closes.
         m_withManager.invalidate();
-        if (m_sinceClose.elapsed() >= kManagerTurnMs)
+        if (turnOver)
             stopWatching();
         return;
     case platform::KeyboardHolder::Manager:
@@ -127,13 +163,14 @@ void KeyboardBack::watchAfterWindow()
         break;
     case platform::KeyboardHolder::Nobody:
         m_withManager.invalidate();
-        handedToNobody = platform::withoutWindowManager() || m_sinceClose.elapsed() >= kManagerTurnMs;
+        handedToNobody = platform::withoutWindowManager() || turnOver;
         break;
     }
     if (!handedToNobody)
         return;
-    QWidget* to = m_afterWindow && m_afterWindow->isVisible() ? m_afterWindow.data() : m_strip.data();
-    stopWatching();
+    // After a box the program goes on looking, as the manager may still be on its way.
+    if (!m_closedBox || m_sinceClose.elapsed() >= kCorrectAtMostMs)
+        stopWatching();
     if (to && to->isVisible())
         platform::giveKeyboardTo(to);
 }
@@ -141,5 +178,5 @@ void KeyboardBack::watchAfterWindow()
 void KeyboardBack::stopWatching()
 {
     m_watch.stop();
-    m_afterWindow.clear();
+    m_afterClose.clear();
 }

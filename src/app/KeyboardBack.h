@@ -1,18 +1,26 @@
 #pragma once
 // Where the keyboard goes when a window of the program closes while it has the keyboard. Window
 // managers hand it to some window of their choosing: some (openbox) never choose a utility window such
-// as the strip, some give it to a window of their own, and without a manager it falls to the desktop.
-// The user would have to click before typing again. So:
-// - a box (a modal window) that closes: to the window that opened it, while that one is shown (the
-//   window the box came from as the user met it, whatever the manager chose); a box with no owner
-//   (the day's reminders, the notices at start-up) or one the strip opened: to the strip;
+// as the strip, some (xfwm4) choose another window of the program and keep it there when the program
+// asks for the strip, some give it to a window of their own, and without a manager it falls to the
+// desktop. The user would have to click before typing again. So:
+// - a box (a modal window) that closes: to the window that opened it, while that one is shown. The
+//   program asks the manager to activate that window, then looks where the keyboard is for a turn of
+//   the manager's work (longer while the manager keeps taking it away again), and puts it into that
+//   window itself each time it finds it in another window of the program, or handed to no window as
+//   below;
 // - an ordinary window that closes: where the manager hands it, unless the manager hands it to no
-//   window (a window of its own, the desktop, none); then to the window the user came from, which is
+//   window (a window of its own, the desktop, none); then to the window that opened it, which is
 //   the strip for the windows the strip opened;
 // - either, closing while the user works in another program: the keyboard stays there. A window the
-//   manager hands it to in another program keeps it too.
-// "The window that opened it" is its parent, or else the window that had the keyboard as it showed;
-// when that one is gone, the one that opened it in turn, and at the end the strip.
+//   manager hands it to in another program keeps it too, and so does the window the user clicks into
+//   while the program looks.
+// "The window that opened it" is its parent, or else the window whose control the user used to open
+// it: the one the user last pressed a key or a mouse button in before it showed (platform::windowInUse;
+// the program's system boxes take it as their parent). Never the window that had the keyboard as it
+// showed: a click into the strip has not yet moved the keyboard there when the click opens a box.
+// Before the user has pressed anything (the reminders at start-up) it is the strip. When the window
+// that opened it is gone, the one that opened that one, and at the end the strip.
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -36,8 +44,8 @@ private:
     // The window the keyboard goes back to after `closed`: the first of its openers still shown.
     QWidget* backTo(const QWidget* closed) const;
     void giveBackAfterBox();
-    // Looks where the manager put the keyboard after an ordinary window closed, until it settles.
-    void watchAfterWindow();
+    // Looks where the manager put the keyboard after a window closed, until it settles.
+    void watchAfterClose();
     void stopWatching();
 
     QPointer<QWidget> m_strip;
@@ -46,8 +54,11 @@ private:
     // The last box to close had the keyboard as it closed; it goes back to this window.
     QPointer<QWidget> m_afterBox;
     bool m_boxOwed = false;
-    // An ordinary window closed with the keyboard; the manager's choice is watched for a while.
-    QPointer<QWidget> m_afterWindow;
+    // A window closed with the keyboard; the manager's choice is watched for a while, and corrected
+    // towards this window.
+    QPointer<QWidget> m_afterClose;
+    // The window that closed was a box: the keyboard belongs in m_afterClose, not merely in a window.
+    bool m_closedBox = false;
     QTimer m_watch;
     QElapsedTimer m_sinceClose;
     QElapsedTimer m_withManager;

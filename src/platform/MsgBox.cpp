@@ -1,5 +1,7 @@
 #include "platform/MsgBox.h"
 
+#include "platform/WindowInUse.h"
+
 #include <QApplication>
 #include <QGridLayout>
 #include <QMessageBox>
@@ -95,7 +97,9 @@ int MsgBox(const QString& text, int style, const QString& title)
     if (handler())
         return handler()(call);
 
-    QMessageBox box(QApplication::activeWindow());
+    // The box belongs to the window the user opened it from, where the keyboard goes back as it closes.
+    QWidget* owner = windowInUse();
+    QMessageBox box(owner && owner->isVisible() ? owner : nullptr);
     box.setWindowTitle(call.title);
     box.setLayoutDirection(Qt::RightToLeft);
     // The box's text is selectable, and a selectable label does not honour the isolate around a path:

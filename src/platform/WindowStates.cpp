@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <QDeadlineTimer>
 #include <QEvent>
+#include <QHash>
 #include <QPointer>
 #include <QScreen>
 #include <QThread>
@@ -504,8 +505,10 @@ bool holdsClient(Display* d, Window w, int depth)
 #endif
 } // namespace
 
-KeyboardHolder keyboardHolder()
+KeyboardHolder keyboardHolder(QWindow** programWindow)
 {
+    if (programWindow)
+        *programWindow = nullptr;
 #ifdef TALVIRA_HAVE_X11
     Display* d = x11Display();
     if (!d)
@@ -516,16 +519,22 @@ KeyboardHolder keyboardHolder()
     const Window root = DefaultRootWindow(d);
     if (focus == None || focus == PointerRoot || focus == root)
         return KeyboardHolder::Nobody;
-    QList<Window> own;
+    QHash<Window, QWindow*> own;
     for (QWindow* w : QGuiApplication::allWindows()) {
         if (w->handle())
-            own.append(Window(w->winId()));
+            own.insert(Window(w->winId()), w);
     }
     // Up to the window that stands on the root: the program's own on the way, or the top one.
     Window topLevel = focus;
     for (Window w = focus; w != None && w != root;) {
-        if (own.contains(w))
+        if (QWindow* ours = own.value(w)) {
+            if (programWindow) {
+                while (ours->parent())
+                    ours = ours->parent();
+                *programWindow = ours;
+            }
             return KeyboardHolder::Program;
+        }
         topLevel = w;
         Window rootBack = None;
         Window up = None;

@@ -74,7 +74,8 @@ enum class KeyboardHolder {
     Manager,      // the window manager keeps it in a window of its own, for its key bindings
     Nobody,       // no window: the desktop's root, or none at all
 };
-KeyboardHolder keyboardHolder();
+// When the program holds it, `programWindow` (if given) gets the program's top-level window that does.
+KeyboardHolder keyboardHolder(QWindow** programWindow = nullptr);
 
 // Puts the keyboard into the window, as a program may when the manager handed it to no window: a
 // request to activate the window through the manager is one that some (openbox) turn down when no

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QRegion>
 #include <QStyle>
+#include <optional>
 
 #include "books/frmMafatih.h"
 #include "services/frmMSGBOX.h"
@@ -210,8 +211,67 @@ protected:
             && bottom.covered == bottom.pixels;
     }
 
+    // Where each of `windows` meets the folded strip `alone`, which of the two stands over the other;
+    // how many met it.
+    int lookWhereEachMeetsTheStrip(const QList<XWindow>& windows, const XWindow& alone)
+    {
+        int met = 0;
+        for (XWindow w : windows) {
+            SCOPED_TRACE(w.title.trimmed().toStdString());
+            // A window wholly under another one opened with it (the book's list over the viewer)
+            // meets the strip only through that one, which is looked at in its turn.
+            QRegion others;
+            for (const XWindow& o : windows) {
+                const XWindow other = desk.window(o.id);
+                if (other.id != w.id && other.stackIndex > desk.window(w.id).stackIndex)
+                    others += other.frame.isEmpty() ? other.client : other.frame;
+            }
+            if ((QRegion(desk.window(w.id).client & alone.client) - others).isEmpty())
+                continue;
+            QRect meet;
+            std::string seen;
+            // The window stands where it is fitted, and the stacking the window manager settles on
+            // shows on the screen.
+            const bool settled = standsAs(w, [&](const XWindow& now) {
+                meet = now.client & alone.client;
+                if (meet.isEmpty())
+                    return false;
+                return stripOnTop() ? standsOver(strip(), now, meet, seen) : standsOver(now, strip(), meet, seen);
+            });
+            if (meet.isEmpty())
+                continue;
+            ++met;
+            EXPECT_TRUE(settled) << (stripOnTop() ? "the strip does not stand over " : "the window does not stand over the strip at ")
+                                 << ::testing::PrintToString(meet) << ": " << seen;
+        }
+        return met;
+    }
+
+    // A point of the full-screen viewer `w` that no other of `windows`, not the strip and none of its
+    // buttons covers: the middle of the largest such piece; none when there is none.
+    std::optional<QPoint> freePointOfViewer(const XWindow& w, const QList<XWindow>& windows)
+    {
+        QRegion free(w.client);
+        free -= strip().frame.isEmpty() ? strip().client : strip().frame;
+        for (const XWindow& o : windows) {
+            const XWindow other = desk.window(o.id);
+            if (other.id != w.id && other.stackIndex > w.stackIndex)
+                free -= other.frame.isEmpty() ? other.client : other.frame;
+        }
+        for (viewerplaces::Button b : { viewerplaces::FirstBook, viewerplaces::Sahifa, viewerplaces::Copy })
+            free -= viewerplaces::button(w.client, quarters() / 4.0, b).adjusted(-4, -4, 4, 4);
+        const auto largest = std::max_element(free.begin(), free.end(), [](const QRect& a, const QRect& b) {
+            return qint64(a.width()) * a.height() < qint64(b.width()) * b.height();
+        });
+        if (largest == free.end() || largest->width() < 3 || largest->height() < 3)
+            return std::nullopt;
+        return largest->center() - w.client.topLeft();
+    }
+
     // Opens every window of the strip in turn and sees where each meets the folded strip which of the
-    // two stands over the other.
+    // two stands over the other. Kept on top, the strip also stays over a window opened again while it
+    // is open (the strip's button pressed a second time raises it, without showing it anew) and, on a
+    // bare server, over the full-screen viewer that raises itself on a click into it.
     void openEachAndLookWhereItMeetsTheStrip()
     {
         const int folded = platform::px(250) * quarters() / 4;
@@ -234,33 +294,35 @@ protected:
             // Launching folds the strip back to where it stood alone.
             ASSERT_TRUE(desk.waitWhileRunning([&] { return strip().client == alone.client; }))
                 << ::testing::PrintToString(strip().client) << " against " << ::testing::PrintToString(alone.client);
-            for (XWindow w : windows) {
-                SCOPED_TRACE(w.title.trimmed().toStdString());
-                // A window wholly under another one opened with it (the book's list over the viewer)
-                // meets the strip only through that one, which is looked at in its turn.
-                QRegion others;
-                for (const XWindow& o : windows) {
-                    const XWindow other = desk.window(o.id);
-                    if (other.id != w.id && other.stackIndex > desk.window(w.id).stackIndex)
-                        others += other.frame.isEmpty() ? other.client : other.frame;
+            met += lookWhereEachMeetsTheStrip(windows, alone);
+            if (stripOnTop()) {
+                // Each wait that fails takes the whole budget: the first failure ends the test.
+                if (HasFailure())
+                    return;
+                SCOPED_TRACE("opened again");
+                ASSERT_TRUE(unfold());
+                clickScaled(l.place);
+                // The launcher raises its window before it folds the strip.
+                ASSERT_TRUE(desk.waitWhileRunning([&] { return strip().client == alone.client; }))
+                    << ::testing::PrintToString(strip().client) << " against " << ::testing::PrintToString(alone.client);
+                lookWhereEachMeetsTheStrip(windows, alone);
+                if (HasFailure())
+                    return;
+                // Without a window manager only the program raises a window on a click: the viewer
+                // raises itself over the book windows.
+                for (const XWindow& w : desk.hasWindowManager() ? QList<XWindow>() : windows) {
+                    const XWindow now = desk.window(w.id);
+                    if (!now.hasState("_NET_WM_STATE_MAXIMIZED_VERT") && now.client.size() != desk.screenSize())
+                        continue;
+                    SCOPED_TRACE("a click into the viewer");
+                    const std::optional<QPoint> at = freePointOfViewer(now, windows);
+                    ASSERT_TRUE(at) << "no place of the viewer to click into";
+                    clickAt(now, *at);
+                    ASSERT_TRUE(desk.clickLanded(now.id)) << "the click did not reach the viewer";
+                    lookWhereEachMeetsTheStrip(windows, alone);
+                    if (HasFailure())
+                        return;
                 }
-                if ((QRegion(desk.window(w.id).client & alone.client) - others).isEmpty())
-                    continue;
-                QRect meet;
-                std::string seen;
-                // The window stands where it is fitted, and the stacking the window manager settles on
-                // shows on the screen.
-                const bool settled = standsAs(w, [&](const XWindow& now) {
-                    meet = now.client & alone.client;
-                    if (meet.isEmpty())
-                        return false;
-                    return stripOnTop() ? standsOver(strip(), now, meet, seen) : standsOver(now, strip(), meet, seen);
-                });
-                if (meet.isEmpty())
-                    continue;
-                ++met;
-                EXPECT_TRUE(settled) << (stripOnTop() ? "the strip does not stand over " : "the window does not stand over the strip at ")
-                                     << ::testing::PrintToString(meet) << ": " << seen;
             }
             closeAll(windows);
         }

@@ -153,6 +153,9 @@ TEST_P(KeyboardUnderWindowManager, TheKeyboardGoesBackToWhereTheUserCameFromWhen
         EXPECT_TRUE(XDesktop::waitUntil([&] { return desk.focusWindow() == w.id; })) << "the weights window has not the keyboard";
         return w;
     };
+    // The weights window's search field and its search button, in its inside (twips as it lays them out).
+    const QPoint weightsField(px(10252), px(307));
+    const QPoint weightsSearch(px(8572), px(307));
     enum class Close { Escape, Enter, Frame, FrameWhileElsewhere };
     struct Case {
         const char* what;
@@ -194,6 +197,28 @@ TEST_P(KeyboardUnderWindowManager, TheKeyboardGoesBackToWhereTheUserCameFromWhen
         { "Enter in the weights window's search field",
           [&] { return comes([&] { desk.key(QStringLiteral("Return")); }, platform::ProgramTitle); }, false, Close::Escape,
           theWeights },
+        // The box's opener is the window whose control the user used, not the one that had the keyboard
+        // as the click came: the strip's box goes back to the strip from the weights window, and the
+        // weights window's box to it from the strip.
+        { "a box from the strip's button clicked while a window of the program has the keyboard",
+          [&] {
+              unfolded();
+              clickAt(desk.window(weights.id), weightsField);
+              EXPECT_TRUE(desk.clickLanded(weights.id)
+                          && XDesktop::waitUntil([&] { return desk.focusWindow() == weights.id; }))
+                  << "the weights window has not the keyboard back";
+              return comes([&] { clickToday(); }, daysBox);
+          },
+          false, Close::Escape, theStrip },
+        { "a window's box right after the user came from the strip",
+          [&] {
+              // A click into the strip's own background, left of the row of launchers.
+              clickStripTw(1720, 1560);
+              EXPECT_TRUE(waitClickLandedInStrip()) << "the strip has not the keyboard";
+              // The word it lacks is still in the search field.
+              return comes([&] { clickAt(desk.window(weights.id), weightsSearch); }, platform::ProgramTitle);
+          },
+          false, Close::Escape, theWeights },
         // Last: a manager may hand the keyboard of a closed window to another program's from now on.
         { "the strip's box, closed from another program",
           [&] {
