@@ -662,3 +662,40 @@ TEST_F(StripTest, ClosingAnotherWindowLeavesTheProgramRunning)
     EXPECT_EQ(QCoreApplication::exec(), 7);
     EXPECT_EQ(ended, 0);
 }
+
+// The disk fills in the middle of a run: the side picked next is kept for the run, and the strip's
+// clock tells the refusal at its next tick, once; the click itself shows nothing.
+TEST_F(StripTest, ARefusalMetInTheMiddleOfARunIsToldAtTheNextTickOfTheClock)
+{
+    using platform::reg::RegistryStore;
+    using Disk = testsupport::FailingDisk;
+    const QString saved = qEnvironmentVariable("XDG_CONFIG_HOME");
+    const QString config = folder.filePath(QStringLiteral("fills-mid-run"));
+    qputenv("XDG_CONFIG_HOME", config.toUtf8());
+    writeCountryFile({ QStringLiteral("BAHRAIN-Manama") });
+    const int screenTw = platform::twips(QGuiApplication::primaryScreen()->geometry().width());
+    {
+        Disk disk;
+        RegistryStore::instance().reload();
+        ASSERT_TRUE(start());
+        ASSERT_TRUE(boxes.isEmpty());
+        strip->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(strip.get()));
+        Disk::giveOut(Disk::NoRoom);
+        QTest::mouseClick(strip->Image1, Qt::LeftButton);
+        QTest::mouseClick(strip->cmdOption, Qt::LeftButton);
+        QTest::mouseClick(strip->optRight, Qt::LeftButton);
+        EXPECT_TRUE(boxes.isEmpty()) << "the click itself told it";
+        EXPECT_EQ(strip->x(), platform::px(screenTw - (3240 + 1200)));
+        EXPECT_EQ(read("Side"), QStringLiteral("R"));
+        ASSERT_TRUE(testsupport::waitFor([&] { return !boxes.isEmpty(); })) << "the clock never told it";
+        EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("تعذر حفظ الإعدادات في المجلد:"))) << boxes[0].text.toStdString();
+        EXPECT_TRUE(boxes[0].text.contains(platform::writeFailureReason(ENOSPC))) << boxes[0].text.toStdString();
+        strip->Timer1_Timer();
+        EXPECT_EQ(boxes.size(), 1) << "told once";
+        strip.reset();
+        Disk::recover();
+    }
+    qputenv("XDG_CONFIG_HOME", saved.toUtf8());
+    RegistryStore::instance().reload();
+}

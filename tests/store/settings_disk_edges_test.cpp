@@ -425,7 +425,7 @@ TEST(SettingsOnAFailingDisk, AHalfMadeFileIsRemovedOnlyWhileItIsThisRunsAlone)
     const QString folder = base + "/talvira";
     const QString path = folder + "/registry.db";
     const QString outside = base + "/outside.db";
-    enum Between { Nothing, AnotherCopyWroteAndEnded, ReplacedByAnotherFile, ReplacedByALink, AnotherCopyWriting, ToolWriting };
+    enum Between { Nothing, AnotherCopyWroteAndEnded, ReplacedByAnotherFile, ReplacedByALink, AnotherCopyWriting, ToolWriting, ToolReading };
     const struct {
         const char* what;
         Between between;
@@ -438,6 +438,8 @@ TEST(SettingsOnAFailingDisk, AHalfMadeFileIsRemovedOnlyWhileItIsThisRunsAlone)
         {"another copy has it open and is about to make its key", AnotherCopyWriting, testsupport::HeldDisk::BeforeWriteLock},
         {"another copy is in the commit of its key", AnotherCopyWriting, testsupport::HeldDisk::AtFirstWrite},
         {"a tool is in the middle of a change to it", ToolWriting},
+        // Such a tool holds no lock on the log's index, only on the file.
+        {"a tool reads it in its exclusive locking mode", ToolReading},
     };
     // What the next start finds of the settings key: "(no key)", or its Form value or "(no Form)".
     const auto stored = [&] {
@@ -498,6 +500,7 @@ TEST(SettingsOnAFailingDisk, AHalfMadeFileIsRemovedOnlyWhileItIsThisRunsAlone)
         switch (c.between) {
         case Nothing:
         case ToolWriting:
+        case ToolReading:
             break;
         case AnotherCopyWroteAndEnded: {
             RegistryStore other(folder);
@@ -524,9 +527,13 @@ TEST(SettingsOnAFailingDisk, AHalfMadeFileIsRemovedOnlyWhileItIsThisRunsAlone)
         }
         sqlite3* tool = nullptr;
         const auto closeTool = qScopeGuard([&] { sqlite3_close(tool); });
-        if (c.between == ToolWriting) {
+        if (c.between == ToolWriting || c.between == ToolReading) {
             ASSERT_EQ(sqlite3_open(name.constData(), &tool), SQLITE_OK);
-            ASSERT_EQ(sqlite3_exec(tool, "BEGIN IMMEDIATE; CREATE TABLE note(x)", nullptr, nullptr, nullptr), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(tool, c.between == ToolWriting ? "BEGIN IMMEDIATE; CREATE TABLE note(x)"
+                                                                : "PRAGMA locking_mode=EXCLUSIVE; BEGIN; SELECT count(*) FROM sqlite_schema",
+                          nullptr, nullptr, nullptr),
+                SQLITE_OK);
+            ASSERT_EQ(::lstat(name.constData(), &put), 0);
         }
         (void)!::write(release[1], "r", 1);
         int status = -1;
@@ -564,6 +571,12 @@ TEST(SettingsOnAFailingDisk, AHalfMadeFileIsRemovedOnlyWhileItIsThisRunsAlone)
             ASSERT_EQ(sqlite3_open_v2(name.constData(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
             EXPECT_EQ(sqlite3_exec(reader, "SELECT x FROM note", nullptr, nullptr, nullptr), SQLITE_OK) << "the tool's change is gone";
             sqlite3_close(reader);
+            break;
+        }
+        case ToolReading: {
+            struct stat now {};
+            EXPECT_EQ(::lstat(name.constData(), &now), 0) << "the file the tool reads is gone";
+            EXPECT_EQ(now.st_ino, put.st_ino);
             break;
         }
         }
