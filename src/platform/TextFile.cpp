@@ -237,10 +237,13 @@ void removeStaleTemporaryFiles(const QByteArray& folder)
     }
 }
 
-QString reasonText(int code)
+QString reasonText(int code, bool noInodeLeft)
 {
     switch (code) {
     case ENOSPC:
+        if (noInodeLeft)
+            return QStringLiteral("لم يبق على القرص مكان لملف جديد: نفدت أرقام الملفات (inodes) فيه وإن بقيت فيه مساحة.");
+        return QStringLiteral("لا توجد مساحة كافية على القرص.");
     case EDQUOT:
         return QStringLiteral("لا توجد مساحة كافية على القرص.");
     case EACCES:
@@ -268,9 +271,9 @@ QString reasonText(int code)
 
 } // namespace
 
-QString writeFailureReason(int code)
+QString writeFailureReason(int code, bool noInodeLeft)
 {
-    return reasonText(code) + QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(code)) + u')';
+    return reasonText(code, noInodeLeft) + QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(code)) + u')';
 }
 
 QString saveFailedText(const QString& path, int code)

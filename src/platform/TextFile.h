@@ -31,7 +31,9 @@ QStringList splitLines(const QString& text);
 bool writeFileChecked(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
 // Why a write failed with the system's error `code`: the reason in Arabic and the system's own text.
-QString writeFailureReason(int code);
+// `noInodeLeft`: the disk had room but no inode left for a new file, which ENOSPC does not tell
+// apart from a full disk.
+QString writeFailureReason(int code, bool noInodeLeft = false);
 
 // The message for a save of `path` that failed with the system's error `code`: the file's name,
 // the reason in Arabic and the system's own text.

@@ -45,14 +45,16 @@ bool parsePath(const QString& path, SettingPath* out)
 
 } // namespace
 
-void RegEdit::KeepSettingsThroughSetAside()
+namespace RegEdit {
+
+void KeepSettingsThroughSetAside()
 {
     SettingPath p;
-    if (parsePath(RegEdit::SettingsKey, &p))
+    if (parsePath(SettingsKey, &p))
         RegistryStore::carryThroughSetAside(p.root, p.key);
 }
 
-void RegEdit::TellIfSettingsCannotBeKept()
+void TellIfSettingsCannotBeKept()
 {
     int reason = 0;
     bool noInode = false;
@@ -60,16 +62,13 @@ void RegEdit::TellIfSettingsCannotBeKept()
     const QString unkept = RegistryStore::takeUnkeptFolder(&reason, &noInode, &readValues);
     if (unkept.isEmpty())
         return;
-    const QString why = noInode ? QStringLiteral("لم يبق على القرص مكان لملف جديد: نفدت أرقام الملفات (inodes) فيه وإن بقيت فيه مساحة.")
-                                : platform::writeFailureReason(reason);
+    const QString why = platform::writeFailureReason(reason, noInode);
     const QString runsOn = readValues ? QStringLiteral("ويعمل البرنامج الآن بما أمكنت قراءته من الإعدادات، ولا يحفظ ما يتغير منها بعد إغلاقه.")
                                       : QStringLiteral("ويعمل البرنامج الآن بالإعدادات الافتراضية، ولا يحفظ ما يتغير منها بعد إغلاقه.");
     platform::MsgBox(QStringLiteral("تعذر حفظ الإعدادات في المجلد:") + QStringLiteral("\r\n") + platform::isolatedPath(unkept)
             + QStringLiteral("\r\n") + why + QStringLiteral("\r\n") + runsOn,
         platform::vbOKOnly);
 }
-
-namespace RegEdit {
 
 void WriteSetting(const QString& path, const QString& value)
 {

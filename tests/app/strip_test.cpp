@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <sqlite3.h>
 
 #include "app/RegistryRun.h"
 #include "measures/frmKafarat.h"
@@ -661,4 +662,86 @@ TEST_F(StripTest, ClosingAnotherWindowLeavesTheProgramRunning)
     QTimer::singleShot(300, [] { QCoreApplication::exit(7); });
     EXPECT_EQ(QCoreApplication::exec(), 7);
     EXPECT_EQ(ended, 0);
+}
+
+// A copy killed as it made the settings file left it without tables, and its header was damaged
+// after: every start went on, not only the first, with no box but the notice of the set-aside.
+TEST_F(StripTest, AFileWithoutTablesAndADamagedHeaderNeverStopsTheStart)
+{
+    using platform::reg::RegistryStore;
+    writeCountryFile({ QStringLiteral("BAHRAIN-Manama") });
+    const QString settings = RegistryStore::instance().folder();
+    const QString db = RegistryStore::instance().databasePath();
+    QDir(settings).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(settings));
+    {
+        sqlite3* maker = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(db).constData(), &maker), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(maker, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(maker);
+    }
+    // The header's count of free pages says three where there are none.
+    QByteArray bytes = testsupport::readBytes(db);
+    ASSERT_GT(bytes.size(), 40);
+    bytes.replace(36, 4, QByteArray("\0\0\0\3", 4));
+    testsupport::writeBytes(db, bytes);
+    RegistryStore::instance().reload();
+    (void)RegistryStore::takeSetAsideCopy();
+
+    for (int n = 0; n < 2; ++n) {
+        SCOPED_TRACE(n == 0 ? "the first start" : "the next start");
+        boxes.clear();
+        ASSERT_TRUE(start());
+        for (const auto& box : boxes)
+            EXPECT_NE(box.text, kFailure);
+        ASSERT_EQ(boxes.size(), n == 0 ? 1 : 0);
+        if (n == 0) {
+            EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("تعذرت قراءة ملف الإعدادات، فنُقل إلى:"))) << boxes[0].text.toStdString();
+        }
+        EXPECT_TRUE(strip->Timer1->Enabled());
+        EXPECT_EQ(read("Form"), QStringLiteral("250"));
+        EXPECT_EQ(read("Side"), QStringLiteral("C"));
+        strip.reset();
+        RegistryStore::instance().reload();
+    }
+    EXPECT_EQ(QDir(settings).entryList({ QStringLiteral("registry.db.corrupt-*") }, QDir::Files).filter(QRegularExpression(QStringLiteral("-\\d{6}$"))).size(), 1);
+    QDir(settings).removeRecursively();
+    RegistryStore::instance().reload();
+}
+
+// The disk fills in the middle of a run: the side picked next is kept for the run, and the strip's
+// clock tells the refusal at its next tick, once; the click itself shows nothing.
+TEST_F(StripTest, ARefusalMetInTheMiddleOfARunIsToldAtTheNextTickOfTheClock)
+{
+    using platform::reg::RegistryStore;
+    using Disk = testsupport::FailingDisk;
+    const QString saved = qEnvironmentVariable("XDG_CONFIG_HOME");
+    const QString config = folder.filePath(QStringLiteral("fills-mid-run"));
+    qputenv("XDG_CONFIG_HOME", config.toUtf8());
+    writeCountryFile({ QStringLiteral("BAHRAIN-Manama") });
+    const int screenTw = platform::twips(QGuiApplication::primaryScreen()->geometry().width());
+    {
+        Disk disk;
+        RegistryStore::instance().reload();
+        ASSERT_TRUE(start());
+        ASSERT_TRUE(boxes.isEmpty());
+        strip->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(strip.get()));
+        Disk::giveOut(Disk::NoRoom);
+        QTest::mouseClick(strip->Image1, Qt::LeftButton);
+        QTest::mouseClick(strip->cmdOption, Qt::LeftButton);
+        QTest::mouseClick(strip->optRight, Qt::LeftButton);
+        EXPECT_TRUE(boxes.isEmpty()) << "the click itself told it";
+        EXPECT_EQ(strip->x(), platform::px(screenTw - (3240 + 1200)));
+        EXPECT_EQ(read("Side"), QStringLiteral("R"));
+        ASSERT_TRUE(testsupport::waitFor([&] { return !boxes.isEmpty(); })) << "the clock never told it";
+        EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("تعذر حفظ الإعدادات في المجلد:"))) << boxes[0].text.toStdString();
+        EXPECT_TRUE(boxes[0].text.contains(platform::writeFailureReason(ENOSPC))) << boxes[0].text.toStdString();
+        strip->Timer1_Timer();
+        EXPECT_EQ(boxes.size(), 1) << "told once";
+        strip.reset();
+        Disk::recover();
+    }
+    qputenv("XDG_CONFIG_HOME", saved.toUtf8());
+    RegistryStore::instance().reload();
 }

@@ -878,14 +878,7 @@ QString formIn(RegistryStore& store)
 // folded into the file).
 void runSqlIntoLog(const QString& folder, const char* sql)
 {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(folder + "/registry.db").constData(), &db), SQLITE_OK);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    EXPECT_EQ(sqlite3_exec(db, "PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
-    sqlite3_close(db);
-    ASSERT_GT(QFileInfo(folder + "/registry.db-wal").size(), 0);
-    ASSERT_TRUE(QFileInfo::exists(folder + "/registry.db-shm"));
+    ASSERT_TRUE(testsupport::leaveChangeInLog(folder + "/registry.db", sql)) << sql;
 }
 
 // A database of the program's whose last committed change (Form 777) and a table planted with it

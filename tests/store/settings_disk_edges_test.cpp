@@ -15,12 +15,14 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sqlite3.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <tuple>
 #include <utility>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -425,7 +427,7 @@ TEST(SettingsOnAFailingDisk, AHalfMadeFileIsRemovedOnlyWhileItIsThisRunsAlone)
     const QString folder = base + "/talvira";
     const QString path = folder + "/registry.db";
     const QString outside = base + "/outside.db";
-    enum Between { Nothing, AnotherCopyWroteAndEnded, ReplacedByAnotherFile, ReplacedByALink, AnotherCopyWriting, ToolWriting };
+    enum Between { Nothing, AnotherCopyWroteAndEnded, ReplacedByAnotherFile, ReplacedByALink, AnotherCopyWriting, ToolWriting, ToolReading };
     const struct {
         const char* what;
         Between between;
@@ -438,6 +440,8 @@ TEST(SettingsOnAFailingDisk, AHalfMadeFileIsRemovedOnlyWhileItIsThisRunsAlone)
         {"another copy has it open and is about to make its key", AnotherCopyWriting, testsupport::HeldDisk::BeforeWriteLock},
         {"another copy is in the commit of its key", AnotherCopyWriting, testsupport::HeldDisk::AtFirstWrite},
         {"a tool is in the middle of a change to it", ToolWriting},
+        // Such a tool holds no lock on the log's index, only on the file.
+        {"a tool reads it in its exclusive locking mode", ToolReading},
     };
     // What the next start finds of the settings key: "(no key)", or its Form value or "(no Form)".
     const auto stored = [&] {
@@ -498,6 +502,7 @@ TEST(SettingsOnAFailingDisk, AHalfMadeFileIsRemovedOnlyWhileItIsThisRunsAlone)
         switch (c.between) {
         case Nothing:
         case ToolWriting:
+        case ToolReading:
             break;
         case AnotherCopyWroteAndEnded: {
             RegistryStore other(folder);
@@ -524,9 +529,13 @@ TEST(SettingsOnAFailingDisk, AHalfMadeFileIsRemovedOnlyWhileItIsThisRunsAlone)
         }
         sqlite3* tool = nullptr;
         const auto closeTool = qScopeGuard([&] { sqlite3_close(tool); });
-        if (c.between == ToolWriting) {
+        if (c.between == ToolWriting || c.between == ToolReading) {
             ASSERT_EQ(sqlite3_open(name.constData(), &tool), SQLITE_OK);
-            ASSERT_EQ(sqlite3_exec(tool, "BEGIN IMMEDIATE; CREATE TABLE note(x)", nullptr, nullptr, nullptr), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(tool, c.between == ToolWriting ? "BEGIN IMMEDIATE; CREATE TABLE note(x)"
+                                                                : "PRAGMA locking_mode=EXCLUSIVE; BEGIN; SELECT count(*) FROM sqlite_schema",
+                          nullptr, nullptr, nullptr),
+                SQLITE_OK);
+            ASSERT_EQ(::lstat(name.constData(), &put), 0);
         }
         (void)!::write(release[1], "r", 1);
         int status = -1;
@@ -564,6 +573,12 @@ TEST(SettingsOnAFailingDisk, AHalfMadeFileIsRemovedOnlyWhileItIsThisRunsAlone)
             ASSERT_EQ(sqlite3_open_v2(name.constData(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
             EXPECT_EQ(sqlite3_exec(reader, "SELECT x FROM note", nullptr, nullptr, nullptr), SQLITE_OK) << "the tool's change is gone";
             sqlite3_close(reader);
+            break;
+        }
+        case ToolReading: {
+            struct stat now {};
+            EXPECT_EQ(::lstat(name.constData(), &now), 0) << "the file the tool reads is gone";
+            EXPECT_EQ(now.st_ino, put.st_ino);
             break;
         }
         }
@@ -673,4 +688,132 @@ TEST(SettingsOnAFailingDisk, ValuesTakenOverOnlyIntoMemoryAreNotToldAsKeptAtTheN
         EXPECT_FALSE(takenOver) << "the next start says it runs on values it does not have";
     }
     QDir(testsupport::homeDir() + "/refused-fresh-file").removeRecursively();
+}
+
+namespace {
+
+// The database of an earlier run that ended well (height 500, side L); with `killedCopyLog`, a copy
+// killed after its last commit has left that commit (the side R) in the log, with the log's index,
+// beside the file.
+void settingsOfAnEarlierRun(const QString& folder, bool killedCopyLog, ChildChecks& check)
+{
+    {
+        RegistryStore earlier(folder);
+        check(writeSetting(earlier, "Form", "500") == ERROR_SUCCESS, "the earlier run keeps its height");
+        check(writeSetting(earlier, "Side", "L") == ERROR_SUCCESS, "the earlier run keeps its side");
+    }
+    if (killedCopyLog)
+        check(testsupport::leaveChangeInLog(folder + "/registry.db", "UPDATE vals SET data = CAST('R' || x'00' AS BLOB) WHERE folded = 'side'"),
+            "a killed copy leaves its commit in the log");
+}
+
+// A later start meets the refusal with its first change, the side picked on the strip: the side is
+// kept for the run and read back, the folder is told once with the reason, nothing half-made is
+// left, and the next start reads the file as last committed. Where the disk refused nothing, the
+// change is in the file and nothing is told. `logUsable`: the run can read the killed copy's log (a
+// full or failing disk cannot rebuild its index, and the run reads the main file alone).
+void pickASideAfterTheRefusal(const QString& folder, const std::function<void()>& giveOutBeforeTheStart,
+    const std::function<void()>& giveOutBeforeTheChange, const std::function<void()>& recover, bool killedCopyLog, bool logUsable,
+    int reason, ChildChecks& check)
+{
+    const QString committed = killedCopyLog ? "R" : "L";
+    const QString read = logUsable ? committed : "L";
+    const QByteArray before = testsupport::readBytes(folder + "/registry.db");
+    (void)RegistryStore::takeUnkeptFolder(nullptr);
+    giveOutBeforeTheStart();
+    {
+        RegistryStore run(folder);
+        check(readSetting(run, "Side") == read, "the stored side is read", readSetting(run, "Side"));
+        giveOutBeforeTheChange();
+        check(writeSetting(run, "Side", "C") == ERROR_SUCCESS, "the side picked is kept");
+        check(readSetting(run, "Side") == "C", "and read back", readSetting(run, "Side"));
+        check(readSetting(run, "Form") == "500", "the height read stays", readSetting(run, "Form"));
+        int told = 0;
+        bool readValues = false;
+        const QString where = RegistryStore::takeUnkeptFolder(&told, nullptr, &readValues);
+        check(where == (reason ? folder : QString()), "the folder is told when the disk refused the change", where);
+        check(told == reason, "and why", QString::fromLocal8Bit(std::strerror(told)));
+        check(readValues == (reason != 0), "and that the run goes on from what it read");
+        check(writeSetting(run, "Helal", "2") == ERROR_SUCCESS && readSetting(run, "Helal") == "2", "a later change is kept as well");
+        check(RegistryStore::takeUnkeptFolder(nullptr).isEmpty(), "told once");
+    }
+    recover();
+    if (!reason)
+        return;
+    check(junkIn(folder).isEmpty(), "nothing half-made is left", junkIn(folder));
+    // The last copy to close the file folds a log into it where the disk lets it.
+    if (!killedCopyLog)
+        check(testsupport::readBytes(folder + "/registry.db") == before, "the file keeps its bytes");
+    RegistryStore next(folder);
+    check(readSetting(next, "Side") == committed, "the next start reads the side last committed", readSetting(next, "Side"));
+    check(readSetting(next, "Helal").isEmpty(), "and nothing of the refused run", readSetting(next, "Helal"));
+    check(RegistryStore::takeUnkeptFolder(nullptr).isEmpty(), "the next start tells nothing");
+}
+
+} // namespace
+
+// A refusal at any step of a change goes the one way: the disk gives out as the file is opened, as
+// the change asks for the write lock, once it holds it (its statements run), or at its commit; on a
+// file an earlier run left as it should, and on one beside which a killed copy left its log and the
+// log's index. A disk gone read-only under such a log is opened to read without a word, and only the
+// change's statement finds out.
+TEST(SettingsOnAFailingDisk, ARefusalAtAnyStepOfAChangeKeepsTheChangeForTheRunAndTellsIt)
+{
+    using Disk = testsupport::FailingDisk;
+    const std::pair<Disk::Step, const char*> steps[] = {
+        {Disk::AtOpen, "the open"}, {Disk::AtWriteLock, "the begin"}, {Disk::OnceLocked, "the statement"}, {Disk::AtCommit, "the commit"}};
+    const std::tuple<Disk::Failure, const char*, int> failures[] = {
+        {Disk::NoRoom, "no room", ENOSPC}, {Disk::NoInode, "no inode", ENOSPC}, {Disk::IoError, "an I/O error", EIO},
+        {Disk::ReadOnly, "gone read-only", EROFS}};
+    const QString folder = testsupport::homeDir() + "/refused-step/talvira";
+    for (const bool killedCopyLog : {false, true}) {
+        for (const auto& [step, stepName] : steps) {
+            for (const auto& [failure, failureName, reason] : failures) {
+                SCOPED_TRACE(std::string(failureName) + " at " + stepName + (killedCopyLog ? ", a killed copy's log beside" : ""));
+                QDir(folder).removeRecursively();
+                // A disk out of inodes still writes the files that are there: only an open that has
+                // to make the log and its index meets it.
+                const bool refused = failure != Disk::NoInode || (step == Disk::AtOpen && !killedCopyLog);
+                const int status = testsupport::runInChild([&, step = step, failure = failure, reason = reason] {
+                    ChildChecks check;
+                    Disk disk;
+                    settingsOfAnEarlierRun(folder, killedCopyLog, check);
+                    const auto atStep = [&](bool beforeTheStart) {
+                        return [&, beforeTheStart] {
+                            if ((step == Disk::AtOpen) == beforeTheStart)
+                                Disk::giveOutAt(failure, step);
+                        };
+                    };
+                    const bool logUsable = !(step == Disk::AtOpen && (failure == Disk::NoRoom || failure == Disk::IoError));
+                    pickASideAfterTheRefusal(folder, atStep(true), atStep(false), [] { Disk::recover(); }, killedCopyLog, logUsable,
+                        refused ? reason : 0, check);
+                    return check.failed ? 1 : 0;
+                });
+                EXPECT_EQ(status, 0);
+            }
+        }
+    }
+    QDir(testsupport::homeDir() + "/refused-step").removeRecursively();
+}
+
+// The same on a real disk: the folder turned read-only (a disk remounted so after an error) while a
+// killed copy's log and its index stand beside the file.
+TEST(SettingsOnAFailingDisk, AReadOnlyDiskUnderAKilledCopysLogKeepsTheChangeForTheRunAndTellsIt)
+{
+    const QString folder = testsupport::homeDir() + "/read-only-log/talvira";
+    QDir(folder).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const int status = testsupport::runInPrivateMount([&] {
+        ChildChecks check;
+        settingsOfAnEarlierRun(folder, true, check);
+        bool mounted = true;
+        pickASideAfterTheRefusal(folder, [&] { mounted = testsupport::makeReadOnly(folder); }, [] {}, [] {}, true, true, EROFS, check);
+        if (!mounted)
+            return testsupport::kNoPrivateMount;
+        return check.failed ? 1 : 0;
+    });
+    if (status == testsupport::kNoPrivateMount)
+        GTEST_SKIP() << "no private read-only mount here";
+    EXPECT_EQ(status, 0);
+    QDir(testsupport::homeDir() + "/read-only-log").removeRecursively();
 }

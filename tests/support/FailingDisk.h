@@ -13,6 +13,10 @@
 // - IoError: every write, sync, truncation and growth of the -shm fails on the device.
 // - ReadOnly: the disk went read-only: a file is opened only to read, none is made or removed, and
 //   a write to a file already open fails.
+// giveOutAt() has the disk give out at one step of the next change instead: as the file is opened,
+// as the change asks for the write lock (the lock itself refused by a device that fails), once it
+// holds the lock (what the change's statements then read or write meets the failure), or at the
+// commit's first write (refused).
 #include "SqliteLayer.h"
 
 #include <sqlite3.h>
@@ -47,10 +51,23 @@ public:
     {
         refusal_() = -1;
         failure_() = -1;
+        pending_() = {};
     }
 
+    enum Step {
+        AtOpen,
+        AtWriteLock,
+        OnceLocked,
+        AtCommit,
+    };
+
     static void giveOut(Failure failure) { failure_() = failure; }
-    static void recover() { failure_() = -1; }
+    static void giveOutAt(Failure failure, Step step) { pending_() = {failure, step}; }
+    static void recover()
+    {
+        failure_() = -1;
+        pending_() = {};
+    }
 
 private:
     friend class SqliteLayer<FailingDisk>;
@@ -65,6 +82,24 @@ private:
     {
         static int f = -1;
         return f;
+    }
+    struct Pending {
+        int failure = -1;
+        int step = -1;
+    };
+    static Pending& pending_()
+    {
+        static Pending p;
+        return p;
+    }
+    // The disk gives out now when it was to give out at `step`.
+    static bool reached(int step)
+    {
+        if (pending_().step != step)
+            return false;
+        failure_() = pending_().failure;
+        pending_() = {};
+        return true;
     }
     static bool isLog(const File* file) { return (file->flags & SQLITE_OPEN_WAL) != 0; }
     // A file of the database (the database itself, its log or journal), not a temporary one.
@@ -92,6 +127,8 @@ private:
     {
         if (isLog(file) && refusal_() == NoLogFile)
             return refuse(ENOSPC, SQLITE_CANTOPEN);
+        if (file->flags & SQLITE_OPEN_MAIN_DB)
+            reached(AtOpen);
         if (isNamed(file)) {
             const bool isNew = !exists(file->name);
             if (failure_() == NoInode && isNew && (flags & SQLITE_OPEN_CREATE))
@@ -122,6 +159,7 @@ private:
                 return refuse(EIO, SQLITE_IOERR_WRITE);
         }
         if (isNamed(file)) {
+            reached(AtCommit);
             if (failure_() == IoError)
                 return refuse(EIO, SQLITE_IOERR_WRITE);
             if (failure_() == ReadOnly)
@@ -145,6 +183,19 @@ private:
         if (isNamed(of(f)) && failure_() == IoError)
             return refuse(EIO, SQLITE_IOERR_FSYNC);
         return Layer::sync(f, flags);
+    }
+
+    // The log's write lock is its first lock slot, taken alone and exclusively. A device that has
+    // failed refuses the lock too; the other failures let it be taken.
+    static int shmLock(sqlite3_file* f, int offset, int n, int flags)
+    {
+        const bool writeLock = offset == 0 && n == 1 && flags == (SQLITE_SHM_LOCK | SQLITE_SHM_EXCLUSIVE);
+        if (writeLock && reached(AtWriteLock) && failure_() == IoError)
+            return refuse(EIO, SQLITE_IOERR_SHMLOCK);
+        const int rc = Layer::shmLock(f, offset, n, flags);
+        if (writeLock && rc == SQLITE_OK)
+            reached(OnceLocked);
+        return rc;
     }
 
     // The -shm beside the database: made at the first map, grown a region at a time.

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -27,6 +28,17 @@ void setHomeDir(const QString& path) { g_home = path; }
 QString homeDir() { return g_home; }
 QString dataDir() { return QStringLiteral(TALVIRA_TEST_DATA); }
 QString binDir() { return QStringLiteral(TALVIRA_BIN_DIR); }
+
+bool leaveChangeInLog(const QString& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    bool committed = sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK;
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    committed = committed && sqlite3_exec(db, "PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr) == SQLITE_OK
+        && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return committed && QFileInfo(path + "-wal").size() > 0 && QFileInfo::exists(path + "-shm");
+}
 
 QByteArray damageWhereTheNextWriteReads(const QString& path)
 {

@@ -48,6 +48,11 @@ void writeBytes(const QString& path, const QByteArray& bytes);
 // number) finds the file damaged. The file's bytes afterwards.
 QByteArray damageWhereTheNextWriteReads(const QString& path);
 
+// Commits `sql` into the SQLite database at `path` as a copy of the program killed after its commit
+// leaves it: the change in the log, not folded into the file, and the log and its index left beside
+// it. Whether the change was committed.
+bool leaveChangeInLog(const QString& path, const char* sql);
+
 // A name a parameterised case can carry in ctest and --gtest_filter: letters, digits and "_" only
 // (every other character becomes "_", a leading minus "Minus").
 std::string caseName(const std::string& readable);

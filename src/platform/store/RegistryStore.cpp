@@ -394,13 +394,11 @@ long RegistryStore::change(Body body)
         int rc = m_db->begin();
         if (rc == SQLITE_OK)
             rc = takeOverSetAsideCopy();
-        if (rc != SQLITE_OK)
-            return changeFailed(rc);
-        const long result = endChange(body());
+        const long result = endChange(rc == SQLITE_OK ? body() : changeFailed(rc));
         if (result == ERROR_SUCCESS)
             return result;
-        // The disk refused the change: it is made again in the copy the run now keeps in memory,
-        // which happens once in a run.
+        // The disk refused a step of the change: it is made again in the copy the run now keeps in
+        // memory, which happens once in a run.
         if (m_db->takeMovedToMemory())
             continue;
         if (attempt > 0 || !m_db->foundDamage())
@@ -412,7 +410,7 @@ long RegistryStore::endChange(long result)
 {
     // Every change ends here.
     if (result != ERROR_SUCCESS) {
-        m_db->rollback();
+        m_db->abandon();
         return result;
     }
     if (const int rc = m_db->commit())

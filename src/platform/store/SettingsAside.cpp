@@ -1,23 +1,17 @@
 #include "platform/store/SettingsFileShared.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QStringList>
-#include <QThread>
 #include <QUrl>
 #include <cerrno>
-#include <cstring>
+#include <cstdio>
 #include <fcntl.h>
 #include <memory>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 #include <utility>
-#include <vector>
 
 // A file that failed its check, set aside under the check lock with its logs, and told once; a
 // set-aside a killed copy left, finished; the copy read back for a fresh file to take over from.

@@ -1,50 +1,29 @@
 #include "platform/store/SettingsFileShared.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QStringList>
 #include <QThread>
 #include <QUrl>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
-#include <memory>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 #include <utility>
-#include <vector>
 
-// The file's layout and statements (SettingsFileShared.h); the check lock every copy takes; opening
-// and the check of what the file holds; then the use of the connection by the registry. Setting a
-// failed file aside is told in SettingsAside.cpp, the run in memory in SettingsInMemory.cpp.
+// Opening the settings file and the check of what it holds; then the use of the connection by the
+// registry: its reads, and the steps of a change (begin, statements, commit). First the routines of
+// the connection that the file's units share. The file's layout, its statements and the check lock
+// are in SettingsFileShared.h; setting a failed file aside in SettingsAside.cpp, the run in memory
+// in SettingsInMemory.cpp.
 
 namespace platform::reg {
 
 using namespace settingsfile;
 
-// ---- The file's layout and its statements
-
-namespace {
-
-// A file of up to this many pages has the structure of every page checked at every start (SQLite's
-// quick check, a few milliseconds: each page of the tables and indexes is read and its records
-// checked, but the indexes are not matched against their tables); the program's own file has a
-// handful.
-constexpr int64_t QuickCheckPages = 256;
-
-// A database of a later layout that this build cannot read, kept as it is: told once per run.
-QString& keptUnreadNotice()
-{
-    static QString kept;
-    return kept;
-}
-
-} // namespace
+// ---- Shared by the file's units: the connection's guard, the system's error of a failure, idle
+// logs, the step of a statement
 
 namespace settingsfile {
 
@@ -123,16 +102,25 @@ int Query::step()
     if (!m_stmt)
         return SQLITE_ERROR;
     callStarts();
+    errno = 0;
     const int rc = sqlite3_step(m_stmt);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        const int error = errno;
         logFailure(sqlite3_db_handle(m_stmt), sqlite3_sql(m_stmt));
-        if (m_damaged && ((rc & 0xFF) == SQLITE_CORRUPT || (rc & 0xFF) == SQLITE_NOTADB))
-            *m_damaged = true;
+        if (m_notes && m_noteDamage && ((rc & 0xFF) == SQLITE_CORRUPT || (rc & 0xFF) == SQLITE_NOTADB))
+            m_notes->damaged = true;
+        // A connection SQLite opened only to read, without a word (a disk gone read-only beside a
+        // log), says so at the first statement that writes: the change goes the way of any other
+        // the disk refuses.
+        if (m_notes && !sqlite3_stmt_readonly(m_stmt) && m_notes->refused == SQLITE_OK && diskRefused(rc)) {
+            m_notes->refused = rc;
+            m_notes->refusedErrno = error;
+        }
     }
     return rc;
 }
 
-// ---- The check lock
+// ---- Opening
 
 SettingsFile::EntryId SettingsFile::entryId(const QString& path)
 {
@@ -141,8 +129,6 @@ SettingsFile::EntryId SettingsFile::entryId(const QString& path)
         return {};
     return EntryId{true, st.st_dev, st.st_ino};
 }
-
-// ---- Opening
 
 SettingsFile::SettingsFile(QString path) : m_path(std::move(path)) {}
 
@@ -179,16 +165,16 @@ bool SettingsFile::open(bool create)
                 return false;
             continue;
         }
-        const int rc = connectAndCheck(create ? Mode::Create : Mode::ReadWrite);
-        if (rc == SQLITE_OK) {
-            m_madeHere = create && !checked.exists ? m_opened : EntryId{};
+        EntryId made;
+        const int rc = connectAndCheck(create ? Mode::Create : Mode::ReadWrite, create && !checked.exists ? &made : nullptr);
+        m_madeHere = made;
+        if (rc == SQLITE_OK)
             return true;
-        }
         m_lastError = rc;
         if (m_refused)
             return false;
-        if (create && !checked.exists)
-            removeEmptyMadeFile(m_path);
+        // A file this very open made and could not write a byte to (a full disk) is not left behind.
+        removeHalfMadeFile(lock);
         const int primary = rc & 0xFF;
         if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) {
             if (m_logChangedOwner && setForeignLogAside(checked))
@@ -217,7 +203,7 @@ bool SettingsFile::open(bool create)
     return false;
 }
 
-int SettingsFile::connectAndCheck(Mode mode)
+int SettingsFile::connectAndCheck(Mode mode, EntryId* made)
 {
     close();
     m_logChangedOwner = false;
@@ -241,6 +227,9 @@ int SettingsFile::connectAndCheck(Mode mode)
     }
     int rc = sqlite3_open_v2(name.constData(), &m_db, flags, nullptr);
     if (rc == SQLITE_OK) {
+        // SQLite makes a missing file as it opens it.
+        if (made)
+            *made = entryId(m_path);
         guardConnection(m_db, &m_waitUntil);
         rc = validate(mode);
     } else {
@@ -257,19 +246,22 @@ int SettingsFile::connectAndCheck(Mode mode)
     return SQLITE_OK;
 }
 
-// A file this very open made and could not write a byte to (a full disk) holds nothing: it is
-// not left behind. Other copies make the file only under the check lock this one holds.
-void SettingsFile::removeEmptyMadeFile(const QString& path)
-{
-    struct stat st {};
-    const QByteArray name = QFile::encodeName(path);
-    if (::lstat(name.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0)
-        ::unlink(name.constData());
-}
-
 // ---- The check
 
 namespace {
+
+// A file of up to this many pages has the structure of every page checked at every start (SQLite's
+// quick check, a few milliseconds: each page of the tables and indexes is read and its records
+// checked, but the indexes are not matched against their tables); the program's own file has a
+// handful.
+constexpr int64_t QuickCheckPages = 256;
+
+// A database of a later layout that this build cannot read, kept as it is: told once per run.
+QString& keptUnreadNotice()
+{
+    static QString kept;
+    return kept;
+}
 
 // One row of sqlite_schema as it is compared: type, name, table and statement.
 QString schemaRow(const Query& q) { return q.text(0) + u'\x1f' + q.text(1) + u'\x1f' + q.text(2) + u'\x1f' + q.text(3); }
@@ -359,11 +351,17 @@ int SettingsFile::checkContent(Content* content)
     int rc = scalar(Stmt::ApplicationIdOf, &app);
     if (rc == SQLITE_OK)
         rc = scalar(Stmt::TableCount, &tables);
+    // A header SQLite will not read its layout by (a format it does not know) makes no database of
+    // the program's.
     if (rc != SQLITE_OK)
-        return rc;
+        return (rc & 0xFF) == SQLITE_ERROR ? SQLITE_CORRUPT : rc;
     if (app == 0 && tables == 0) {
-        *content = Content::Empty;
-        return SQLITE_OK;
+        // A file a copy was killed making, damaged after: found now, not when its tables cannot
+        // be made in it.
+        rc = checkPages();
+        if (rc == SQLITE_OK)
+            *content = Content::Empty;
+        return rc;
     }
     rc = scalar(Stmt::UserVersionOf, &version);
     if (rc != SQLITE_OK)
@@ -508,7 +506,7 @@ int SettingsFile::setJournal()
     return mode == QLatin1String("wal") ? exec("PRAGMA synchronous=NORMAL") : SQLITE_OK;
 }
 
-// ---- Use: reads and changes of the registry
+// ---- Use: reads, and the steps of a change
 
 bool SettingsFile::readable()
 {
@@ -535,10 +533,11 @@ int SettingsFile::begin()
 {
     if (storeHalted())
         return SQLITE_INTERRUPT;
+    m_notes.clearRefusal();
     // A read found the file damaged: the whole file is checked before anything goes into it.
-    if (m_damaged) {
+    if (m_notes.damaged) {
         close();
-        m_damaged = false;
+        m_notes.damaged = false;
         m_fullCheck = true;
     }
     // A database that could only be read is tried anew: the disk may have room again. One of
@@ -556,11 +555,10 @@ int SettingsFile::begin()
             return m_lastError;
         }
     }
-    int rc = exec("BEGIN IMMEDIATE");
-    if (rc != SQLITE_OK && m_state == State::Empty)
-        return dropUnwrittenFileAndRunInMemory(rc);
-    if (rc != SQLITE_OK && (!runInMemoryFromFile(rc) || (rc = exec("BEGIN IMMEDIATE")) != SQLITE_OK))
-        return rc;
+    const bool empty = m_state == State::Empty;
+    int rc = empty ? exec("BEGIN IMMEDIATE") : beginImmediate();
+    if (rc != SQLITE_OK)
+        return empty ? tablesNotMade(rc) : rc;
     // The database is free again: the next copy that holds it is waited for anew.
     waitRenewed();
     if (closeIfSetAsideMeanwhile())
@@ -576,13 +574,25 @@ int SettingsFile::begin()
         if (rc == SQLITE_OK)
             rc = exec("COMMIT");
         if (rc != SQLITE_OK)
-            return dropUnwrittenFileAndRunInMemory(rc);
+            return tablesNotMade(rc);
         m_state = State::Ready;
-        rc = exec("BEGIN IMMEDIATE");
+        rc = beginImmediate();
         if (rc != SQLITE_OK)
             return rc;
     }
-    return closeIfSetAsideMeanwhile() ? begin() : SQLITE_OK;
+    if (closeIfSetAsideMeanwhile())
+        return begin();
+    // What the change meets from here on is its own.
+    m_notes.clearRefusal();
+    return SQLITE_OK;
+}
+
+int SettingsFile::beginImmediate()
+{
+    const int rc = exec("BEGIN IMMEDIATE");
+    if (rc == SQLITE_OK || !runInMemoryFromFile(rc))
+        return rc;
+    return exec("BEGIN IMMEDIATE");
 }
 
 // Right after the write lock was taken. A copy sets a file aside only while it holds that lock,
@@ -618,9 +628,15 @@ int SettingsFile::commit()
 {
     const int rc = exec("COMMIT");
     // The system's error is read before anything else is done on the connection.
-    if (rc != SQLITE_OK && !(m_movedToMemory = runInMemoryFromFile(rc)))
+    if (rc != SQLITE_OK && !moveToMemoryIfRefused())
         rollback();
     return rc;
+}
+
+void SettingsFile::abandon()
+{
+    if (!moveToMemoryIfRefused())
+        rollback();
 }
 
 void SettingsFile::rollback()
@@ -640,7 +656,7 @@ Query SettingsFile::query(Stmt which, bool noteDamage)
         sqlite3_finalize(stmt);
         stmt = nullptr;
     }
-    return Query(stmt, noteDamage ? &m_damaged : nullptr);
+    return Query(stmt, &m_notes, noteDamage);
 }
 
 int SettingsFile::exec(const char* sql)
@@ -655,7 +671,11 @@ int SettingsFile::exec(const char* sql)
     if (rc != SQLITE_OK) {
         logFailure(m_db, sql);
         if ((rc & 0xFF) == SQLITE_CORRUPT || (rc & 0xFF) == SQLITE_NOTADB)
-            m_damaged = true;
+            m_notes.damaged = true;
+        if (m_notes.refused == SQLITE_OK && diskRefused(rc)) {
+            m_notes.refused = rc;
+            m_notes.refusedErrno = m_execErrno;
+        }
     }
     return rc;
 }

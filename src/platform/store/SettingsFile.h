@@ -55,11 +55,27 @@ enum class Stmt {
     Count
 };
 
+// What the statements of a connection met since the change under way began: damage, and the first
+// write the disk refused, with the system's error then (0 when not known).
+struct StepNotes {
+    bool damaged = false;
+    int refused = SQLITE_OK;
+    int refusedErrno = 0;
+    void clearRefusal()
+    {
+        refused = SQLITE_OK;
+        refusedErrno = 0;
+    }
+};
+
 // One prepared statement in use: bound on the way in, reset when it goes out of scope.
 class Query {
 public:
-    // `damaged` (when given) is set when a step finds the file damaged.
-    explicit Query(sqlite3_stmt* stmt, bool* damaged = nullptr) : m_stmt(stmt), m_damaged(damaged) {}
+    // `notes` (when given) take what a step meets; damage only with `noteDamage`.
+    explicit Query(sqlite3_stmt* stmt, StepNotes* notes = nullptr, bool noteDamage = true)
+        : m_stmt(stmt), m_notes(notes), m_noteDamage(noteDamage)
+    {
+    }
     ~Query()
     {
         if (m_stmt) {
@@ -112,7 +128,8 @@ public:
 
 private:
     sqlite3_stmt* m_stmt;
-    bool* m_damaged;
+    StepNotes* m_notes;
+    bool m_noteDamage;
 };
 
 // A copy set aside, opened only to read through a connection guarded as the live file's (its log is
@@ -173,7 +190,7 @@ public:
     // the file every copy uses. Counts as a set-aside for the rows read before.
     void followLiveFile();
     // The last statement found the file damaged: the next change checks it whole first.
-    bool foundDamage() const { return m_damaged; }
+    bool foundDamage() const { return m_notes.damaged; }
     // Starts the one transaction of a change; SQLITE_OK, or why no change can go in.
     int begin();
     // The copy this connection has just set aside, for the fresh file made next to take over from;
@@ -190,8 +207,11 @@ public:
     void endRead();
     // Commits the change, or rolls it back when the commit fails.
     int commit();
-    // The last change could not go into the file, which the disk refused: the run now keeps its
-    // settings in memory, from what could be read, and the change is to be made again there.
+    // Ends a change that failed before its commit: rolled back.
+    void abandon();
+    // The last change could not go into the file: the disk refused a step of it (the open, the
+    // begin, a statement, the commit). The run now keeps its settings in memory, from what could
+    // be read, and the change is to be made again there.
     bool takeMovedToMemory() { return std::exchange(m_movedToMemory, false); }
     void rollback();
 
@@ -229,8 +249,8 @@ private:
 
     // Open, check and lock (SettingsFile.cpp).
     bool open(bool create);
-    int connectAndCheck(Mode mode);
-    static void removeEmptyMadeFile(const QString& path);
+    // `made` (when given): the file the connection made, when it made one.
+    int connectAndCheck(Mode mode, EntryId* made = nullptr);
     int validate(Mode mode);
     int checkContent(Content* content);
     int holdsRealTables(bool* real);
@@ -249,12 +269,15 @@ private:
     bool runInMemoryFromFile(int rc);
     int reasonNotKept(const QString& folder) const;
     bool openEmptyInMemory();
-    int dropUnwrittenFileAndRunInMemory(int rc);
-    void removeHalfMadeFile();
+    bool moveToMemoryIfRefused();
+    int tablesNotMade(int rc);
+    void removeHalfMadeFile(const CheckLock& held);
     // Begin's (SettingsFile.cpp). Another copy set the file aside since it was opened: the
     // transaction is rolled back and the connection closed, for the change to go into the file
     // that took its place.
     bool closeIfSetAsideMeanwhile();
+    // Takes the write lock for the change; a refusal of the disk moves the run to memory first.
+    int beginImmediate();
     // Statements run outside a prepared Query.
     int exec(const char* sql);
     bool hasTables();
@@ -277,12 +300,14 @@ private:
     bool m_movedToMemory = false;
     // The system's error the last failed statement run outside a Query met, 0 when none.
     int m_execErrno = 0;
-    // The file this connection's open made, which holds nothing until its tables are written, and
-    // the files beside it (the log, its index, the journal) that were there before.
+    // The file this connection's open made (or, when the open failed, the one it left), which holds
+    // nothing until its tables are written, and the files beside it (the log, its index, the
+    // journal) that were there before.
     EntryId m_madeHere;
     std::array<EntryId, 3> m_besideBefore {};
-    // A read or a change found the file damaged; the next open checks it whole.
-    bool m_damaged = false;
+    // A read or a change found the file damaged (the next open checks it whole), or the disk refused
+    // a write of the change under way.
+    StepNotes m_notes;
     bool m_fullCheck = false;
     // The last check found another program's header, which may have come from the log.
     bool m_logChangedOwner = false;

@@ -29,6 +29,17 @@ inline constexpr int SchemaVersion = 1;
 // The files SQLite keeps beside a database, which belong to it.
 inline constexpr const char* LogSuffixes[] = {"-wal", "-shm", "-journal"};
 
+// A write the disk would not take: no room, no inode, an I/O error, a folder or a disk that can only
+// be read, a file the user may not write. A file moved away under the connection (another copy set
+// it aside) is no such refusal.
+inline bool diskRefused(int rc)
+{
+    const int primary = rc & 0xFF;
+    return rc != SQLITE_READONLY_DBMOVED
+        && (primary == SQLITE_FULL || primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY
+            || primary == SQLITE_PERM);
+}
+
 // The bytes SQLite locks (in its unix layer) in a database file, and in the index of its log.
 struct LockBytes {
     off_t start;

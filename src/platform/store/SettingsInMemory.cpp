@@ -1,23 +1,15 @@
 #include "platform/store/SettingsFileShared.h"
 
-#include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <QStringList>
-#include <QThread>
-#include <QUrl>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
-#include <memory>
-#include <sys/file.h>
+#include <iterator>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <tuple>
 #include <unistd.h>
 #include <utility>
-#include <vector>
 
 // When no file can be kept (none can be made, its tables or a change cannot be written, a later
 // layout): the run goes on in memory and says why once.
@@ -99,9 +91,7 @@ bool SettingsFile::runInMemoryOnDefaults()
 bool SettingsFile::runInMemoryFromFile(int rc)
 {
     const int primary = rc & 0xFF;
-    const bool refused = primary == SQLITE_FULL || primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN
-        || primary == SQLITE_READONLY || primary == SQLITE_PERM;
-    if (!refused || m_newer || m_refused || m_unkept || !m_db || storeHalted())
+    if (!diskRefused(rc) || m_newer || m_refused || m_unkept || !m_db || storeHalted())
         return false;
     m_lastError = rc;
     // A connection that only reads knows nothing of the refusal: its open kept the error.
@@ -160,7 +150,15 @@ int SettingsFile::reasonNotKept(const QString& folder) const
         return errno;
     if (m_writeErrno != 0)
         return m_writeErrno;
-    return (m_lastError & 0xFF) == SQLITE_FULL ? ENOSPC : EIO;
+    switch (m_lastError & 0xFF) {
+    case SQLITE_FULL:
+        return ENOSPC;
+    case SQLITE_READONLY:
+        // A connection SQLite opened only to read: the disk (or the file) takes no writes.
+        return EROFS;
+    default:
+        return EIO;
+    }
 }
 
 // A database of a later layout this build cannot read stays as it is, for that build; this run
@@ -179,40 +177,69 @@ bool SettingsFile::openEmptyInMemory()
     return true;
 }
 
-// The tables could not go into a file without any: the disk refused them or their log (no room,
-// no inode for the log, a failing device). The folder keeps no settings, as where no file can be
-// made at all, and a file this run made is not left to be taken for the user's settings. Any other
-// failure only rolls back and closes.
-int SettingsFile::dropUnwrittenFileAndRunInMemory(int rc)
+// A change the disk refused at any step (a statement, the commit, or the begin of the take-over):
+// the run moves to memory as at a refused begin. The system's error is that of the first refusal.
+bool SettingsFile::moveToMemoryIfRefused()
+{
+    if (m_notes.refused == SQLITE_OK)
+        return false;
+    if (m_notes.refusedErrno)
+        m_execErrno = m_notes.refusedErrno;
+    m_movedToMemory = runInMemoryFromFile(m_notes.refused);
+    return m_movedToMemory;
+}
+
+// The tables could not go into a file without any. The disk refused them or their log (no room, no
+// inode for the log, a failing device, a disk that can only be read): the folder keeps no settings,
+// as where no file can be made at all, and a file this run made is not left to be taken for the
+// user's settings. A file found damaged on the way cannot be used either: one this run made goes
+// the same way; any other is set aside as a file that fails its check, and the change goes into a
+// fresh one. Any other failure only rolls back and closes.
+int SettingsFile::tablesNotMade(int rc)
 {
     const int primary = rc & 0xFF;
-    const bool refused = primary == SQLITE_FULL || primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN;
+    const bool damaged = primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+    const bool madeHere = m_madeHere.exists;
+    const bool unusable = diskRefused(rc) || damaged;
     // SQLite keeps the system's error only for an I/O error or a file it could not open; a disk
     // without room is told as such.
-    if (refused)
+    if (unusable)
         m_writeErrno = primary == SQLITE_FULL ? 0 : writeErrno(m_db, m_path);
+    const EntryId opened = m_opened;
     rollback();
     close();
-    if (!refused)
+    if (damaged && !madeHere) {
+        {
+            CheckLock lock(m_path);
+            setAside(opened, lock);
+        }
+        if (!(entryId(m_path) == opened))
+            return begin();
+        // One that could not be moved (a disk that can only be read) leaves the run in memory.
+    }
+    if (!unusable)
         return rc;
     m_lastError = rc;
-    removeHalfMadeFile();
+    {
+        CheckLock lock(m_path);
+        removeHalfMadeFile(lock);
+    }
     if (!runInMemoryOnDefaults())
         return rc;
     return exec("BEGIN IMMEDIATE");
 }
 
-// The file this run made, its tables never written: it goes, with the files SQLite keeps beside
-// it. Under the check lock, and only while the name is still on that very file (another copy may
-// have set it aside and made its own since), it holds no more than its first page (which no table
-// fits in) and its log no change, and no other copy holds it: what another copy (or a tool) wrote
-// or is writing meanwhile is never lost. A file beside it stays unless this run's open made it.
-void SettingsFile::removeHalfMadeFile()
+// The file this run made, its tables never written (or not even its first page, when the open that
+// made it failed): it goes, with the files SQLite keeps beside it. Under the check lock, and only
+// while the name is still on that very file (another copy may have set it aside and made its own
+// since), it holds no more than its first page (which no table fits in) and its log no change, and
+// no other copy holds it: what another copy (or a tool) wrote or is writing meanwhile is never lost.
+// A file beside it stays unless this run's open made it.
+void SettingsFile::removeHalfMadeFile(const CheckLock& /*held*/)
 {
     const EntryId made = std::exchange(m_madeHere, EntryId{});
     if (!made.exists)
         return;
-    CheckLock lock(m_path);
     const QByteArray name = QFile::encodeName(m_path);
     // Nothing put in its place is followed or waited on: a link, a pipe.
     const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
