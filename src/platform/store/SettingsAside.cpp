@@ -401,6 +401,10 @@ void SetAsideCopy::eachReadableRow(const char* table, const char* columns, const
     for (;;) {
         int64_t id = 0;
         int rc = seek(after, &id);
+        // Ids out of order (a damaged id) lead the walk nowhere further; the scan above has read
+        // past them.
+        if (rc == SQLITE_ROW && id <= after)
+            return;
         if (rc == SQLITE_ROW) {
             Query q(row);
             rc = q.bind(1, id).step();
