@@ -592,19 +592,10 @@ long RegistryStore::enumValue(HKEY key, uint32_t index, QString* name, uint32_t*
 
 long RegistryStore::queryValue(HKEY key, const QString& name, uint32_t* type, void* data, uint32_t* size)
 {
-    return read([&]() -> long {
-        int64_t id = 0;
-        if (const long rc = resolve(key, KEY_QUERY_VALUE, &id))
-            return rc;
-        if (!m_db->readable())
-            return orDeleted(id, ERROR_FILE_NOT_FOUND);
-        Query q = m_db->query(Stmt::ReadValue);
-        if (!q.bind(1, id).bind(2, fold(name)).row())
-            return orDeleted(id, ERROR_FILE_NOT_FOUND);
-        if (type)
-            *type = uint32_t(q.integer(0));
-        return copyData(q.blob(1), data, size);
-    });
+    QByteArray stored;
+    if (const long rc = readValue(key, name, type, &stored))
+        return rc;
+    return copyData(stored, data, size);
 }
 
 long RegistryStore::readValue(HKEY key, const QString& name, uint32_t* type, QByteArray* data)
