@@ -242,6 +242,146 @@ TEST_F(StripTest, AStartWhoseCheckFailsShowsTheValuesThatCanStillBeRead)
     RegistryStore::instance().reload();
 }
 
+// Damage in the settings file that SQLite can still read past: every setting whose row can be read
+// comes through the start (the strip shows it, and it is stored after the run), whatever index, page
+// or other row is damaged, and the start writes its defaults over none of them. A small file is
+// checked at the first open; in a large one (more pages than a start checks) a read or a change of
+// the start meets the damage. The set-aside a killed copy left halfway, and a take-over the disk
+// refused, are taken over by the next start.
+TEST_F(StripTest, EverySettingSQLiteCanStillReadComesThroughTheDamage)
+{
+    using platform::reg::RegistryStore;
+    writeCountryFile({ QStringLiteral("BAHRAIN-Manama"), QStringLiteral("IRAQ-Baghdad") });
+    const QString currency = QStringLiteral("جنيه مصري");
+    const QList<std::pair<const char*, QString>> stored = {
+        { "Form", QStringLiteral("500") }, { "DateShow", QStringLiteral("HWUP") }, { "Side", QStringLiteral("L") },
+        { "MyCountry", QStringLiteral("IRAQ-Baghdad") }, { "Helal", QStringLiteral("3") }, { "Exchange", currency },
+    };
+    const QStringList all = { "Form", "DateShow", "Side", "MyCountry", "Helal", "Exchange" };
+    const QStringList readableCells = { "Form", "DateShow", "MyCountry", "Exchange" };
+    enum class Damage { ValuesIndexPage, ValuesUniqueIndexPage, KeysUniqueIndexPage, SettingsKeyRow, TwoValueCells, KilledHalfway, RefusedByTheDisk };
+    struct Case {
+        const char* what;
+        Damage damage;
+        bool large;
+        QStringList through;
+    };
+    const Case cases[] = {
+        { "the values' index page", Damage::ValuesIndexPage, false, all },
+        { "the values' index page, large file", Damage::ValuesIndexPage, true, all },
+        { "the values' unique index page", Damage::ValuesUniqueIndexPage, false, all },
+        { "the values' unique index page, large file", Damage::ValuesUniqueIndexPage, true, all },
+        { "the keys' unique index page", Damage::KeysUniqueIndexPage, false, all },
+        { "the keys' unique index page, large file", Damage::KeysUniqueIndexPage, true, all },
+        { "the settings key's own row", Damage::SettingsKeyRow, false, all },
+        { "the settings key's own row, large file", Damage::SettingsKeyRow, true, all },
+        { "two cells on the values' page (Side, Helal)", Damage::TwoValueCells, false, readableCells },
+        { "two cells on the values' page (Side, Helal), large file", Damage::TwoValueCells, true, readableCells },
+        { "a set-aside a killed copy left halfway", Damage::KilledHalfway, false, all },
+        { "a take-over the disk refused, then a start with room", Damage::RefusedByTheDisk, false, all },
+    };
+    const QString folder = RegistryStore::instance().folder();
+    const QString db = RegistryStore::instance().databasePath();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(folder).removeRecursively();
+        RegistryStore::instance().reload();
+        (void)RegistryStore::takeSetAsideCopy();
+        for (const auto& [name, value] : stored)
+            write(name, value);
+        RegistryStore::instance().reload();
+        ASSERT_FALSE(QFileInfo::exists(db + QStringLiteral("-wal")));
+        if (c.large) {
+            ASSERT_TRUE(testsupport::growWithFreePages(db));
+        }
+        const qint64 settingsKey = testsupport::firstNumber(db, "SELECT id FROM keys WHERE folded = 'talvira'");
+        const auto rowOf = [&](const char* folded) {
+            return testsupport::firstNumber(db, QByteArray("SELECT id FROM vals WHERE folded = '").append(folded).append("' AND key = ").append(QByteArray::number(settingsKey)).constData());
+        };
+        switch (c.damage) {
+        case Damage::ValuesIndexPage:
+        case Damage::KilledHalfway:
+        case Damage::RefusedByTheDisk:
+            ASSERT_TRUE(testsupport::damagePageOf(db, "vals_by_key"));
+            break;
+        case Damage::ValuesUniqueIndexPage:
+            ASSERT_TRUE(testsupport::damagePageOf(db, "sqlite_autoindex_vals_1"));
+            break;
+        case Damage::KeysUniqueIndexPage:
+            ASSERT_TRUE(testsupport::damagePageOf(db, "sqlite_autoindex_keys_1"));
+            break;
+        case Damage::SettingsKeyRow:
+            ASSERT_TRUE(testsupport::damageRowsOf(db, "keys", { settingsKey }));
+            break;
+        case Damage::TwoValueCells:
+            ASSERT_TRUE(testsupport::damageRowsOf(db, "vals", { rowOf("side"), rowOf("helal") }));
+            break;
+        }
+        RegistryStore::instance().reload();
+        if (c.damage == Damage::KilledHalfway) {
+            // A log beside the file, which the set-aside moves after the file: the copy is killed
+            // between the two moves.
+            ASSERT_TRUE(testsupport::leaveChangeInLog(db, "INSERT INTO keys(parent, name, folded, depth) VALUES (2, 'Logged', 'logged', 1)"));
+            const int status = testsupport::runInChild([&] {
+                RegistryStore::setAsideStepHook([](const QString& to) {
+                    if (to.endsWith(QStringLiteral("-wal")))
+                        ::_exit(3);
+                });
+                (void)read("Form");
+                return 0;
+            });
+            ASSERT_EQ(status, 3);
+            ASSERT_FALSE(QFileInfo::exists(db));
+        }
+        if (c.damage == Damage::RefusedByTheDisk) {
+            {
+                testsupport::FailingDisk disk(testsupport::FailingDisk::NoRoomInLog);
+                ASSERT_TRUE(start());
+            }
+            strip->Form_Unload();
+            strip.reset();
+            (void)RegistryStore::takeSetAsideCopy();
+            (void)RegistryStore::takeUnkeptFolder(nullptr);
+            RegistryStore::instance().reload();
+            ASSERT_FALSE(QFileInfo::exists(db)) << "the disk refused the fresh file";
+        }
+
+        boxes.clear();
+        ASSERT_TRUE(start());
+        QStringList shown;
+        if (strip->height() == platform::px(500))
+            shown << "Form";
+        if (strip->Option4->Value())
+            shown << "DateShow";
+        if (strip->x() == platform::px(800))
+            shown << "Side";
+        if (strip->txtCountry->Text() == QStringLiteral("IRAQ-Baghdad"))
+            shown << "MyCountry";
+        if (strip->Text1->Text() == QStringLiteral("3"))
+            shown << "Helal";
+        strip->show();
+        strip->cmdKafarat_Click();
+        frmKafarat* weights = frmKafarat::loaded();
+        ASSERT_TRUE(weights);
+        if (weights->ComExchange->Text() == currency)
+            shown << "Exchange";
+        weights->close();
+        EXPECT_EQ(shown.join(u' ').toStdString(), c.through.join(u' ').toStdString()) << "shown by the start";
+        strip->Form_Unload();
+        strip.reset();
+        (void)RegistryStore::takeSetAsideCopy();
+        RegistryStore::instance().reload();
+        QStringList kept;
+        for (const auto& [name, value] : stored) {
+            if (read(name) == value)
+                kept << QString::fromLatin1(name);
+        }
+        EXPECT_EQ(kept.join(u' ').toStdString(), c.through.join(u' ').toStdString()) << "stored after the run";
+    }
+    QDir(folder).removeRecursively();
+    RegistryStore::instance().reload();
+}
+
 // The file is made and then the disk has no room for what the first start writes into it: the
 // strip starts on its defaults all the same and says once, truly, why nothing is kept.
 TEST_F(StripTest, AFirstStartOnADiskThatFillsAfterTheFileIsMadeRunsOnDefaultsAndSaysWhyOnce)

@@ -1166,7 +1166,8 @@ TEST_F(RegistryStoreTest, ALockNamingAnotherFileSteersNoMove)
         RegistryStore copy(folder);
         EXPECT_EQ(formIn(copy), "(none)");
         EXPECT_EQ(QFileInfo::exists(c.named + "-wal"), c.followed);
-        EXPECT_EQ(QFileInfo::exists(folder + "/registry.db-wal"), !c.followed);
+        // A followed set-aside is finished, and the fresh file made for its take-over has a log of its own.
+        EXPECT_EQ(testsupport::readBytes(folder + "/registry.db-wal") == "a log left under the live name", !c.followed);
         EXPECT_EQ(RegistryStore::takeSetAsideCopy(), c.followed ? c.named : QString());
         EXPECT_EQ(testsupport::readBytes(c.named), QByteArray("a file of the user's"));
     }
@@ -1407,7 +1408,7 @@ long makeKey(HKEY parent, const char* path)
 }
 
 // A file too large to be checked whole at every start is checked whole once a read finds it damaged,
-// and then set aside as any damaged file. The change that found it goes into the fresh file, also
+// and then set aside as any damaged file. The change that follows goes into the fresh file, also
 // through a key opened in the damaged one, and the store goes on working on the fresh file.
 TEST_F(RegistryStoreTest, ALargeFileIsCheckedWholeOnceAReadFindsItDamaged)
 {
@@ -1464,9 +1465,11 @@ TEST_F(RegistryStoreTest, ALargeFileIsCheckedWholeOnceAReadFindsItDamaged)
         store().reload();
         HKEY opened = 0;
         ASSERT_EQ(store().openKey(HKEY_CURRENT_USER, talvira, KEY_ALL_SPECIFIC, &opened), ERROR_SUCCESS);
-        EXPECT_EQ(formIn(store()), "(none)");
         EXPECT_TRUE(setAside(folder).isEmpty()) << "a large file is not checked whole at every start";
-        // The next change checks the file whole first, and goes into a fresh one.
+        // The read that meets the damage has the file checked whole and set aside; the change goes
+        // into the fresh file.
+        EXPECT_EQ(formIn(store()), "(none)");
+        EXPECT_EQ(setAside(folder).size(), 1);
         ASSERT_EQ(c.change(opened), c.result);
         const QStringList aside = setAside(folder);
         ASSERT_EQ(aside.size(), 1);
@@ -1742,7 +1745,7 @@ TEST_F(RegistryStoreTest, WhateverSetsTheFileAsideTheFreshFileTakesOverWhatCanBe
         QByteArray data;
         EXPECT_NE(store().readValue(filler, "v1800", nullptr, &data), ERROR_SUCCESS) << "the read meets the damage";
         store().closeKey(filler);
-        EXPECT_TRUE(setAside(store().folder()).isEmpty()) << "a read sets nothing aside";
+        EXPECT_EQ(setAside(store().folder()).size(), 1) << "the read sets the file aside";
         EXPECT_EQ(setSide("R"), ERROR_SUCCESS);
     };
     QStringList changedSide = settings;
@@ -1750,7 +1753,7 @@ TEST_F(RegistryStoreTest, WhateverSetsTheFileAsideTheFreshFileTakesOverWhatCanBe
     const Case cases[] = {
         {"the check at the first open, by a read", settings, Damage::CheckFailsAtStart, readFirst, settings, true},
         {"the check at the first open, by a change", settings, Damage::CheckFailsAtStart, changeFirst, changedSide, true},
-        {"damage a read met, at the next change", settings, Damage::OnlyAWriteReads, readMeetsDamageThenChange, changedSide,
+        {"damage a read met, then a change", settings, Damage::OnlyAWriteReads, readMeetsDamageThenChange, changedSide,
             true},
         {"damage a change met", settings, Damage::OnlyAWriteReads, changeFirst, changedSide, true},
         // Nothing to take over: the notice says the program runs on its defaults.

@@ -640,9 +640,10 @@ TEST(PlantedLockFiles, ALockThatIsNotTheUsersOwnFileIsNeverWritten)
 }
 
 // A file set aside whose fresh file the disk then refuses: the run goes on in memory on what could
-// be read of the copy, and its notice says so. A later start that tells of the set-aside (its notice
-// unseen) has none of those values, and says that the program runs on its defaults.
-TEST(SettingsOnAFailingDisk, ValuesTakenOverOnlyIntoMemoryAreNotToldAsKeptAtTheNextStart)
+// be read of the copy, and its notice says so. The next start with room takes the values over from
+// the copy into the file, and its notice (still unseen) says so; the start after it takes nothing
+// over again.
+TEST(SettingsOnAFailingDisk, ValuesTakenOverOnlyIntoMemoryAreTakenOverAgainAtTheNextStartWithRoom)
 {
     RegistryStore::carryThroughSetAside(HKEY_CURRENT_USER, SettingsKey);
     struct Case {
@@ -681,11 +682,19 @@ TEST(SettingsOnAFailingDisk, ValuesTakenOverOnlyIntoMemoryAreNotToldAsKeptAtTheN
         EXPECT_FALSE(QFileInfo::exists(folder + "/registry.db")) << "the fresh file is not left";
 
         (void)RegistryStore::takeSetAsideCopy();
-        RegistryStore next(folder);
-        EXPECT_EQ(formIn(next), "(none)");
-        bool takenOver = true;
-        EXPECT_TRUE(RegistryStore::takeSetAsideCopy(&takenOver).startsWith(folder + "/registry.db.corrupt-"));
-        EXPECT_FALSE(takenOver) << "the next start says it runs on values it does not have";
+        {
+            RegistryStore next(folder);
+            EXPECT_EQ(formIn(next), "500");
+            bool takenOver = false;
+            EXPECT_TRUE(RegistryStore::takeSetAsideCopy(&takenOver).startsWith(folder + "/registry.db.corrupt-"));
+            EXPECT_TRUE(takenOver);
+            HKEY key = 0;
+            ASSERT_EQ(next.openKey(HKEY_CURRENT_USER, SettingsKey, KEY_ALL_SPECIFIC, &key), ERROR_SUCCESS);
+            EXPECT_EQ(next.deleteValue(key, "Form"), ERROR_SUCCESS);
+            next.closeKey(key);
+        }
+        RegistryStore after(folder);
+        EXPECT_EQ(formIn(after), "(none)") << "a value deleted after the take-over is not taken over again";
     }
     QDir(testsupport::homeDir() + "/refused-fresh-file").removeRecursively();
 }

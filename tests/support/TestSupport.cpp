@@ -78,6 +78,118 @@ QByteArray damageWhereTheNextWriteReads(const QString& path)
     return bytes;
 }
 
+namespace {
+
+// The pages SQLite names for `sql` (pageno, pgoffset, pgsize of its dbstat table) in the file.
+struct PageAt {
+    qint64 offset;
+    qint64 size;
+    qint64 number;
+};
+QList<PageAt> pagesOf(const QString& path, const char* name, const char* pageType)
+{
+    QList<PageAt> pages;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+        && sqlite3_prepare_v2(db,
+               "SELECT pgoffset, pgsize, pageno FROM dbstat WHERE name = ?1 AND (?2 IS NULL OR pagetype = ?2) ORDER BY pageno",
+               -1, &stmt, nullptr)
+            == SQLITE_OK) {
+        sqlite3_bind_text(stmt, 1, name, -1, SQLITE_STATIC);
+        if (pageType)
+            sqlite3_bind_text(stmt, 2, pageType, -1, SQLITE_STATIC);
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            pages.append({sqlite3_column_int64(stmt, 0), sqlite3_column_int64(stmt, 1), sqlite3_column_int64(stmt, 2)});
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return pages;
+}
+
+// A variable-length number of the file format at `at`; `at` moves past it.
+qint64 varint(const QByteArray& b, qsizetype& at)
+{
+    quint64 v = 0;
+    for (int i = 0; i < 9 && at < b.size(); ++i) {
+        const auto byte = quint8(b[at++]);
+        if (i == 8)
+            return qint64((v << 8) | byte);
+        v = (v << 7) | (byte & 0x7F);
+        if (byte < 0x80)
+            break;
+    }
+    return qint64(v);
+}
+
+} // namespace
+
+bool damagePageOf(const QString& path, const char* name)
+{
+    const QList<PageAt> pages = pagesOf(path, name, nullptr);
+    QByteArray bytes = readBytes(path);
+    if (pages.isEmpty() || pages[0].offset + pages[0].size > bytes.size())
+        return false;
+    bytes.replace(pages[0].offset, pages[0].size, QByteArray(pages[0].size, '\xA5'));
+    writeBytes(path, bytes);
+    return true;
+}
+
+bool damageRowsOf(const QString& path, const char* table, const QList<qint64>& rowids)
+{
+    QByteArray bytes = readBytes(path);
+    int damaged = 0;
+    for (const PageAt& page : pagesOf(path, table, "leaf")) {
+        // A leaf page of a table: its header (after the file's on page 1), the number of its cells
+        // at byte 3, the cells' places from byte 8.
+        const qsizetype head = page.offset + (page.number == 1 ? 100 : 0);
+        if (head + 8 > bytes.size())
+            return false;
+        const int cells = (quint8(bytes[head + 3]) << 8) | quint8(bytes[head + 4]);
+        for (int i = 0; i < cells; ++i) {
+            const qsizetype pointer = head + 8 + 2 * i;
+            const qsizetype cell = page.offset + ((quint8(bytes[pointer]) << 8) | quint8(bytes[pointer + 1]));
+            qsizetype at = cell;
+            varint(bytes, at);
+            if (!rowids.contains(varint(bytes, at)))
+                continue;
+            bytes.replace(cell, 6, QByteArray(6, '\xFF'));
+            ++damaged;
+        }
+    }
+    writeBytes(path, bytes);
+    return damaged == rowids.size();
+}
+
+qint64 firstNumber(const QString& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    sqlite3_stmt* stmt = nullptr;
+    qint64 n = 0;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+        && sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        n = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return n;
+}
+
+bool growWithFreePages(const QString& path)
+{
+    sqlite3* db = nullptr;
+    const char* const grow = "INSERT INTO keys(parent, name, folded, depth) VALUES (2, 'Grown', 'grown', 1);"
+                             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                             "INSERT INTO vals(key, name, folded, type, data) "
+                             "SELECT (SELECT id FROM keys WHERE folded = 'grown'), 'v' || i, 'v' || i, 3, zeroblob(4000) FROM n;"
+                             "DELETE FROM vals WHERE key = (SELECT id FROM keys WHERE folded = 'grown');"
+                             "DELETE FROM keys WHERE folded = 'grown';"
+                             "PRAGMA wal_checkpoint(TRUNCATE);";
+    const bool grown = sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK
+        && sqlite3_exec(db, grow, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return grown && firstNumber(path, "PRAGMA page_count") > 256 && !QFile::exists(path + QStringLiteral("-wal"));
+}
+
 QByteArray readBytes(const QString& path)
 {
     QFile f(path);

@@ -53,6 +53,19 @@ QByteArray damageWhereTheNextWriteReads(const QString& path);
 // it. Whether the change was committed.
 bool leaveChangeInLog(const QString& path, const char* sql);
 
+// Damage to the settings database at `path` (no log beside it), placed by what SQLite itself says
+// of the file (its dbstat table: which pages a table or index holds, and where a page starts):
+// every byte of the first page of the table or index `name`; or the first bytes (length, row id and
+// the head of the record) of the rows `rowids` of the table `table`, found on its leaf pages by
+// their row ids. False when nothing was found to damage.
+bool damagePageOf(const QString& path, const char* name);
+bool damageRowsOf(const QString& path, const char* table, const QList<qint64>& rowids);
+// The number the first row of `sql` gives in the database at `path`, or 0.
+qint64 firstNumber(const QString& path, const char* sql);
+// Makes the database at `path` larger than a start checks whole (about 300 pages more), and leaves
+// its tables as they were: the pages written then freed stay in the file.
+bool growWithFreePages(const QString& path);
+
 // A name a parameterised case can carry in ctest and --gtest_filter: letters, digits and "_" only
 // (every other character becomes "_", a leading minus "Minus").
 std::string caseName(const std::string& readable);

@@ -291,19 +291,21 @@ long RegistryStore::findKey(HKEY parent, const QString& subKey, int64_t* out)
 
 long RegistryStore::openKey(HKEY parent, const QString& subKey, uint32_t access, HKEY* result)
 {
-    if (!result)
-        return ERROR_INVALID_PARAMETER;
-    int64_t id = 0;
-    if (const long rc = findKey(parent, subKey, &id))
-        return rc;
-    // findKey has checked the path and the handle.
-    int64_t hive = 0;
-    QStringList path;
-    QStringList parts;
-    splitPath(subKey, &parts);
-    pathOf(parent, parts, &hive, &path);
-    *result = newHandle(id, access, hive, path);
-    return ERROR_SUCCESS;
+    return read([&]() -> long {
+        if (!result)
+            return ERROR_INVALID_PARAMETER;
+        int64_t id = 0;
+        if (const long rc = findKey(parent, subKey, &id))
+            return rc;
+        // findKey has checked the path and the handle.
+        int64_t hive = 0;
+        QStringList path;
+        QStringList parts;
+        splitPath(subKey, &parts);
+        pathOf(parent, parts, &hive, &path);
+        *result = newHandle(id, access, hive, path);
+        return ERROR_SUCCESS;
+    });
 }
 
 long RegistryStore::createKey(HKEY parent, const QString& subKey, uint32_t access, HKEY* result, bool* created)
@@ -327,9 +329,12 @@ long RegistryStore::createKey(HKEY parent, const QString& subKey, uint32_t acces
             *created = false;
         return ERROR_SUCCESS;
     }
-    if (found != ERROR_FILE_NOT_FOUND)
-        return found;
     const auto open = m_open.constFind(parent);
+    // A key opened in a file set aside since, that the fresh file does not hold: the change makes it
+    // again there, as any change through it does.
+    const bool openInFileSetAside = found == ERROR_KEY_DELETED && open != m_open.constEnd() && open->generation != m_db->generation();
+    if (found != ERROR_FILE_NOT_FOUND && !openInFileSetAside)
+        return found;
     if (!isHive(parent) && open == m_open.constEnd())
         return ERROR_INVALID_HANDLE;
 
@@ -385,6 +390,15 @@ long RegistryStore::closeKey(HKEY key)
     if (isHive(key))
         return ERROR_SUCCESS;
     return m_open.remove(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+
+template <typename Body>
+long RegistryStore::read(Body body)
+{
+    const long result = body();
+    // A damaged page the read met may have left values it could not reach that the copy still
+    // gives: answering "missing" would have the caller write its defaults over them.
+    return m_db->recheckAfterDamage() ? body() : result;
 }
 
 template <typename Body>
@@ -499,107 +513,108 @@ long RegistryStore::deleteValue(HKEY key, const QString& name)
 
 long RegistryStore::enumKey(HKEY key, uint32_t index, QString* name, uint32_t bufferChars)
 {
-    int64_t id = 0;
-    if (const long rc = resolve(key, KEY_ENUMERATE_SUB_KEYS, &id))
-        return rc;
-    if (!m_db->readable())
-        return orDeleted(id, ERROR_NO_MORE_ITEMS);
-    Query q = m_db->query(Stmt::NthSubKey);
-    if (!q.bind(1, id).bind(2, int64_t(index)).row())
-        return orDeleted(id, ERROR_NO_MORE_ITEMS);
-    const QString found = q.text(0);
-    if (uint32_t(found.size()) >= bufferChars)
-        return ERROR_MORE_DATA;
-    if (name)
-        *name = found;
-    return ERROR_SUCCESS;
+    return read([&]() -> long {
+        int64_t id = 0;
+        if (const long rc = resolve(key, KEY_ENUMERATE_SUB_KEYS, &id))
+            return rc;
+        if (!m_db->readable())
+            return orDeleted(id, ERROR_NO_MORE_ITEMS);
+        Query q = m_db->query(Stmt::NthSubKey);
+        if (!q.bind(1, id).bind(2, int64_t(index)).row())
+            return orDeleted(id, ERROR_NO_MORE_ITEMS);
+        const QString found = q.text(0);
+        if (uint32_t(found.size()) >= bufferChars)
+            return ERROR_MORE_DATA;
+        if (name)
+            *name = found;
+        return ERROR_SUCCESS;
+    });
 }
 
 long RegistryStore::queryInfoKey(HKEY key, KeyInfo* info)
 {
-    int64_t id = 0;
-    if (const long rc = resolve(key, KEY_QUERY_VALUE, &id))
-        return rc;
-    if (const long rc = orDeleted(id, ERROR_SUCCESS))
-        return rc;
-    if (!info)
+    return read([&]() -> long {
+        int64_t id = 0;
+        if (const long rc = resolve(key, KEY_QUERY_VALUE, &id))
+            return rc;
+        if (const long rc = orDeleted(id, ERROR_SUCCESS))
+            return rc;
+        if (!info)
+            return ERROR_SUCCESS;
+        *info = KeyInfo{};
+        if (!m_db->readable())
+            return ERROR_SUCCESS;
+        Query keys = m_db->query(Stmt::SubKeyNames);
+        keys.bind(1, id);
+        while (keys.row()) {
+            ++info->subKeys;
+            info->maxSubKeyLen = std::max(info->maxSubKeyLen, uint32_t(keys.text(0).size()));
+        }
+        Query values = m_db->query(Stmt::ValueSizes);
+        values.bind(1, id);
+        while (values.row()) {
+            ++info->values;
+            info->maxValueNameLen = std::max(info->maxValueNameLen, uint32_t(values.text(0).size()));
+            info->maxValueLen = std::max(info->maxValueLen, uint32_t(values.integer(1)));
+        }
         return ERROR_SUCCESS;
-    *info = KeyInfo{};
-    if (!m_db->readable())
-        return ERROR_SUCCESS;
-    Query keys = m_db->query(Stmt::SubKeyNames);
-    keys.bind(1, id);
-    while (keys.row()) {
-        ++info->subKeys;
-        info->maxSubKeyLen = std::max(info->maxSubKeyLen, uint32_t(keys.text(0).size()));
-    }
-    Query values = m_db->query(Stmt::ValueSizes);
-    values.bind(1, id);
-    while (values.row()) {
-        ++info->values;
-        info->maxValueNameLen = std::max(info->maxValueNameLen, uint32_t(values.text(0).size()));
-        info->maxValueLen = std::max(info->maxValueLen, uint32_t(values.integer(1)));
-    }
-    return ERROR_SUCCESS;
+    });
 }
 
 long RegistryStore::enumValue(HKEY key, uint32_t index, QString* name, uint32_t* nameChars, uint32_t* type, void* data,
     uint32_t* size)
 {
-    int64_t id = 0;
-    if (const long rc = resolve(key, KEY_QUERY_VALUE, &id))
-        return rc;
-    if (!nameChars)
-        return ERROR_INVALID_PARAMETER;
-    if (!m_db->readable())
-        return orDeleted(id, ERROR_NO_MORE_ITEMS);
-    // Values keep the order in which they were first stored.
-    Query q = m_db->query(Stmt::NthValue);
-    if (!q.bind(1, id).bind(2, int64_t(index)).row())
-        return orDeleted(id, ERROR_NO_MORE_ITEMS);
-    const QString found = q.text(0);
-    if (uint32_t(found.size()) >= *nameChars)
-        return ERROR_MORE_DATA;
-    if (name)
-        *name = found;
-    *nameChars = uint32_t(found.size());
-    if (type)
-        *type = uint32_t(q.integer(1));
-    if (data || size)
-        return copyData(q.blob(2), data, size);
-    return ERROR_SUCCESS;
+    return read([&]() -> long {
+        int64_t id = 0;
+        if (const long rc = resolve(key, KEY_QUERY_VALUE, &id))
+            return rc;
+        if (!nameChars)
+            return ERROR_INVALID_PARAMETER;
+        if (!m_db->readable())
+            return orDeleted(id, ERROR_NO_MORE_ITEMS);
+        // Values keep the order in which they were first stored.
+        Query q = m_db->query(Stmt::NthValue);
+        if (!q.bind(1, id).bind(2, int64_t(index)).row())
+            return orDeleted(id, ERROR_NO_MORE_ITEMS);
+        const QString found = q.text(0);
+        if (uint32_t(found.size()) >= *nameChars)
+            return ERROR_MORE_DATA;
+        if (name)
+            *name = found;
+        *nameChars = uint32_t(found.size());
+        if (type)
+            *type = uint32_t(q.integer(1));
+        if (data || size)
+            return copyData(q.blob(2), data, size);
+        return ERROR_SUCCESS;
+    });
 }
 
 long RegistryStore::queryValue(HKEY key, const QString& name, uint32_t* type, void* data, uint32_t* size)
 {
-    int64_t id = 0;
-    if (const long rc = resolve(key, KEY_QUERY_VALUE, &id))
+    QByteArray stored;
+    if (const long rc = readValue(key, name, type, &stored))
         return rc;
-    if (!m_db->readable())
-        return orDeleted(id, ERROR_FILE_NOT_FOUND);
-    Query q = m_db->query(Stmt::ReadValue);
-    if (!q.bind(1, id).bind(2, fold(name)).row())
-        return orDeleted(id, ERROR_FILE_NOT_FOUND);
-    if (type)
-        *type = uint32_t(q.integer(0));
-    return copyData(q.blob(1), data, size);
+    return copyData(stored, data, size);
 }
 
 long RegistryStore::readValue(HKEY key, const QString& name, uint32_t* type, QByteArray* data)
 {
-    int64_t id = 0;
-    if (const long rc = resolve(key, KEY_QUERY_VALUE, &id))
-        return rc;
-    if (!m_db->readable())
-        return orDeleted(id, ERROR_FILE_NOT_FOUND);
-    Query q = m_db->query(Stmt::ReadValue);
-    if (!q.bind(1, id).bind(2, fold(name)).row())
-        return orDeleted(id, ERROR_FILE_NOT_FOUND);
-    if (type)
-        *type = uint32_t(q.integer(0));
-    if (data)
-        *data = q.blob(1);
-    return ERROR_SUCCESS;
+    return read([&]() -> long {
+        int64_t id = 0;
+        if (const long rc = resolve(key, KEY_QUERY_VALUE, &id))
+            return rc;
+        if (!m_db->readable())
+            return orDeleted(id, ERROR_FILE_NOT_FOUND);
+        Query q = m_db->query(Stmt::ReadValue);
+        if (!q.bind(1, id).bind(2, fold(name)).row())
+            return orDeleted(id, ERROR_FILE_NOT_FOUND);
+        if (type)
+            *type = uint32_t(q.integer(0));
+        if (data)
+            *data = q.blob(1);
+        return ERROR_SUCCESS;
+    });
 }
 
 long RegistryStore::setValue(HKEY key, const QString& name, uint32_t type, const QByteArray& data)
@@ -655,11 +670,14 @@ QString decodeString(const QByteArray& data)
 
 namespace {
 
-// A key named by the program itself, by its hive and its keys' folded names, as stored rows are found.
-bool foldedKeyPath(HKEY hive, const QString& keyPath, QStringList* parts)
+// A key named by the program itself, by its hive and its keys' folded names, as stored rows are
+// found; `names` keeps them as the program gives them.
+bool foldedKeyPath(HKEY hive, const QString& keyPath, QStringList* parts, QStringList* names = nullptr)
 {
     if (!isHive(hive) || !splitPath(keyPath, parts))
         return false;
+    if (names)
+        *names = *parts;
     for (QString& part : *parts)
         part = fold(part);
     return true;
@@ -670,17 +688,19 @@ bool foldedKeyPath(HKEY hive, const QString& keyPath, QStringList* parts)
 void RegistryStore::mirrorAsAutostart(HKEY hive, const QString& keyPath, const QString& valueName)
 {
     QStringList parts;
-    if (valueName.isEmpty() || !foldedKeyPath(hive, keyPath, &parts))
+    QStringList names;
+    if (valueName.isEmpty() || !foldedKeyPath(hive, keyPath, &parts, &names))
         return;
     autostartMirror() = AutostartMirror{hiveId(hive), parts, valueName};
-    keepThroughSetAside({hiveId(hive), parts, fold(valueName)});
+    keepThroughSetAside({hiveId(hive), parts, fold(valueName), names});
 }
 
 void RegistryStore::carryThroughSetAside(HKEY hive, const QString& keyPath)
 {
     QStringList parts;
-    if (foldedKeyPath(hive, keyPath, &parts))
-        keepThroughSetAside({hiveId(hive), parts, QString()});
+    QStringList names;
+    if (foldedKeyPath(hive, keyPath, &parts, &names))
+        keepThroughSetAside({hiveId(hive), parts, QString(), names});
 }
 
 bool RegistryStore::isRunKey(int64_t id)

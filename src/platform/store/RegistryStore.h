@@ -202,6 +202,10 @@ private:
     // Ends the transaction of a change: rolled back when `result` is a failure, committed
     // otherwise; the change's failure, a commit's failure, or ERROR_SUCCESS.
     long endChange(long result);
+    // Runs the read `body`; one that finds the file damaged has it checked whole at once and, when
+    // it is set aside, is made again in the fresh file, which holds what could be taken over.
+    template <typename Body>
+    long read(Body body);
     // Runs `body` inside the transaction of one change and ends it. A change that finds the file
     // damaged is made once more: the file is then checked whole and set aside, and the change goes
     // into the fresh one.
@@ -214,6 +218,8 @@ private:
         int64_t hive = 0;
         QStringList path;
         QString name;
+        // The keys' names as the program gives them, for a key whose row in the copy cannot be read.
+        QStringList names;
         bool operator==(const KeptValues&) const = default;
     };
     static void keepThroughSetAside(const KeptValues& values);

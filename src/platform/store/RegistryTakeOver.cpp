@@ -3,7 +3,11 @@
 #include "platform/store/SettingsFile.h"
 #include "platform/store/StoreWaits.h"
 
+#include <QHash>
 #include <QList>
+#include <QMap>
+#include <QPair>
+#include <QSet>
 
 // What a fresh settings file, made in the place of a damaged one, takes over from the copy set
 // aside: the keys the program named at its start, walked in the copy and made again in the fresh
@@ -46,52 +50,84 @@ int RegistryStore::takeOverSetAsideCopy()
     return m_db->commitTakenOver(aside, carried > 0);
 }
 
-// Each value is read on its own: a damaged page loses the values on it and no others.
+namespace {
+
+// A key of the copy, as its row gives it.
+struct CopyKey {
+    int64_t id = 0;
+    QString name;
+};
+
+} // namespace
+
+// Every row of the copy is read on its own and through no index: a damaged index, page or row
+// loses the values whose rows cannot be read, and no others.
 int RegistryStore::copyKeptValues(const QString& aside)
 {
     SetAsideCopy copy = m_db->openSetAsideCopy(aside);
-    if (!copy.opened())
+    if (!copy.opened() || !copy.programLayout())
         return 0;
-    const bool own = copy.programLayout();
-    sqlite3_stmt* const childKey = own ? copy.prepare("SELECT id, name FROM keys WHERE parent = ? AND folded = ?") : nullptr;
-    sqlite3_stmt* const valueIds = own ? copy.prepare("SELECT id FROM vals WHERE key = ?") : nullptr;
-    sqlite3_stmt* const value = own ? copy.prepare("SELECT name, folded, type, data FROM vals WHERE id = ?") : nullptr;
-    int carried = 0;
-    for (const KeptValues& what : own ? keptValues() : QList<KeptValues>()) {
-        // The keys keep the case of their names.
-        int64_t oldKey = what.hive;
-        QStringList names;
-        for (const QString& folded : what.path) {
-            Query q(childKey);
-            oldKey = q.bind(1, oldKey).bind(2, folded).row() ? q.integer(0) : 0;
-            if (!oldKey)
-                break;
-            names << q.text(1);
-        }
-        if (!oldKey)
-            continue;
-        QList<int64_t> ids;
-        {
-            Query q(valueIds);
-            q.bind(1, oldKey);
-            while (q.row())
-                ids << q.integer(0);
-        }
-        int64_t freshKey = 0;
-        for (const int64_t id : ids) {
-            Query q(value);
-            if (!q.bind(1, id).row() || (!what.name.isEmpty() && q.text(1) != what.name))
+    const QList<KeptValues> kept = keptValues();
+    QSet<QString> named;
+    for (const KeptValues& what : kept) {
+        for (const QString& folded : what.path)
+            named.insert(folded);
+    }
+    // The keys on the paths kept, by their parent and folded name.
+    QHash<QPair<int64_t, QString>, CopyKey> keys;
+    copy.eachReadableRow("keys", "parent, name, folded", [&](int64_t id, const Query& q) {
+        if (named.contains(q.text(3)))
+            keys.insert({q.integer(1), q.text(3)}, {id, q.text(2)});
+    });
+    // A key whose own row cannot be read is still in the keys' index, which gives its id without
+    // reading the row; it is then made with the name the program gives it.
+    sqlite3_stmt* const inIndex = copy.prepare("SELECT id FROM keys WHERE parent = ? AND folded = ?");
+    // Each kept path's key in the copy, and its keys' names (they keep their case).
+    QList<QStringList> names(kept.size());
+    QHash<int64_t, QList<qsizetype>> keptAt;
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        int64_t at = kept[i].hive;
+        for (qsizetype step = 0; at && step < kept[i].path.size(); ++step) {
+            const QString& folded = kept[i].path[step];
+            const auto row = keys.constFind({at, folded});
+            if (row != keys.constEnd()) {
+                at = row->id;
+                names[i] << row->name;
                 continue;
-            if (!freshKey) {
-                // Made by the copy's folded names, so the values land under the key the program
-                // finds, whatever the copy's name column holds.
-                int64_t made = 0;
-                if (keyAtPath(what.hive, names, what.path, true, &made) != ERROR_SUCCESS || !made)
-                    break;
-                freshKey = made;
             }
+            Query q(inIndex);
+            at = q.bind(1, at).bind(2, folded).row() ? q.integer(0) : 0;
+            names[i] << kept[i].names.value(step, folded);
+        }
+        if (at)
+            keptAt[at] << i;
+    }
+    // The values of those keys, in the order they were stored in.
+    struct Value {
+        int64_t key = 0;
+        QString name;
+        QString folded;
+        int64_t type = 0;
+        QByteArray data;
+    };
+    QMap<int64_t, Value> values;
+    copy.eachReadableRow("vals", "key, name, folded, type, data", [&](int64_t id, const Query& q) {
+        if (keptAt.contains(q.integer(1)))
+            values.insert(id, {q.integer(1), q.text(2), q.text(3), q.integer(4), q.blob(5)});
+    });
+    int carried = 0;
+    QHash<qsizetype, int64_t> freshKeys;
+    for (const Value& value : std::as_const(values)) {
+        for (const qsizetype i : keptAt.value(value.key)) {
+            if (!kept[i].name.isEmpty() && value.folded != kept[i].name)
+                continue;
+            int64_t& fresh = freshKeys[i];
+            // Made by the copy's folded names, so the values land under the key the program
+            // finds, whatever the copy's name column holds.
+            if (!fresh && (keyAtPath(kept[i].hive, names[i], kept[i].path, true, &fresh) != ERROR_SUCCESS || !fresh))
+                return carried;
             Query add = m_db->query(Stmt::AddValueIfMissing, false);
-            if (add.bind(1, freshKey).bind(2, q.text(0)).bind(3, q.text(1)).bind(4, q.integer(2)).bindBlob(5, q.blob(3)).step()
+            if (add.bind(1, fresh).bind(2, value.name).bind(3, value.folded).bind(4, value.type).bindBlob(5, value.data).step()
                 == SQLITE_DONE)
                 ++carried;
         }

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,11 +26,51 @@ using namespace settingsfile;
 
 namespace {
 
-// Before the path in the lock file: the set-aside is done, but the user has not seen its notice.
-const QString SeenPending = QStringLiteral("unseen ");
-// The same, once the fresh file has taken over values from the copy: the notice must not say that
-// the program runs on its defaults. A prefix, so the path still ends the record.
-const QString TakenOverPending = QStringLiteral("unseen taken-over ");
+// What the lock file holds once a set-aside is done, before the path (so the path still ends the
+// record): whether the user has seen its notice, and whether the values are still to be taken over
+// from the copy or have been (the notice must then not say that the program runs on its defaults).
+// A take-over kept only in memory leaves them to be taken over at the next start. A record of an
+// earlier build, "unseen " alone, reads as one with nothing taken over.
+struct AsideRecord {
+    QString aside;
+    bool unseen = false;
+    bool toTakeOver = false;
+    bool takenOver = false;
+};
+const QString Unseen = QStringLiteral("unseen ");
+const QString ToTakeOver = QStringLiteral("to-take-over ");
+const QString TakenOver = QStringLiteral("taken-over ");
+
+// The record of a done set-aside split into its parts; false for any other record.
+bool parseRecord(const QString& record, AsideRecord* out)
+{
+    AsideRecord r;
+    QStringView rest(record);
+    if (rest.startsWith(Unseen)) {
+        r.unseen = true;
+        rest = rest.mid(Unseen.size());
+    }
+    if (rest.startsWith(ToTakeOver)) {
+        r.toTakeOver = true;
+        rest = rest.mid(ToTakeOver.size());
+    } else if (r.unseen && rest.startsWith(TakenOver)) {
+        r.takenOver = true;
+        rest = rest.mid(TakenOver.size());
+    }
+    if (!r.unseen && !r.toTakeOver)
+        return false;
+    r.aside = rest.toString();
+    *out = r;
+    return true;
+}
+
+// The record, or the empty text once nothing is left to tell or to take over.
+QString recordText(const AsideRecord& r)
+{
+    if (!r.unseen && !r.toTakeOver)
+        return {};
+    return (r.unseen ? Unseen : QString()) + (r.toTakeOver ? ToTakeOver : r.takenOver ? TakenOver : QString()) + r.aside;
+}
 
 // A database that failed its check, moved aside: told until the user has seen it, with whether
 // the fresh file has taken over any of its values.
@@ -40,20 +82,6 @@ SetAsideNotice& setAsideNotice()
 {
     static SetAsideNotice notice;
     return notice;
-}
-
-// The record of a set-aside whose notice is still to be seen, split into the path and whether
-// values were taken over; false for any other record.
-bool pendingNotice(const QString& record, QString* aside, bool* takenOver)
-{
-    for (const QString& prefix : {TakenOverPending, SeenPending}) {
-        if (record.startsWith(prefix)) {
-            *aside = record.mid(prefix.size());
-            *takenOver = prefix == TakenOverPending;
-            return true;
-        }
-    }
-    return false;
 }
 
 // A free name beside `path` for a file put aside: `path`.<tag>-<time>, numbered when taken.
@@ -169,7 +197,7 @@ bool SettingsFile::setAside(const EntryId& checked, CheckLock& lock)
     }
     qCWarning(lcStore, "Settings database %s could not be read; moved to %s", qPrintable(m_path), qPrintable(aside));
     moveLogs(aside);
-    lock.setRecord(SeenPending + aside);
+    lock.setRecord(recordText({aside, true, true, false}));
     setAsideNotice() = {aside, false};
     ++m_generation;
     m_copyToTakeOver = aside;
@@ -188,19 +216,23 @@ void SettingsFile::moveLogs(const QString& aside)
 
 // A set-aside that a killed copy left halfway is finished: its database was moved and the
 // live name holds none, so the log files there are still its own. A set-aside whose notice no
-// one has seen (the copy was killed, or a quit signal closed the box) is told again.
+// one has seen (the copy was killed, or a quit signal closed the box) is told again, and a copy
+// whose values no file has taken over yet (the copy was killed, or the disk refused them) is
+// taken over by the fresh file.
 void SettingsFile::finishSetAside(CheckLock& lock)
 {
     const QString record = lock.record();
     if (record.isEmpty())
         return;
     // The lock file is anyone's to write: only a name a set-aside of this database takes is
-    // followed, so no other file is ever moved, and nothing goes to another folder.
-    QString aside;
-    bool takenOver = false;
-    if (pendingNotice(record, &aside, &takenOver)) {
-        if (isSetAsideName(aside) && entryId(aside).exists) {
-            setAsideNotice() = {aside, takenOver};
+    // followed, so no other file is ever moved or read, and nothing goes to another folder.
+    AsideRecord done;
+    if (parseRecord(record, &done)) {
+        if (isSetAsideName(done.aside) && entryId(done.aside).exists) {
+            if (done.unseen)
+                setAsideNotice() = {done.aside, done.takenOver};
+            if (done.toTakeOver)
+                m_copyToTakeOver = done.aside;
             return;
         }
     } else if (isSetAsideName(record) && entryId(record).exists && !entryId(m_path).exists) {
@@ -208,7 +240,8 @@ void SettingsFile::finishSetAside(CheckLock& lock)
         moveLogs(record);
         setAsideNotice() = {record, false};
         ++m_generation;
-        lock.setRecord(SeenPending + record);
+        lock.setRecord(recordText({record, true, true, false}));
+        m_copyToTakeOver = record;
         return;
     }
     lock.setRecord(QString());
@@ -252,8 +285,8 @@ bool SettingsFile::setForeignLogAside(const EntryId& checked)
 int SettingsFile::commitTakenOver(const QString& aside, bool anyTaken)
 {
     int rc = exec("COMMIT");
-    if (rc == SQLITE_OK && anyTaken)
-        noteTakenOver(aside);
+    if (rc == SQLITE_OK)
+        noteTakenOver(aside, anyTaken);
     if (rc == SQLITE_OK)
         rc = exec("BEGIN IMMEDIATE");
     if (rc != SQLITE_OK)
@@ -261,19 +294,23 @@ int SettingsFile::commitTakenOver(const QString& aside, bool anyTaken)
     return rc;
 }
 
-// Values of the copy are in the fresh file for good: its notice, told in this run or at a later
-// start, says the program runs on them rather than on its defaults.
-void SettingsFile::noteTakenOver(const QString& aside)
+// What could be read of the copy is in the fresh file for good: no later start takes it over
+// again, and its notice, told in this run or at a later start, says whether the program runs on
+// values of the copy rather than on its defaults alone.
+void SettingsFile::noteTakenOver(const QString& aside, bool anyTaken)
 {
-    if (setAsideNotice().aside == aside)
+    if (anyTaken && setAsideNotice().aside == aside)
         setAsideNotice().takenOver = true;
-    // Values kept in memory end with the run: a later start that tells of the set-aside runs on
-    // the defaults.
+    // Values kept in memory end with the run: the next start takes them over again.
     if (m_unkept)
         return;
     CheckLock lock(m_path);
-    if (lock.record() == SeenPending + aside)
-        lock.setRecord(TakenOverPending + aside);
+    AsideRecord done;
+    if (!parseRecord(lock.record(), &done) || done.aside != aside || !done.toTakeOver)
+        return;
+    done.toTakeOver = false;
+    done.takenOver = anyTaken;
+    lock.setRecord(recordText(done));
 }
 
 // Only a file of the program's own layout is read, through a connection that reads and runs
@@ -320,6 +357,94 @@ sqlite3_stmt* SetAsideCopy::prepare(const char* sql)
     return stmt;
 }
 
+void SetAsideCopy::eachReadableRow(const char* table, const char* columns, const std::function<void(int64_t, const Query&)>& use)
+{
+    const QByteArray from = QByteArray(" FROM ") + table + " NOT INDEXED";
+    sqlite3_stmt* const scan = prepare(("SELECT rowid, " + QByteArray(columns) + from + " LIMIT -1 OFFSET ?").constData());
+    sqlite3_stmt* const next = prepare(("SELECT rowid" + from + " WHERE rowid > ? ORDER BY rowid LIMIT 1").constData());
+    sqlite3_stmt* const row = prepare(("SELECT rowid, " + QByteArray(columns) + from + " WHERE rowid = ?").constData());
+    if (!scan || !next || !row)
+        return;
+    const auto damaged = [](int rc) { return (rc & 0xFF) == SQLITE_CORRUPT || (rc & 0xFF) == SQLITE_NOTADB; };
+
+    // First the rows as they stand in the table's pages: a scan stopped by a row it cannot read
+    // starts again past it (the rows it skips are not read), so a damaged row, or a damaged id
+    // that puts the rows out of order, loses that row alone. A run of failures is a page that
+    // cannot be read, which the walk by ids below steps over.
+    constexpr int MostFailuresInARow = 16;
+    int64_t passed = 0;
+    for (int failures = 0; failures <= MostFailuresInARow; ++failures) {
+        Query q(scan);
+        q.bind(1, passed);
+        int rc = SQLITE_ROW;
+        while ((rc = q.step()) == SQLITE_ROW) {
+            ++passed;
+            failures = 0;
+            use(q.integer(0), q);
+        }
+        if (!damaged(rc))
+            break;
+        ++passed;
+    }
+
+    // Then by ids, each row read on its own: past a page that cannot be read, the least id past
+    // which a row can be found again is sought by steps that double, then halving the last step.
+    const auto seek = [&](int64_t after, int64_t* id) {
+        Query q(next);
+        const int rc = q.bind(1, after).step();
+        if (rc == SQLITE_ROW)
+            *id = q.integer(0);
+        return rc;
+    };
+    // The program's rows have ids from 1 up.
+    int64_t after = 0;
+    for (;;) {
+        int64_t id = 0;
+        int rc = seek(after, &id);
+        // Ids out of order (a damaged id) lead the walk nowhere further; the scan above has read
+        // past them.
+        if (rc == SQLITE_ROW && id <= after)
+            return;
+        if (rc == SQLITE_ROW) {
+            Query q(row);
+            rc = q.bind(1, id).step();
+            if (rc == SQLITE_ROW)
+                use(id, q);
+            else if (!damaged(rc))
+                return;
+            after = id;
+            continue;
+        }
+        if (!damaged(rc))
+            return;
+        int64_t lost = after;
+        int64_t found = 0;
+        for (int64_t step = 1;; step *= 2) {
+            if (step > std::numeric_limits<int64_t>::max() - after || step > std::numeric_limits<int64_t>::max() / 2)
+                return;
+            rc = seek(after + step, &id);
+            if (!damaged(rc)) {
+                found = after + step;
+                break;
+            }
+            lost = after + step;
+        }
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            return;
+        while (found - lost > 1) {
+            const int64_t mid = lost + (found - lost) / 2;
+            rc = seek(mid, &id);
+            if (damaged(rc))
+                lost = mid;
+            else if (rc == SQLITE_ROW || rc == SQLITE_DONE)
+                found = mid;
+            else
+                return;
+        }
+        after = found;
+    }
+}
+
 QString SettingsFile::takeSetAsideCopy(bool* takenOver)
 {
     const SetAsideNotice notice = std::exchange(setAsideNotice(), SetAsideNotice{});
@@ -334,10 +459,12 @@ void SettingsFile::setAsideCopySeen(const QString& aside)
     if (tag <= 0)
         return;
     CheckLock lock(aside.left(tag));
-    QString pending;
-    bool takenOver = false;
-    if (pendingNotice(lock.record(), &pending, &takenOver) && pending == aside)
-        lock.setRecord(QString());
+    AsideRecord done;
+    if (!parseRecord(lock.record(), &done) || done.aside != aside || !done.unseen)
+        return;
+    // Values still to be taken over stay so.
+    done.unseen = false;
+    lock.setRecord(recordText(done));
 }
 
 void SettingsFile::setAsideStepHook(void (*hook)(const QString& to)) { g_setAsideStep = hook; }

@@ -512,12 +512,13 @@ bool SettingsFile::readable()
 {
     if (storeHalted())
         return false;
-    if (m_state == State::Ready)
-        return true;
-    // A file this very read set aside is replaced at once, as a change would replace it: the read
-    // and every later one find what could still be read of the copy, not the defaults.
-    if (m_state == State::Closed && !openOrInMemory(false) && !(m_replaceSetAside && m_replaceSetAside()))
+    if (m_state == State::Closed && !openOrInMemory(false) && !hasCopyToTakeOver())
         return false;
+    // A file this very read set aside is replaced at once, as a change would replace it, and a copy
+    // an earlier run could not take over from is taken over now: the read and every later one find
+    // what could still be read of the copy, not the defaults.
+    if (hasCopyToTakeOver() && (!m_db || sqlite3_get_autocommit(m_db)) && m_replaceSetAside && m_replaceSetAside())
+        return true;
     // An empty database gets its tables from the first change of whichever copy makes it; they
     // are checked as those of any file.
     if (m_state == State::Empty && hasTables()) {
@@ -620,8 +621,24 @@ bool SettingsFile::beginRead()
 
 void SettingsFile::endRead()
 {
+    // A read that set the file aside on the way has closed the connection it began on.
+    if (!m_db || sqlite3_get_autocommit(m_db))
+        return;
     Query q = query(Stmt::Commit);
     q.step();
+}
+
+bool SettingsFile::recheckAfterDamage()
+{
+    // A change in the middle of its transaction meets it at its next begin.
+    if (!m_notes.damaged || (m_db && sqlite3_txn_state(m_db, nullptr) == SQLITE_TXN_WRITE))
+        return false;
+    const uint64_t before = m_generation;
+    close();
+    m_notes.damaged = false;
+    m_fullCheck = true;
+    readable();
+    return m_generation != before;
 }
 
 int SettingsFile::commit()

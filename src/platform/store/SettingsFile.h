@@ -155,6 +155,10 @@ public:
     bool programLayout() const { return m_programLayout; }
     // Null when the copy is not open or the statement fails.
     sqlite3_stmt* prepare(const char* sql);
+    // Hands `use` each row of `table` that can still be read, with its id and `columns` from 1 on,
+    // read through no index: a damaged row loses itself alone, a damaged page the rows on it. A
+    // row may come twice.
+    void eachReadableRow(const char* table, const char* columns, const std::function<void(int64_t, const Query&)>& use);
 
 private:
     friend class SettingsFile;
@@ -191,6 +195,9 @@ public:
     void followLiveFile();
     // The last statement found the file damaged: the next change checks it whole first.
     bool foundDamage() const { return m_notes.damaged; }
+    // After a read that found the file damaged, outside a change: the file is checked whole now
+    // and, when it fails, set aside and replaced as at an open; whether it was set aside.
+    bool recheckAfterDamage();
     // Starts the one transaction of a change; SQLITE_OK, or why no change can go in.
     int begin();
     // The copy this connection has just set aside, for the fresh file made next to take over from;
@@ -262,7 +269,7 @@ private:
     void finishSetAside(CheckLock& lock);
     bool isSetAsideName(const QString& aside) const;
     bool setForeignLogAside(const EntryId& checked);
-    void noteTakenOver(const QString& aside);
+    void noteTakenOver(const QString& aside, bool anyTaken);
     // Run in memory: no file kept (SettingsInMemory.cpp).
     bool openOrInMemory(bool create);
     bool runInMemoryOnDefaults();
