@@ -225,27 +225,30 @@ protected:
         return found;
     }
 
-    // Whether the window stands, or comes to stand, as `where` wants it (a window may be moved again
-    // once its frame is known); the window as it was last read.
-    bool standsAs(testsupport::XWindow& w, const std::function<bool(const testsupport::XWindow&)>& where)
+    // Whether the window stands, or comes to stand within `ms`, as `where` wants it (a window may be
+    // moved again once its frame is known); the window as it was last read.
+    bool standsAs(testsupport::XWindow& w, const std::function<bool(const testsupport::XWindow&)>& where,
+                  int ms = testsupport::kWaitMs)
     {
         return testsupport::XDesktop::waitUntil([&] {
             w = desk.window(w.id);
             return where(w);
-        });
+        }, ms);
     }
 
     void closeAll(const QList<testsupport::XWindow>& windows)
     {
         for (const testsupport::XWindow& w : windows)
             desk.closeWindow(w.id);
+        std::string open;
         EXPECT_TRUE(testsupport::XDesktop::waitUntil([&] {
+            open.clear();
             for (const testsupport::XWindow& w : windows) {
                 if (shown(w.id))
-                    return false;
+                    open += " \"" + w.title.trimmed().toStdString() + "\"";
             }
-            return true;
-        })) << "a window did not close";
+            return open.empty();
+        })) << "windows asked to close still shown:" << open;
     }
 
     // Waits until the strip has the height `px` (a fold or unfold takes a round trip to the server).

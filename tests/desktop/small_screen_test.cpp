@@ -179,6 +179,8 @@ TEST_P(BookListToldAnOldSize, ItsListsFillItsWindow)
 // its own contents, kept apart from the screen), and the server stacks the other under it.
 class StripAndItsWindows : public SmallScaledScreen {
 protected:
+    bool m_stackingFailed = false;
+
     bool stripOnTop() const { return GetParam().stripOnTop; }
 
     // The windows that came since `before`, once each shows: mapped, in its frame if it has one. A
@@ -216,6 +218,9 @@ protected:
     int lookWhereEachMeetsTheStrip(const QList<XWindow>& windows, const XWindow& alone)
     {
         int met = 0;
+        // Under a fault of stacking every window fails alike: once one has waited its whole budget
+        // in vain, the others are each looked at once, so that the table ends with all of them named
+        // long before the test's own time runs out.
         for (XWindow w : windows) {
             SCOPED_TRACE(w.title.trimmed().toStdString());
             // A window wholly under another one opened with it (the book's list over the viewer)
@@ -237,10 +242,11 @@ protected:
                 if (meet.isEmpty())
                     return false;
                 return stripOnTop() ? standsOver(strip(), now, meet, seen) : standsOver(now, strip(), meet, seen);
-            });
+            }, m_stackingFailed ? 0 : testsupport::kWaitMs);
             if (meet.isEmpty())
                 continue;
             ++met;
+            m_stackingFailed = m_stackingFailed || !settled;
             EXPECT_TRUE(settled) << (stripOnTop() ? "the strip does not stand over " : "the window does not stand over the strip at ")
                                  << ::testing::PrintToString(meet) << ": " << seen;
         }

@@ -1,5 +1,6 @@
 // The disks the settings tests make: each refuses what the user's own disk would refuse in its
-// state, and nothing that disk would take, whoever runs the tests.
+// state, and nothing that disk would take, whoever runs the tests. A machine that cannot make one
+// leaves out that case by name and makes every other.
 #include "PrivateMount.h"
 #include "TestSupport.h"
 
@@ -8,7 +9,13 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <pwd.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,70 +31,260 @@ int makeFile(const QString& path)
     return 0;
 }
 
+struct Fixture {
+    const char* what;
+    // Makes the disk or folder in the child; gives the error expected of a file made in `folder`.
+    int (*body)(const QString& folder);
+};
+const Fixture fixtures[] = {
+    {"a folder without the right to write",
+        [](const QString& folder) {
+            ::chmod(QFile::encodeName(folder).constData(), 0555);
+            return makeFile(folder + "/f") == EACCES ? 0 : 1;
+        }},
+    {"a disk of four free inodes",
+        [](const QString& folder) {
+            if (!testsupport::mountSmallDisk(folder, 1024 * 1024, 5))
+                return testsupport::kNoPrivateMount;
+            for (int i = 0; i < 4; ++i)
+                if (makeFile(folder + "/f" + QString::number(i)) != 0)
+                    return 2;
+            return makeFile(folder + "/last") == ENOSPC ? 0 : 1;
+        }},
+    {"a disk of 64 KB",
+        [](const QString& folder) {
+            if (!testsupport::mountSmallDisk(folder, 64 * 1024))
+                return testsupport::kNoPrivateMount;
+            QFile file(folder + "/f");
+            if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(60 * 1024, 'x')) != 60 * 1024 || !file.flush())
+                return 2;
+            return file.write(QByteArray(8 * 1024, 'x')) >= 0 && file.flush() ? 1 : 0;
+        }},
+    {"a folder made read-only while a file in it is open",
+        [](const QString& folder) {
+            QFile open(folder + "/open");
+            if (!open.open(QIODevice::WriteOnly))
+                return 2;
+            if (!testsupport::makeReadOnly(folder))
+                return testsupport::kNoPrivateMount;
+            if (open.write("still") != 5 || !open.flush())
+                return 3;
+            return makeFile(folder + "/f") == EROFS ? 0 : 1;
+        }},
+    {"a file given to another user",
+        [](const QString& folder) {
+            const QString path = folder + "/given";
+            if (makeFile(path) != 0)
+                return 2;
+            if (!testsupport::giveToAnotherUser(path))
+                return testsupport::kNoOtherUser;
+            struct stat st {};
+            return ::stat(QFile::encodeName(path).constData(), &st) == 0 && st.st_uid != ::geteuid() ? 0 : 1;
+        }},
+};
+
+// Each fixture made in turn in a folder below `base`, which this process can write: a letter each,
+// 'm' made and met as the user meets it, 'l' left out as not made here, 'f' made otherwise.
+std::string makeEach(const QString& base)
+{
+    std::string made;
+    for (const Fixture& f : fixtures) {
+        const QString folder = base + "/folder";
+        QDir(base).removeRecursively();
+        if (!QDir().mkpath(folder))
+            return made + "?";
+        const int status = testsupport::runInPrivateMount(folder, [&] { return f.body(folder); });
+        made += status == 0 ? 'm' : testsupport::notMadeHere(status).empty() ? 'f' : 'l';
+        ::chmod(QFile::encodeName(folder).constData(), 0755);
+    }
+    QDir(base).removeRecursively();
+    return made;
+}
+
+// The fixtures by what became of each, as makeEach gives it.
+std::string told(const std::string& made)
+{
+    std::string out;
+    for (size_t i = 0; i < std::size(fixtures); ++i) {
+        const char c = i < made.size() ? made[i] : '?';
+        out += std::string("\n  ") + fixtures[i].what + ": "
+            + (c == 'm' ? "made" : c == 'l' ? "left out" : c == 'f' ? "not as the user meets it" : "never tried");
+    }
+    return out;
+}
+
+// Whether a process of this user may make a user namespace here.
+bool userNamespacesAllowed()
+{
+    return testsupport::runInChild([] { return ::unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0 ? 0 : 1; }) == 0;
+}
+
+// Root becomes the user `uid` (with their group `gid`), standing in the folder `at`, made theirs. A
+// process that changed its ids is no longer dumpable, and its /proc files root's: the user's own are
+// theirs.
+bool becomeUser(const QString& at, uid_t uid, gid_t gid)
+{
+    const QByteArray where = QFile::encodeName(at);
+    return ::chown(where.constData(), uid, gid) == 0 && ::chdir(where.constData()) == 0 && ::setgroups(0, nullptr) == 0
+        && ::setresgid(gid, gid, gid) == 0 && ::setresuid(uid, uid, uid) == 0 && ::prctl(PR_SET_DUMPABLE, 1) == 0;
+}
+
+// The users listed in /etc/subuid with a range of subordinate ids.
+QStringList usersWithSubordinateIds()
+{
+    QFile list(QStringLiteral("/etc/subuid"));
+    QStringList names;
+    if (list.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : list.readAll().split('\n'))
+            if (!line.isEmpty())
+                names << QString::fromLocal8Bit(line.split(':').value(0));
+    }
+    return names;
+}
+
+// Whether any mount stands at the folder `at` or below it, in this process's view.
+bool mountedAtOrBelow(const QString& at)
+{
+    QFile table(QStringLiteral("/proc/self/mountinfo"));
+    if (!table.open(QIODevice::ReadOnly))
+        return true;
+    const QString path = QDir(at).canonicalPath();
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QString point = QString::fromLocal8Bit(line.split(' ').value(4));
+        if (point == path || point.startsWith(path + u'/'))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
+// This machine as it is: every fixture it can make is made, the rest left out by name.
 TEST(PrivateMount, TheBodyMeetsTheDiskAsTheUserDoes)
 {
     const QString home = testsupport::homeDir() + "/private-mount";
-    struct Case {
-        const char* what;
-        // Makes the disk or folder in the child; gives the error expected of a file made in `folder`.
-        int (*body)(const QString& folder);
-    };
-    const Case cases[] = {
-        {"a folder without the right to write",
-            [](const QString& folder) {
-                ::chmod(QFile::encodeName(folder).constData(), 0555);
-                return makeFile(folder + "/f") == EACCES ? 0 : 1;
-            }},
-        {"a disk of four free inodes",
-            [](const QString& folder) {
-                if (!testsupport::mountSmallDisk(folder, 1024 * 1024, 5))
-                    return testsupport::kNoPrivateMount;
-                for (int i = 0; i < 4; ++i)
-                    if (makeFile(folder + "/f" + QString::number(i)) != 0)
-                        return 2;
-                return makeFile(folder + "/last") == ENOSPC ? 0 : 1;
-            }},
-        {"a disk of 64 KB",
-            [](const QString& folder) {
-                if (!testsupport::mountSmallDisk(folder, 64 * 1024))
-                    return testsupport::kNoPrivateMount;
-                QFile file(folder + "/f");
-                if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(60 * 1024, 'x')) != 60 * 1024 || !file.flush())
-                    return 2;
-                return file.write(QByteArray(8 * 1024, 'x')) >= 0 && file.flush() ? 1 : 0;
-            }},
-        {"a folder made read-only while a file in it is open",
-            [](const QString& folder) {
-                QFile open(folder + "/open");
-                if (!open.open(QIODevice::WriteOnly))
-                    return 2;
-                if (!testsupport::makeReadOnly(folder))
-                    return testsupport::kNoPrivateMount;
-                if (open.write("still") != 5 || !open.flush())
-                    return 3;
-                return makeFile(folder + "/f") == EROFS ? 0 : 1;
-            }},
-        {"a file given to another user",
-            [](const QString& folder) {
-                const QString path = folder + "/given";
-                if (makeFile(path) != 0)
-                    return 2;
-                if (!testsupport::giveToAnotherUser(path))
-                    return testsupport::kNoPrivateMount;
-                struct stat st {};
-                return ::stat(QFile::encodeName(path).constData(), &st) == 0 && st.st_uid != ::geteuid() ? 0 : 1;
-            }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    testsupport::LeftOut leftOut;
+    for (const Fixture& f : fixtures) {
+        SCOPED_TRACE(f.what);
         const QString folder = home + "/folder";
         QDir(home).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(folder));
-        const int status = testsupport::runInPrivateMount([&] { return c.body(folder); });
-        EXPECT_EQ(status, 0) << (status == testsupport::kNoPrivateMount ? "not made here" : "not as the user meets it");
+        const int status = testsupport::runInPrivateMount(folder, [&] { return f.body(folder); });
         ::chmod(QFile::encodeName(folder).constData(), 0755);
+        if (leftOut.add(f.what, status))
+            continue;
+        EXPECT_EQ(status, 0) << "not as the user meets it";
     }
     QDir(home).removeRecursively();
+    leftOut.report();
+}
+
+// The machines the tests meet, each played by root in a child process of its own: what each makes,
+// and what it leaves out. Only root can be another user or put itself in a chroot.
+TEST(PrivateMount, EachMachineMakesWhatItCanAndLeavesOutTheRest)
+{
+    if (::geteuid() != 0) {
+        std::cout << "only root plays the other machines; this one is played by TheBodyMeetsTheDiskAsTheUserDoes" << std::endl;
+        return;
+    }
+    const QStringList listed = usersWithSubordinateIds();
+    const passwd* subordinate = nullptr;
+    for (const QString& name : listed)
+        if ((subordinate = ::getpwnam(name.toLocal8Bit().constData())) && subordinate->pw_uid != 0)
+            break;
+    const uid_t subUid = subordinate ? subordinate->pw_uid : 0;
+    const gid_t subGid = subordinate ? subordinate->pw_gid : 0;
+    struct Machine {
+        std::string what;
+        std::string expected;
+        std::string notPlayed; // why the machine cannot be played here; empty when it can
+        // Turns the child into the machine, standing in its own folder `at`.
+        std::function<bool(const QString& at)> become;
+        // A user who is not root, who needs a user namespace for any mount.
+        bool user = false;
+        // It stands on a disk of its own whose mounts the namespace that made it shares: no fixture
+        // may leave a mount there.
+        bool sharesADisk = false;
+    };
+    const Machine machines[] = {
+        {"root with a mount namespace", "mmmmm", {}, [](const QString& at) { return ::chdir(QFile::encodeName(at).constData()) == 0; }},
+        // Its "/" is no mount point.
+        {"root in a chroot", "mmmmm", {},
+            [](const QString& at) {
+                const QByteArray root = QFile::encodeName(at + "/root");
+                return ::mkdir(root.constData(), 0755) == 0 && ::chroot(root.constData()) == 0 && ::chdir("/") == 0;
+            },
+            false, true},
+        {"a user with subordinate ids", "mmmmm", subordinate ? "" : "no user of this system has subordinate ids",
+            [&](const QString& at) { return becomeUser(at, subUid, subGid); }, true},
+        {"a user without subordinate ids (nobody)", "mmmml",
+            listed.contains(QStringLiteral("nobody")) ? "nobody has subordinate ids here" : "",
+            [](const QString& at) { return becomeUser(at, 65534, 65534); }, true},
+        // The kernel refuses a user namespace to a process in a chroot.
+        {"a user where user namespaces are refused", "lllll", {},
+            [](const QString& at) {
+                const QByteArray where = QFile::encodeName(at);
+                return ::chown(where.constData(), 65534, 65534) == 0 && ::chroot(where.constData()) == 0
+                    && becomeUser(QStringLiteral("/"), 65534, 65534);
+            }},
+    };
+    testsupport::LeftOut leftOut;
+    const QString home = testsupport::homeDir() + "/machines";
+    for (const Machine& m : machines) {
+        SCOPED_TRACE(m.what);
+        if (!m.notPlayed.empty()) {
+            leftOut.add(m.what, m.notPlayed);
+            continue;
+        }
+        const QString at = home + "/machine";
+        QDir(home).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(at));
+        int pipe[2];
+        ASSERT_EQ(::pipe(pipe), 0);
+        const int status = testsupport::runInChild([&] {
+            ::close(pipe[0]);
+            // The machine's own disk, in a namespace of its own that no mount of it leaves (where
+            // the tests themselves run in a chroot, the folder bound on itself is made private).
+            const QByteArray disk = QFile::encodeName(at);
+            bool bound = false;
+            if (m.sharesADisk) {
+                if (::unshare(CLONE_NEWNS) != 0)
+                    return 2;
+                if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+                    bound = ::mount(disk.constData(), disk.constData(), nullptr, MS_BIND, nullptr) == 0;
+                    if (!bound || ::mount(nullptr, disk.constData(), nullptr, MS_PRIVATE, nullptr) != 0)
+                        return 2;
+                }
+                if (::mount("tmpfs", disk.constData(), "tmpfs", 0, "mode=0755") != 0
+                    || ::mount(nullptr, disk.constData(), nullptr, MS_SHARED, nullptr) != 0)
+                    return 2;
+            }
+            const int played = testsupport::runInChild([&] {
+                if (!m.become(at))
+                    return 3;
+                const std::string made = m.user && !userNamespacesAllowed() ? "R" : makeEach(QStringLiteral("fixtures"));
+                return ::write(pipe[1], made.data(), made.size()) == ssize_t(made.size()) ? 0 : 4;
+            });
+            const bool leftAMount = m.sharesADisk && mountedAtOrBelow(at + "/root");
+            if (m.sharesADisk)
+                ::umount2(disk.constData(), MNT_DETACH);
+            if (bound)
+                ::umount2(disk.constData(), MNT_DETACH);
+            return played != 0 ? played : leftAMount ? 5 : 0;
+        });
+        ::close(pipe[1]);
+        std::string made;
+        char buffer[16];
+        for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
+            made.append(buffer, size_t(n));
+        ::close(pipe[0]);
+        if (made == "R") {
+            leftOut.add(m.what, "user namespaces are refused here");
+            continue;
+        }
+        EXPECT_EQ(status, 0) << (status == 5 ? "a mount was left on the disk the machine shares" : "the machine was not played");
+        EXPECT_EQ(made, m.expected) << "what the machine made:" << told(made) << "\nwhat it should make:" << told(m.expected);
+    }
+    QDir(home).removeRecursively();
+    leftOut.report();
 }

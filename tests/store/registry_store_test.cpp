@@ -762,7 +762,7 @@ TEST_F(RegistryStoreTest, AFolderThatCanKeepNoSettingsLeavesTheRunInMemory)
         "they are told once",
         "no database file is left",
     };
-    std::string notRun;
+    testsupport::LeftOut leftOut;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QDir(home).removeRecursively();
@@ -772,8 +772,7 @@ TEST_F(RegistryStoreTest, AFolderThatCanKeepNoSettingsLeavesTheRunInMemory)
             testsupport::writeBytes(folder, "a file where the folder should be");
         else
             ASSERT_TRUE(QDir().mkpath(folder));
-        const auto run = c.where == Case::ReadOnly ? testsupport::runInPrivateMount : testsupport::runInChild;
-        const int status = run([&] {
+        const auto body = [&] {
             if (c.where == Case::ReadOnly && !testsupport::makeReadOnly(folder))
                 return testsupport::kNoPrivateMount;
             if (c.where == Case::Full)
@@ -796,16 +795,14 @@ TEST_F(RegistryStoreTest, AFolderThatCanKeepNoSettingsLeavesTheRunInMemory)
                 if (!results[i])
                     return int(i + 1);
             return 0;
-        });
-        if (c.where == Case::ReadOnly && status == testsupport::kNoPrivateMount) {
-            notRun += std::string(notRun.empty() ? "" : ", ") + c.what;
+        };
+        const int status = c.where == Case::ReadOnly ? testsupport::runInPrivateMount(folder, body) : testsupport::runInChild(body);
+        if (leftOut.add(c.what, status))
             continue;
-        }
         EXPECT_EQ(status, 0) << (status > 0 && status <= int(std::size(checks)) ? checks[status - 1] : "the child died");
     }
     QDir(home).removeRecursively();
-    if (!notRun.empty())
-        GTEST_SKIP() << "no private read-only mount here, so not run: " << notRun;
+    leftOut.report();
 }
 
 TEST_F(RegistryStoreTest, TheProgramsRunValueIsMirroredAsAnAutostartEntry)
@@ -1377,7 +1374,7 @@ TEST_F(RegistryStoreTest, AReadOnlyFolderWithALogButNoIndexIsReadFromTheMainFile
     intactDatabase(folder, "777");
     runSqlIntoLog(folder, "UPDATE vals SET data = CAST('888' || x'00' AS BLOB) WHERE folded = 'form'");
     ASSERT_TRUE(QFile::remove(folder + "/registry.db-shm"));
-    const int result = testsupport::runInPrivateMount([&] {
+    const int result = testsupport::runInPrivateMount(folder, [&] {
         if (!testsupport::makeReadOnly(folder))
             return testsupport::kNoPrivateMount;
         RegistryStore copy(folder);
@@ -1393,8 +1390,9 @@ TEST_F(RegistryStoreTest, AReadOnlyFolderWithALogButNoIndexIsReadFromTheMainFile
             return 3;
         return 0;
     });
-    if (result == testsupport::kNoPrivateMount)
-        GTEST_SKIP() << "no private read-only mount here";
+    testsupport::LeftOut leftOut;
+    if (leftOut.add("a read-only folder", result))
+        return leftOut.report();
     EXPECT_EQ(result, 0) << "1: nothing read, 2: the log was read, 3: a change was not kept for the run, or not told";
 }
 

@@ -179,11 +179,12 @@ TEST(SettingsOnAFailingDisk, AFirstStartOnANearlyFullDiskRunsInMemoryAndSaysTheD
         {"room enough", 0, 256 * 1024, 0},
     };
     const QString mountPoint = testsupport::homeDir() + "/small-disk";
+    testsupport::LeftOut leftOut;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QDir(mountPoint).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(mountPoint));
-        const int status = testsupport::runInPrivateMount([&] {
+        const int status = testsupport::runInPrivateMount(mountPoint, [&] {
             const QByteArray where = QFile::encodeName(mountPoint);
             if (!testsupport::mountSmallDisk(mountPoint, 1024 * 1024, c.inodes))
                 return testsupport::kNoPrivateMount;
@@ -196,11 +197,12 @@ TEST(SettingsOnAFailingDisk, AFirstStartOnANearlyFullDiskRunsInMemoryAndSaysTheD
             }
             return firstStart(mountPoint + "/talvira", c.reason);
         });
-        if (status == testsupport::kNoPrivateMount)
-            GTEST_SKIP() << "no private mount here: no small disk can be made";
+        if (leftOut.add(c.what, status))
+            continue;
         EXPECT_EQ(status, 0) << failedChecks(status);
     }
     QDir(mountPoint).removeRecursively();
+    leftOut.report();
 }
 
 namespace {
@@ -356,11 +358,12 @@ TEST(SettingsOnAFailingDisk, ALaterStartOnANearlyFullDiskGoesOnFromTheFileAndSay
         {"no inode, 1 MB free", -1},
     };
     const QString mountPoint = testsupport::homeDir() + "/later-small-disk";
+    testsupport::LeftOut leftOut;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QDir(mountPoint).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(mountPoint));
-        const int status = testsupport::runInPrivateMount([&] {
+        const int status = testsupport::runInPrivateMount(mountPoint, [&] {
             if (!testsupport::mountSmallDisk(mountPoint, 2 * 1024 * 1024, c.freeBytes < 0 ? 16 : 0))
                 return testsupport::kNoPrivateMount;
             ChildChecks check;
@@ -411,11 +414,12 @@ TEST(SettingsOnAFailingDisk, ALaterStartOnANearlyFullDiskGoesOnFromTheFileAndSay
             check(readSetting(next, "Form") == "500", "the next start reads the old height", readSetting(next, "Form"));
             return check.failed ? 1 : 0;
         });
-        if (status == testsupport::kNoPrivateMount)
-            GTEST_SKIP() << "no private mount here";
+        if (leftOut.add(c.what, status))
+            continue;
         EXPECT_EQ(status, 0);
     }
     QDir(mountPoint).removeRecursively();
+    leftOut.report();
 }
 
 // A first start whose file was made but whose tables could not be written removes that file, but
@@ -606,7 +610,7 @@ TEST(PlantedLockFiles, ALockThatIsNotTheUsersOwnFileIsNeverWritten)
         {"a hard link to a file without a newline", Case::HardLink, "no newline"},
         {"a file of another user", Case::OtherUser, "another user's lock\n"},
     };
-    std::string notRun;
+    testsupport::LeftOut leftOut;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QDir(testsupport::homeDir() + "/planted-lock-kind").removeRecursively();
@@ -617,10 +621,13 @@ TEST(PlantedLockFiles, ALockThatIsNotTheUsersOwnFileIsNeverWritten)
         testsupport::writeBytes(planted, c.bytes);
         if (c.kind == Case::HardLink)
             ASSERT_EQ(::link(QFile::encodeName(outside).constData(), QFile::encodeName(lock).constData()), 0);
-        else if (::chmod(QFile::encodeName(lock).constData(), 0666) != 0
-            || testsupport::runInPrivateMount([&] { return testsupport::giveToAnotherUser(lock) ? 0 : 1; }) != 0) {
-            notRun += std::string(notRun.empty() ? "" : ", ") + c.what;
-            continue;
+        else {
+            ASSERT_EQ(::chmod(QFile::encodeName(lock).constData(), 0666), 0);
+            const int given = testsupport::runInPrivateMount(
+                folder, [&] { return testsupport::giveToAnotherUser(lock) ? 0 : testsupport::kNoOtherUser; });
+            if (leftOut.add(c.what, given))
+                continue;
+            ASSERT_EQ(given, 0) << "the lock was not given to another user";
         }
         (void)RegistryStore::takeSetAsideCopy();
 
@@ -634,9 +641,7 @@ TEST(PlantedLockFiles, ALockThatIsNotTheUsersOwnFileIsNeverWritten)
         EXPECT_EQ(testsupport::readBytes(planted), c.bytes);
     }
     QDir(testsupport::homeDir() + "/planted-lock-kind").removeRecursively();
-    if (!notRun.empty())
-        GTEST_SKIP() << "a file of another user cannot be made here (root, or newuidmap with subordinate ids, can), so not run: "
-                     << notRun;
+    leftOut.report();
 }
 
 // A file set aside whose fresh file the disk then refuses: the run goes on in memory on what could
@@ -812,7 +817,7 @@ TEST(SettingsOnAFailingDisk, AReadOnlyDiskUnderAKilledCopysLogKeepsTheChangeForT
     const QString folder = testsupport::homeDir() + "/read-only-log/talvira";
     QDir(folder).removeRecursively();
     ASSERT_TRUE(QDir().mkpath(folder));
-    const int status = testsupport::runInPrivateMount([&] {
+    const int status = testsupport::runInPrivateMount(folder, [&] {
         ChildChecks check;
         settingsOfAnEarlierRun(folder, true, check);
         bool mounted = true;
@@ -821,8 +826,9 @@ TEST(SettingsOnAFailingDisk, AReadOnlyDiskUnderAKilledCopysLogKeepsTheChangeForT
             return testsupport::kNoPrivateMount;
         return check.failed ? 1 : 0;
     });
-    if (status == testsupport::kNoPrivateMount)
-        GTEST_SKIP() << "no private read-only mount here";
-    EXPECT_EQ(status, 0);
     QDir(testsupport::homeDir() + "/read-only-log").removeRecursively();
+    testsupport::LeftOut leftOut;
+    if (leftOut.add("a read-only folder", status))
+        return leftOut.report();
+    EXPECT_EQ(status, 0);
 }

@@ -1,8 +1,8 @@
 #include "PrivateMount.h"
 
 #include <QFile>
-#include <QProcess>
-#include <QStringList>
+
+#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -10,12 +10,14 @@
 #include <linux/capability.h>
 #include <pwd.h>
 #include <sched.h>
+#include <spawn.h>
 #include <string>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace testsupport {
 
@@ -87,6 +89,23 @@ long subordinateId(const char* file, unsigned long id, const std::string& name)
     return -1;
 }
 
+// Runs the tool `args[0]` found on the PATH and waits for it; true when it ended with 0. Spawned
+// without Qt, as this may run in a forked child of a threaded process.
+bool runTool(const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // Maps the user's own ids and one subordinate id of each kind into the user namespace of the child
 // `pid`, with the system's setuid tools; false where these are missing or refuse.
 bool mapWithAnotherUser(pid_t pid, uid_t uid, gid_t gid, long subUid, long subGid)
@@ -94,11 +113,8 @@ bool mapWithAnotherUser(pid_t pid, uid_t uid, gid_t gid, long subUid, long subGi
     if (subUid < 0 || subGid < 0)
         return false;
     const auto map = [pid](const char* tool, long own, long other) {
-        QProcess p;
-        p.start(QString::fromLatin1(tool),
-            {QString::number(pid), QString::number(own), QString::number(own), QStringLiteral("1"),
-                QString::number(other), QString::number(other), QStringLiteral("1")});
-        return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        return runTool({tool, std::to_string(pid), std::to_string(own), std::to_string(own), "1", std::to_string(other),
+            std::to_string(other), "1"});
     };
     return map("newuidmap", long(uid), subUid) && map("newgidmap", long(gid), subGid);
 }
@@ -112,7 +128,7 @@ bool mapOwnIds(uid_t uid, gid_t gid)
 
 } // namespace
 
-int runInPrivateMount(const std::function<int()>& body)
+int runInPrivateMount(const QString& folder, const std::function<int()>& body)
 {
     const uid_t uid = ::geteuid();
     const gid_t gid = ::getegid();
@@ -155,9 +171,30 @@ int runInPrivateMount(const std::function<int()>& body)
                 g_otherGid = subGid;
             }
         }
-        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 || !setEffective(false))
+        // Mounts made here must reach no other namespace: "/" is made private, or where it is no
+        // mount point (a chroot), the folder is bound on itself and that mount made private.
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0) {
+            if (!setEffective(false))
+                ::_exit(kNoPrivateMount);
+            ::_exit(body());
+        }
+        const QByteArray where = QFile::encodeName(folder);
+        if (::mount(where.constData(), where.constData(), nullptr, MS_BIND | MS_REC, nullptr) != 0)
             ::_exit(kNoPrivateMount);
-        ::_exit(body());
+        // The bind was copied to every mount that shares the one holding the folder (another
+        // namespace's): taking it off again takes the copies off, however the body ends.
+        int status = kNoPrivateMount;
+        if (::mount(nullptr, where.constData(), nullptr, MS_REC | MS_PRIVATE, nullptr) == 0) {
+            const pid_t bodyPid = ::fork();
+            if (bodyPid == 0)
+                ::_exit(setEffective(false) ? body() : kNoPrivateMount);
+            int ended = 0;
+            while (bodyPid > 0 && ::waitpid(bodyPid, &ended, 0) < 0 && errno == EINTR) {
+            }
+            status = bodyPid < 0 ? -1 : WIFSIGNALED(ended) ? 128 + WTERMSIG(ended) : WEXITSTATUS(ended);
+        }
+        ::umount2(where.constData(), MNT_DETACH);
+        ::_exit(status);
     }
     ::close(toParent[1]);
     ::close(toChild[0]);
@@ -215,6 +252,35 @@ bool giveToAnotherUser(const QString& path)
         return false;
     Privileged privileged;
     return privileged.ok() && ::chown(QFile::encodeName(path).constData(), uid_t(g_otherUid), gid_t(g_otherGid)) == 0;
+}
+
+std::string notMadeHere(int status)
+{
+    switch (status) {
+    case kNoPrivateMount:
+        return "no mount namespace of this user's own can be made here";
+    case kNoOtherUser:
+        return "no other user can own a file here (root, or newuidmap with subordinate ids, can give one)";
+    default:
+        return {};
+    }
+}
+
+bool LeftOut::add(const std::string& what, int status)
+{
+    const std::string why = notMadeHere(status);
+    if (why.empty())
+        return false;
+    add(what, why);
+    return true;
+}
+
+void LeftOut::add(const std::string& what, const std::string& why) { m_cases += (m_cases.empty() ? "" : "; ") + what + ": " + why; }
+
+void LeftOut::report() const
+{
+    if (!m_cases.empty())
+        GTEST_SKIP() << "left out, as this machine cannot make their fixture: " << m_cases;
 }
 
 } // namespace testsupport
