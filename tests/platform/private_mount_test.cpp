@@ -5,13 +5,13 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QStandardPaths>
 #include <QFile>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
-#include <iostream>
 #include <pwd.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -180,11 +180,20 @@ TEST(PrivateMount, TheBodyMeetsTheDiskAsTheUserDoes)
 }
 
 // The machines the tests meet, each played by root in a child process of its own: what each makes,
-// and what it leaves out. Only root can be another user or put itself in a chroot.
+// and what it leaves out. Only root can be another user or put itself in a chroot; any other user
+// plays the machine it is.
 TEST(PrivateMount, EachMachineMakesWhatItCanAndLeavesOutTheRest)
 {
     if (::geteuid() != 0) {
-        std::cout << "only root plays the other machines; this one is played by TheBodyMeetsTheDiskAsTheUserDoes" << std::endl;
+        // Any other user plays the one machine it is: a user who may make no namespace makes nothing,
+        // one with subordinate ids (and newuidmap to map them) makes all, any other all but the file
+        // of another user.
+        const passwd* me = ::getpwuid(::geteuid());
+        const bool subordinateIds = me && usersWithSubordinateIds().contains(QString::fromLocal8Bit(me->pw_name))
+            && !QStandardPaths::findExecutable(QStringLiteral("newuidmap")).isEmpty();
+        const std::string expected = !userNamespacesAllowed() ? "lllll" : subordinateIds ? "mmmmm" : "mmmml";
+        const std::string made = makeEach(testsupport::homeDir() + "/machines");
+        EXPECT_EQ(made, expected) << "what this machine made:" << told(made) << "\nwhat it should make:" << told(expected);
         return;
     }
     const QStringList listed = usersWithSubordinateIds();
