@@ -462,7 +462,7 @@ TEST_F(StripTest, ALaterStartOnAFullDiskRunsOnWhatItReadsAndTheNextStartReadsThe
         strip->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(strip.get()));
         // The strip paints: the date line's navy letters on its face, once the clock has written it.
-        QTRY_VERIFY_WITH_TIMEOUT(!strip->lblDate->text().isEmpty(), testsupport::kWaitMs);
+        ASSERT_TRUE(testsupport::waitFor([&] { return !strip->lblDate->text().isEmpty(); })) << "the clock never wrote the date line";
         const QImage line = strip->lblDate->grab().toImage();
         bool ink = false;
         for (int y = 0; y < line.height() && !ink; ++y)
