@@ -131,9 +131,14 @@ TEST_P(KeyboardUnderWindowManager, TheKeyboardGoesBackToWhereTheUserCameFromWhen
     XWindow weights;
     unsigned long other = 0;
     // The first window titled `title` (in part) that comes after `act`.
+    // When the act itself has failed (the strip did not unfold), nothing is waited for: the case ends
+    // on that failure within its own wait, and not on ctest's limit after a chain of waits.
     const auto comes = [&](const std::function<void()>& act, const QString& title) {
         const QSet<unsigned long> before = ids();
+        const bool failedBefore = HasFailure();
         act();
+        if (!failedBefore && HasFailure())
+            return XWindow {};
         return waitForNew(before, testsupport::kWaitMs, title);
     };
     const auto unfolded = [&] {
@@ -150,6 +155,8 @@ TEST_P(KeyboardUnderWindowManager, TheKeyboardGoesBackToWhereTheUserCameFromWhen
             },
             QStringLiteral("الأوزان"));
         EXPECT_TRUE(w) << "the weights window did not open";
+        if (!w)
+            return w;
         EXPECT_TRUE(XDesktop::waitUntil([&] { return desk.focusWindow() == w.id; })) << "the weights window has not the keyboard";
         return w;
     };
