@@ -41,17 +41,7 @@ bool KeepAbove::eventFilter(QObject* watched, QEvent* e)
     return false;
 }
 
-bool KeepAbove::isTransient(const QWidget* w)
-{
-    switch (w->windowType()) {
-    case Qt::Popup:
-    case Qt::ToolTip:
-    case Qt::Desktop:
-        return true;
-    default:
-        return false;
-    }
-}
+bool KeepAbove::isTransient(const QWidget* w) { return platform::isTransientWindow(w); }
 
 void KeepAbove::restackWithoutManager() const
 {

@@ -1,5 +1,7 @@
 #include "platform/WindowInUse.h"
 
+#include "platform/WindowStates.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
@@ -8,17 +10,6 @@
 namespace platform {
 
 namespace {
-
-bool dropsDown(const QWidget* w)
-{
-    switch (w->windowType()) {
-    case Qt::Popup:
-    case Qt::ToolTip:
-        return true;
-    default:
-        return false;
-    }
-}
 
 class PressFollower : public QObject {
 public:
@@ -42,9 +33,9 @@ public:
             || !watched->isWidgetType())
             return false;
         QWidget* used = static_cast<QWidget*>(watched)->window();
-        while ((dropsDown(used) || used->isModal()) && used->parentWidget())
+        while ((isTransientWindow(used) || used->isModal()) && used->parentWidget())
             used = used->parentWidget()->window();
-        if (!dropsDown(used))
+        if (!isTransientWindow(used))
             inUse = used;
         return false;
     }

@@ -20,6 +20,18 @@
 
 namespace platform {
 
+bool isTransientWindow(const QWidget* window)
+{
+    switch (window->windowType()) {
+    case Qt::Popup:
+    case Qt::ToolTip:
+    case Qt::Desktop:
+        return true;
+    default:
+        return false;
+    }
+}
+
 namespace {
 
 #ifdef TALVIRA_HAVE_X11

@@ -16,6 +16,10 @@ namespace platform {
 // the states of a window that it unmaps. Does nothing without an X11 display.
 void keepOffTaskbar(QWidget* window);
 
+// Menus, tooltips and the like: they close with their window, are nobody's to stack, and a press
+// in one is a press in the window they belong to.
+bool isTransientWindow(const QWidget* window);
+
 // Shows the window to the window manager as an ordinary window of its program, whatever its Qt type,
 // from its first show on and at every later one: a tool window goes to it as a utility window, which
 // some window managers (xfwm4) stack over every other window of the program, those opened after it
