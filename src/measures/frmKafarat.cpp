@@ -400,10 +400,14 @@ bool frmKafarat::eventFilter(QObject* watched, QEvent* e)
 
 void frmKafarat::Form_Load()
 {
-    // The list is still empty: this only shows the saved name, it chooses nothing and leaves the code.
+    // The list is still empty: this only shows the saved name; its code follows once the list is filled.
     ComExchange->setText(RegEdit::ReadSetting(exchangeSettingPath()));
     LoadTopics();
     LoadCurrencies();
+    // The sums must carry the code of the currency the chooser shows: a restored name that is one of
+    // the list's gives its code as choosing it does. An empty or unknown text leaves the first code.
+    if (const measures::CurrencyEntry* c = measures::findCurrency(ComExchange->Text()))
+        txtExchange->setText(c->Code);
 }
 
 void frmKafarat::Form_Unload() { RegEdit::WriteSetting(exchangeSettingPath(), ComExchange->Text()); }

@@ -7,7 +7,9 @@
 #include "platform/Twips.h"
 #include "platform/XkbLayouts.h"
 #include "services/RegEdit.h"
+#include "TestSupport.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
@@ -71,6 +73,22 @@ protected:
         list->scrollToItem(found.first());
         const QRect r = list->visualItemRect(found.first());
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+    }
+
+    // Opens the currency chooser's list from the keyboard and clicks the name in it.
+    static void pickCurrency(frmKafarat* w, const QString& name)
+    {
+        tk::ComboBox* combo = w->ComExchange;
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_F4);
+        QAbstractItemView* list = combo->view();
+        ASSERT_TRUE(testsupport::waitFor([&] { return list->isVisible(); }));
+        const QModelIndex item = combo->model()->index(combo->findText(name, Qt::MatchExactly), 0);
+        ASSERT_TRUE(item.isValid()) << name.toStdString();
+        list->scrollTo(item);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(item).center());
+        ASSERT_TRUE(testsupport::waitFor([&] { return !list->isVisible(); }));
+        ASSERT_EQ(combo->Text(), name);
     }
 
     static void typePrice(frmKafarat* w, const QString& keys)
@@ -217,27 +235,65 @@ TEST_F(WeightsWindow, NoStoredCurrencyOpensEmptyAndClosingStoresEmpty)
     EXPECT_EQ(RegEdit::ReadSetting(frmKafarat::exchangeSettingPath()), QString());
 }
 
-TEST_F(WeightsWindow, StoredCurrencyIsShownButChoosesNoCode)
+TEST_F(WeightsWindow, PickedCurrencyStillLabelsTheSumsAfterReopening)
 {
-    RegEdit::WriteSetting(frmKafarat::exchangeSettingPath(), QStringLiteral("دينار كويتي"));
+    const QString baht = QStringLiteral("بات تايلندي");
     frmKafarat* w = open();
-    EXPECT_EQ(w->ComExchange->Text(), QStringLiteral("دينار كويتي"));
-    EXPECT_EQ(w->txtExchange->Text(), QStringLiteral("BHD"));
-
-    // Choosing from the list sets the code; closing stores the chosen name.
-    w->ComExchange->setListIndex(w->ComExchange->findText(QStringLiteral("جنيه مصري")));
-    EXPECT_EQ(w->txtExchange->Text(), QStringLiteral("EGP"));
+    choose(w->List1, Dinar);
+    pickCurrency(w, baht);
+    ASSERT_EQ(w->txtExchange->Text(), QStringLiteral("THB"));
     w->close();
-    EXPECT_EQ(RegEdit::ReadSetting(frmKafarat::exchangeSettingPath()), QStringLiteral("جنيه مصري"));
+    ASSERT_EQ(frmKafarat::loaded(), nullptr);
+    EXPECT_EQ(RegEdit::ReadSetting(frmKafarat::exchangeSettingPath()), baht);
 
-    // Reopened: no topic, no calculator, the stored name again, and the code back at BHD.
+    // Opened again on the same settings: no topic, no calculator, the chooser and the code box agree.
     frmKafarat* again = open();
-    EXPECT_NE(again, nullptr);
-    EXPECT_EQ(again->ComExchange->Text(), QStringLiteral("جنيه مصري"));
-    EXPECT_EQ(again->txtExchange->Text(), QStringLiteral("BHD"));
     EXPECT_EQ(again->List1->ListIndex(), -1);
     EXPECT_FALSE(again->Frame1->isVisible());
     EXPECT_TRUE(again->txtMemo->Text().isEmpty());
+    EXPECT_EQ(again->ComExchange->Text(), baht);
+    EXPECT_EQ(again->txtExchange->Text(), QStringLiteral("THB"));
+    choose(again->List1, Dinar);
+    typePrice(again, QStringLiteral("10"));
+    QTest::mouseClick(again->cmdEqual, Qt::LeftButton);
+    EXPECT_EQ(again->txtPrice->Text(), QStringLiteral("THB 35"));
+}
+
+// What the chooser shows when the window opens, as the settings kept it; a text that is no name of
+// the list (an older or damaged value) cannot label a sum.
+TEST_F(WeightsWindow, RestoredCurrencyTextGivesTheCodeOnlyOfAListedName)
+{
+    const struct {
+        const char* stored;
+        const char* code;
+    } cases[] = {
+        { "دينار كويتي", "KWD" },
+        { "روبيه هنديـه", "INR" },    // the kashida belongs to the name
+        { "روبيه هنديه", "BHD" },     // so without it the text is no name of the list
+        { " دينار كويتي", "BHD" },
+        { "Thai baht", "BHD" },
+        { "", "BHD" },
+    };
+    for (const auto& c : cases) {
+        const QString stored = QString::fromUtf8(c.stored);
+        SCOPED_TRACE(c.stored);
+        RegEdit::WriteSetting(frmKafarat::exchangeSettingPath(), stored);
+        frmKafarat* w = open();
+        EXPECT_EQ(w->ComExchange->Text(), stored);
+        EXPECT_EQ(w->txtExchange->Text(), QLatin1String(c.code));
+        choose(w->List1, Dinar);
+        typePrice(w, QStringLiteral("2"));
+        QTest::mouseClick(w->cmdEqual, Qt::LeftButton);
+        EXPECT_EQ(w->txtPrice->Text(), QLatin1String(c.code) + QStringLiteral(" 7"));
+        // Closing keeps the text as it was shown.
+        w->close();
+        EXPECT_EQ(RegEdit::ReadSetting(frmKafarat::exchangeSettingPath()), stored);
+    }
+    // A missing value opens like an empty one.
+    RegEdit::DeleteSetting(frmKafarat::exchangeSettingPath());
+    frmKafarat* w = open();
+    EXPECT_EQ(w->ComExchange->Text(), QString());
+    EXPECT_EQ(w->txtExchange->Text(), QStringLiteral("BHD"));
 }
 
 // ---- Topic display
@@ -568,7 +624,7 @@ TEST_F(WeightsWindow, TypingIntoTheCurrencyChooserChangesNothing)
     typeText(w->ComExchange->lineEdit(), QStringLiteral("د"));
     QTest::keyClick(w->ComExchange->lineEdit(), Qt::Key_Backspace);
     EXPECT_EQ(w->ComExchange->Text(), QStringLiteral("ريال عماني"));
-    EXPECT_EQ(w->txtExchange->Text(), QStringLiteral("BHD"));
+    EXPECT_EQ(w->txtExchange->Text(), QStringLiteral("OMR"));
     EXPECT_TRUE(boxes.empty());
 }
 
