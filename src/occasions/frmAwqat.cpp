@@ -218,7 +218,7 @@ void frmAwqat::Command4_Click()
     // A file that did not reach the disk whole is not opened as if it had been saved: the earlier
     // file of that name stays, and the user is told why.
     QString error;
-    if (!platform::writeText1256(path, Text1->Text() + QStringLiteral("\r\n"), &error)) {
+    if (!platform::writeTextUtf8(path, Text1->Text() + QStringLiteral("\r\n"), &error)) {
         platform::MsgBox(error, platform::vbOKOnly);
         return;
     }

@@ -115,7 +115,7 @@ QStringList splitLines(const QString& text)
     return lines;
 }
 
-bool writeText1256(const QString& path, const QString& text, QString* error)
+bool writeTextUtf8(const QString& path, const QString& text, QString* error)
 {
     QString crlf;
     crlf.reserve(text.size() + text.size() / 16);
@@ -131,7 +131,7 @@ bool writeText1256(const QString& path, const QString& text, QString* error)
             crlf.append(c);
         }
     }
-    return writeFileChecked(path, encode1256(crlf), error);
+    return writeFileChecked(path, crlf.toUtf8(), error);
 }
 
 namespace {

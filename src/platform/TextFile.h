@@ -3,7 +3,9 @@
 #include <QString>
 #include <QStringList>
 
-// Text files of the program are single-byte Windows-1256 with CR LF line ends.
+// Text files: those the program reads (its book and prayer-time files) are single-byte Windows-1256
+// with CR LF line ends; those it saves for the user to open are UTF-8, as the desktop's editors
+// read them, with CR LF line ends.
 namespace platform {
 
 QString decode1256(const QByteArray& bytes);
@@ -39,8 +41,8 @@ QString writeFailureReason(int code, bool noInodeLeft = false);
 // the reason in Arabic and the system's own text.
 QString saveFailedText(const QString& path, int code);
 
-// Writes the text as Windows-1256, every line end as CR LF, replacing the file as writeFileChecked
-// does; false on failure.
-bool writeText1256(const QString& path, const QString& text, QString* error = nullptr);
+// Writes the text as UTF-8 without a byte-order mark, every line end as CR LF, replacing the file as
+// writeFileChecked does; false on failure.
+bool writeTextUtf8(const QString& path, const QString& text, QString* error = nullptr);
 
 } // namespace platform

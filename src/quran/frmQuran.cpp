@@ -408,7 +408,7 @@ void frmQuran::Command3_Click()
         text += QString::number(i + 1) + u'-' + List4->List(i) + QStringLiteral("\r\n");
     // A file of that name stays as it was unless the whole new one reached the disk.
     QString error;
-    if (!platform::writeFileChecked(path, platform::encode1256(text), &error)) {
+    if (!platform::writeTextUtf8(path, text, &error)) {
         platform::MsgBox(error, platform::vbOKOnly);
         return;
     }

@@ -87,8 +87,8 @@ protected:
     // A city chosen on the strip: its lines come from the time file.
     void chooseCity(const QString& city, const QStringList& lines)
     {
-        platform::writeText1256(QDir(programFolder.path()).filePath(QStringLiteral("txtCountry.txt")),
-                                lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+        testsupport::writeBytes(QDir(programFolder.path()).filePath(QStringLiteral("txtCountry.txt")),
+                                platform::encode1256(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
         strip->txtCountry->setText(city);
         strip->Timer1->setEnabled(false);
         strip->Timer3->setEnabled(false);
@@ -265,7 +265,8 @@ TEST_F(MonthlyTables, EachChooserPutsTheOtherBackOnItsHeader)
     EXPECT_FALSE(QFile::exists(platform::pathOnDriveC(w->Text2->Text() + QStringLiteral(".txt"))));
 }
 
-TEST_F(MonthlyTables, SavedFileIsWindows1256WithCrLf)
+// The saved file opens in the desktop's editor, which reads UTF-8.
+TEST_F(MonthlyTables, SavedFileIsUtf8WithCrLf)
 {
     frmAwqat* w = open();
     pick(w->Combo2, 7);
@@ -273,11 +274,11 @@ TEST_F(MonthlyTables, SavedFileIsWindows1256WithCrLf)
     const QString rajabPath = QDir(testsupport::homeDir()).filePath(QStringLiteral("مناسبات شهر  رجب.txt"));
     ASSERT_EQ(opened, QStringList { rajabPath });
     const QByteArray rajab = testsupport::readBytes(rajabPath);
-    EXPECT_EQ(rajab, platform::encode1256(occasions::OccasionTables::instance().monthOccasionText(7) + QStringLiteral("\r\n")));
+    const std::optional<QString> rajabText = testsupport::utf8Text(rajab);
+    ASSERT_TRUE(rajabText) << "not UTF-8 without a byte-order mark";
+    EXPECT_EQ(*rajabText, occasions::OccasionTables::instance().monthOccasionText(7) + QStringLiteral("\r\n"));
     EXPECT_TRUE(rajab.endsWith("\r\n\r\n"));
     EXPECT_FALSE(rajab.contains("\n\n"));
-    // Arabic letters as single bytes of the code page: "ر" is 0xD1 in Windows-1256.
-    EXPECT_TRUE(rajab.contains('\xD1'));
 
     pick(w->Combo1, 2);
     w->Command4->click();
@@ -285,9 +286,9 @@ TEST_F(MonthlyTables, SavedFileIsWindows1256WithCrLf)
     QStringList rows;
     for (int pos = 31; pos < 60; ++pos)
         rows << cityLine(kManama, pos).mid(kManama.size() + 1);
-    const QByteArray expected = platform::encode1256(QStringLiteral("أوقات الصلاة لشهر فبراير لمدينة BAHRAIN-Manama\r\n")
-                                                     + kHeading + QStringLiteral("\r\n") + rows.join(QStringLiteral("\r\n"))
-                                                     + QStringLiteral("\r\n"));
+    const QByteArray expected = QString(QStringLiteral("أوقات الصلاة لشهر فبراير لمدينة BAHRAIN-Manama\r\n") + kHeading
+                                        + QStringLiteral("\r\n") + rows.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"))
+                                    .toUtf8();
     EXPECT_EQ(testsupport::readBytes(febPath), expected);
 
     // Saving again replaces the file: the city's dawn an hour earlier (as a new time file brings), the

@@ -9,7 +9,6 @@
 #include "platform/AppPaths.h"
 #include "platform/Desktop.h"
 #include "platform/MsgBox.h"
-#include "platform/TextFile.h"
 #include "quran/frmQuran.h"
 
 using Reader = ReaderTest;
@@ -156,13 +155,15 @@ TEST_F(Reader, SavedResultsFileHasHeaderBlankAndNumberedRows)
     const QByteArray bytes = testsupport::readBytes(path);
     EXPECT_EQ(bytes.count("\r\n"), n + 2);
     EXPECT_EQ(bytes.count('\n'), n + 2);
-    const QStringList lines = platform::decode1256(bytes).split(QStringLiteral("\r\n"));
+    // UTF-8, as the editor the file opens in reads it.
+    const std::optional<QString> text = testsupport::utf8Text(bytes);
+    ASSERT_TRUE(text) << "not UTF-8 without a byte-order mark";
+    const QStringList lines = text->split(QStringLiteral("\r\n"));
     EXPECT_EQ(lines[0], QStringLiteral(" عدد الآيات: ") + QString::number(n) + QStringLiteral("  نوعية البحث: جزء من غيرها"));
     EXPECT_EQ(lines[1], QString());
     EXPECT_EQ(lines[2], QStringLiteral("1-") + w->List4->List(0));
     EXPECT_EQ(lines[n + 1], QString::number(n) + u'-' + w->List4->List(n - 1));
-    // Every character of the verses has its byte in the code page.
-    EXPECT_EQ(platform::decode1256(bytes), lines.join(QStringLiteral("\r\n")));
+    EXPECT_EQ(lines[n + 2], QString());
 }
 
 TEST_F(Reader, TypedWordCannotLeadTheSavedFileOutOfTheHomeFolder)

@@ -13,7 +13,6 @@
 #include "platform/Desktop.h"
 #include "platform/Fonts.h"
 #include "platform/MsgBox.h"
-#include "platform/TextFile.h"
 #include "platform/Twips.h"
 #include "quran/frmQuran.h"
 
@@ -196,7 +195,10 @@ TEST_F(ReaderByHand, SavedFileTakesTheBoxTextButTheLastSearch)
         QTest::mouseClick(w->Command3, Qt::LeftButton);
         const QString path = QDir(QDir::homePath()).filePath(QString::fromUtf8(c.fileName));
         ASSERT_EQ(opened, QStringList { path });
-        const QStringList lines = platform::decode1256(testsupport::readBytes(path)).split(QStringLiteral("\r\n"));
+        // UTF-8, as the editor the file opens in reads it.
+        const std::optional<QString> text = testsupport::utf8Text(testsupport::readBytes(path));
+        ASSERT_TRUE(text) << "not UTF-8 without a byte-order mark";
+        const QStringList lines = text->split(QStringLiteral("\r\n"));
         ASSERT_EQ(lines.size(), 6);   // five lines, each ended
         EXPECT_EQ(lines[0], QStringLiteral(" عدد الآيات: 3  نوعية البحث: جزء من غيرها"));
         EXPECT_EQ(lines[1], QString());

@@ -604,7 +604,7 @@ TEST_F(RegistryStoreTest, AChangeOnAFullDiskIsKeptForTheRunAndTheFileStaysAsItWa
     create(HKEY_CURRENT_USER, "Keep\\Child");
     ASSERT_EQ(store().setValue(key, "v", REG_SZ, encodeString("1")), ERROR_SUCCESS);
     const QString saved = testsupport::homeDir() + "/saved.txt";
-    ASSERT_TRUE(platform::writeText1256(saved, QStringLiteral("نتيجة قديمة\n")));
+    ASSERT_TRUE(platform::writeTextUtf8(saved, QStringLiteral("نتيجة قديمة\n")));
     const QByteArray savedBytes = testsupport::readBytes(saved);
     m_handles.clear();
     store().reload();
@@ -639,7 +639,7 @@ TEST_F(RegistryStoreTest, AChangeOnAFullDiskIsKeptForTheRunAndTheFileStaysAsItWa
             full.deleteKey(HKEY_CURRENT_USER, "Keep\\Child") == ERROR_SUCCESS,
             full.readValue(k, "v", nullptr, &data) == ERROR_SUCCESS && decodeString(data) == "2"
                 && full.readValue(k, "w", nullptr, &data) == ERROR_FILE_NOT_FOUND,
-            !platform::writeText1256(saved, QStringLiteral("نتيجة جديدة أطول من القديمة\n")),
+            !platform::writeTextUtf8(saved, QStringLiteral("نتيجة جديدة أطول من القديمة\n")),
             RegistryStore::takeUnkeptFolder(nullptr) == folder && RegistryStore::takeUnkeptFolder(nullptr).isEmpty(),
         };
         for (size_t i = 0; i < std::size(results); ++i)

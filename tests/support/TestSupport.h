@@ -40,6 +40,9 @@ QString binDir();
 
 QByteArray readBytes(const QString& path);
 void writeBytes(const QString& path, const QByteArray& bytes);
+// The text of a file's bytes as an editor expecting UTF-8 reads them: valid UTF-8 throughout, with
+// no byte-order mark before it; nothing otherwise.
+std::optional<QString> utf8Text(const QByteArray& bytes);
 
 // Grows the settings database at `path` by about 7 MB of values in a key of their own ("Filler",
 // below HKEY_CURRENT_USER), one to a page, so that it is too large to be checked whole at a start,
