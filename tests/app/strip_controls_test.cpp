@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QTest>
+#include <memory>
 
 #include "app/RegistryRun.h"
 #include "measures/frmKafarat.h"
@@ -78,7 +79,9 @@ TEST_F(StripTest, DayOffsetBoxComplainsOnlyOfKeysThatTypeACharacter)
         { Qt::Key_Return, nullptr, 1, true, "3" },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(QTest::toString(c.key));
+        // The name is the caller's to delete.
+        const std::unique_ptr<char[]> keyName(QTest::toString(c.key));
+        SCOPED_TRACE(keyName.get());
         strip->Text1->setText(QStringLiteral("3"));
         strip->Text1->setFocus();
         strip->Text1->setCursorPosition(c.cursor);
