@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QFile>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
@@ -17,6 +18,7 @@
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -157,6 +159,26 @@ bool mountedAtOrBelow(const QString& at)
     return false;
 }
 
+// In a process standing in the folder that holds `base`: a body that puts a disk over a folder below
+// `base` and holds it until a process outside has looked. On its disk it makes the file "held", says
+// so on `held` and waits until `looked` closes. Its status is runInPrivateMount's.
+int holdADisk(const QString& base, int held, int looked)
+{
+    const QString folder = base + "/folder";
+    if (!QDir().mkpath(folder))
+        return 2;
+    return testsupport::runInPrivateMount(folder, [&] {
+        if (!testsupport::mountSmallDisk(folder, 64 * 1024))
+            return testsupport::kNoPrivateMount;
+        if (makeFile(folder + "/held") != 0 || ::write(held, "h", 1) != 1)
+            return 2;
+        char c;
+        while (::read(looked, &c, 1) > 0) {
+        }
+        return 0;
+    });
+}
+
 } // namespace
 
 // This machine as it is: every fixture it can make is made, the rest left out by name.
@@ -177,6 +199,20 @@ TEST(PrivateMount, TheBodyMeetsTheDiskAsTheUserDoes)
     }
     QDir(home).removeRecursively();
     leftOut.report();
+}
+
+// A child whose end cannot be read (its parent ignores SIGCHLD, so the system keeps no status for
+// it) never passes for one that ended well: a body that failed stays a failure.
+TEST(PrivateMount, AnEndThatCannotBeReadIsNoSuccess)
+{
+    const QString folder = testsupport::homeDir() + "/unread-end";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const int status = testsupport::runInChild([&] {
+        std::signal(SIGCHLD, SIG_IGN);
+        return testsupport::runInPrivateMount(folder, [] { return 1; }) == 0 ? 1 : 0;
+    });
+    QDir(folder).removeRecursively();
+    EXPECT_EQ(status, 0) << "a body that failed was read as one that ended well";
 }
 
 // The machines the tests meet, each played by root in a child process of its own: what each makes,
@@ -212,7 +248,7 @@ TEST(PrivateMount, EachMachineMakesWhatItCanAndLeavesOutTheRest)
         // A user who is not root, who needs a user namespace for any mount.
         bool user = false;
         // It stands on a disk of its own whose mounts the namespace that made it shares: no fixture
-        // may leave a mount there.
+        // may leave a mount there, and a mount a body holds must not be seen there from outside.
         bool sharesADisk = false;
     };
     const Machine machines[] = {
@@ -268,18 +304,52 @@ TEST(PrivateMount, EachMachineMakesWhatItCanAndLeavesOutTheRest)
                     || ::mount(nullptr, disk.constData(), nullptr, MS_SHARED, nullptr) != 0)
                     return 2;
             }
+            // Where the machine shares its disk, a process here, outside the machine's private
+            // mounts, looks into the folder a body of the machine holds a disk over ("probe/folder"
+            // from its root), while it holds it: 0 the disk is not seen, 6 it is, 7 it was never held.
+            int held[2] = {-1, -1};
+            int looked[2] = {-1, -1};
+            pid_t looker = -1;
+            if (m.sharesADisk) {
+                const QByteArray heldFile = QFile::encodeName(at + "/root/probe/folder/held");
+                if (::pipe(held) != 0 || ::pipe(looked) != 0 || (looker = ::fork()) < 0)
+                    return 2;
+                if (looker == 0) {
+                    ::close(held[1]);
+                    ::close(looked[0]);
+                    char c;
+                    if (::read(held[0], &c, 1) != 1)
+                        ::_exit(7);
+                    ::_exit(::access(heldFile.constData(), F_OK) == 0 ? 6 : 0);
+                }
+                ::close(held[0]);
+                ::close(looked[1]);
+            }
             const int played = testsupport::runInChild([&] {
                 if (!m.become(at))
                     return 3;
                 const std::string made = m.user && !userNamespacesAllowed() ? "R" : makeEach(QStringLiteral("fixtures"));
-                return ::write(pipe[1], made.data(), made.size()) == ssize_t(made.size()) ? 0 : 4;
+                if (::write(pipe[1], made.data(), made.size()) != ssize_t(made.size()))
+                    return 4;
+                return m.sharesADisk && holdADisk(QStringLiteral("probe"), held[1], looked[0]) != 0 ? 8 : 0;
             });
+            int outside = 0;
+            if (m.sharesADisk) {
+                ::close(held[1]);
+                ::close(looked[0]);
+                int ended = 0;
+                while (::waitpid(looker, &ended, 0) < 0) {
+                    if (errno != EINTR)
+                        return 2;
+                }
+                outside = WIFEXITED(ended) ? WEXITSTATUS(ended) : 2;
+            }
             const bool leftAMount = m.sharesADisk && mountedAtOrBelow(at + "/root");
             if (m.sharesADisk)
                 ::umount2(disk.constData(), MNT_DETACH);
             if (bound)
                 ::umount2(disk.constData(), MNT_DETACH);
-            return played != 0 ? played : leftAMount ? 5 : 0;
+            return played != 0 ? played : outside != 0 ? outside : leftAMount ? 5 : 0;
         });
         ::close(pipe[1]);
         std::string made;
@@ -291,7 +361,11 @@ TEST(PrivateMount, EachMachineMakesWhatItCanAndLeavesOutTheRest)
             leftOut.add(m.what, "user namespaces are refused here");
             continue;
         }
-        EXPECT_EQ(status, 0) << (status == 5 ? "a mount was left on the disk the machine shares" : "the machine was not played");
+        EXPECT_EQ(status, 0) << (status == 5   ? "a mount was left on the disk the machine shares"
+                                    : status == 6 ? "a disk a body held was seen from outside its private mounts"
+                                    : status == 7 ? "no body held a disk for the look from outside"
+                                    : status == 8 ? "the body that held a disk for the look from outside failed"
+                                                  : "the machine was not played");
         EXPECT_EQ(made, m.expected) << "what the machine made:" << told(made) << "\nwhat it should make:" << told(m.expected);
     }
     QDir(home).removeRecursively();

@@ -89,6 +89,17 @@ long subordinateId(const char* file, unsigned long id, const std::string& name)
     return -1;
 }
 
+// Waits for the child `pid` to end and gives its status; false when the wait failed for any reason
+// but a signal coming in, which leaves no status to read.
+bool waitForChild(pid_t pid, int* status)
+{
+    while (::waitpid(pid, status, 0) < 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    return true;
+}
+
 // Runs the tool `args[0]` found on the PATH and waits for it; true when it ended with 0. Spawned
 // without Qt, as this may run in a forked child of a threaded process.
 bool runTool(const std::vector<std::string>& args)
@@ -101,8 +112,8 @@ bool runTool(const std::vector<std::string>& args)
     if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
         return false;
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    if (!waitForChild(pid, &status))
+        return false;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -136,6 +147,10 @@ int runInPrivateMount(const QString& folder, const std::function<int()>& body)
     const std::string name = user ? user->pw_name : "";
     const long subUid = subordinateId("/etc/subuid", uid, name);
     const long subGid = subordinateId("/etc/subgid", gid, name);
+
+    // Qt is not to be called after the fork: this process may run other threads, whose locks the
+    // child would find held.
+    const QByteArray where = QFile::encodeName(folder);
 
     int toParent[2];
     int toChild[2];
@@ -178,20 +193,22 @@ int runInPrivateMount(const QString& folder, const std::function<int()>& body)
                 ::_exit(kNoPrivateMount);
             ::_exit(body());
         }
-        const QByteArray where = QFile::encodeName(folder);
         if (::mount(where.constData(), where.constData(), nullptr, MS_BIND | MS_REC, nullptr) != 0)
             ::_exit(kNoPrivateMount);
         // The bind was copied to every mount that shares the one holding the folder (another
-        // namespace's): taking it off again takes the copies off, however the body ends.
+        // namespace's): taking it off again takes the copies off, however the body ends. The body
+        // gets a namespace of its own besides, so that what it mounts over the folder goes with it
+        // and the bind is what stands there at the end.
         int status = kNoPrivateMount;
         if (::mount(nullptr, where.constData(), nullptr, MS_REC | MS_PRIVATE, nullptr) == 0) {
             const pid_t bodyPid = ::fork();
             if (bodyPid == 0)
-                ::_exit(setEffective(false) ? body() : kNoPrivateMount);
+                ::_exit(::unshare(CLONE_NEWNS) == 0 && setEffective(false) ? body() : kNoPrivateMount);
             int ended = 0;
-            while (bodyPid > 0 && ::waitpid(bodyPid, &ended, 0) < 0 && errno == EINTR) {
-            }
-            status = bodyPid < 0 ? -1 : WIFSIGNALED(ended) ? 128 + WTERMSIG(ended) : WEXITSTATUS(ended);
+            if (bodyPid < 0 || !waitForChild(bodyPid, &ended))
+                status = -1;
+            else
+                status = WIFSIGNALED(ended) ? 128 + WTERMSIG(ended) : WEXITSTATUS(ended);
         }
         ::umount2(where.constData(), MNT_DETACH);
         ::_exit(status);
@@ -210,8 +227,8 @@ int runInPrivateMount(const QString& folder, const std::function<int()>& body)
     if (pid < 0)
         return -1;
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    if (!waitForChild(pid, &status))
+        return -1;
     if (WIFSIGNALED(status))
         return 128 + WTERMSIG(status);
     return WEXITSTATUS(status);
