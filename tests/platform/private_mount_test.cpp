@@ -9,6 +9,7 @@
 #include <QFile>
 #include <cerrno>
 #include <csignal>
+#include <functional>
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
@@ -205,14 +206,26 @@ TEST(PrivateMount, TheBodyMeetsTheDiskAsTheUserDoes)
 // it) never passes for one that ended well: a body that failed stays a failure.
 TEST(PrivateMount, AnEndThatCannotBeReadIsNoSuccess)
 {
+    // With SIGCHLD ignored the kernel reaps a child itself, and a wait for it fails with ECHILD: no
+    // status is left to read, and a runner that read its zeroed status would call a failed body good.
     const QString folder = testsupport::homeDir() + "/unread-end";
     ASSERT_TRUE(QDir().mkpath(folder));
-    const int status = testsupport::runInChild([&] {
-        std::signal(SIGCHLD, SIG_IGN);
-        return testsupport::runInPrivateMount(folder, [] { return 1; }) == 0 ? 1 : 0;
-    });
+    const struct {
+        const char* runner;
+        std::function<int()> failingBody;
+    } runners[] = {
+        {"runInPrivateMount", [&] { return testsupport::runInPrivateMount(folder, [] { return 1; }); }},
+        {"runInChild", [] { return testsupport::runInChild([] { return 1; }); }},
+    };
+    for (const auto& r : runners) {
+        SCOPED_TRACE(r.runner);
+        const int status = testsupport::runInChild([&] {
+            std::signal(SIGCHLD, SIG_IGN);
+            return r.failingBody() == 0 ? 1 : 0;
+        });
+        EXPECT_EQ(status, 0) << "a body that failed was read as one that ended well";
+    }
     QDir(folder).removeRecursively();
-    EXPECT_EQ(status, 0) << "a body that failed was read as one that ended well";
 }
 
 // The machines the tests meet, each played by root in a child process of its own: what each makes,

@@ -1,4 +1,5 @@
 #include "PrivateMount.h"
+#include "TestSupport.h"
 
 #include <QFile>
 
@@ -87,17 +88,6 @@ long subordinateId(const char* file, unsigned long id, const std::string& name)
         }
     }
     return -1;
-}
-
-// Waits for the child `pid` to end and gives its status; false when the wait failed for any reason
-// but a signal coming in, which leaves no status to read.
-bool waitForChild(pid_t pid, int* status)
-{
-    while (::waitpid(pid, status, 0) < 0) {
-        if (errno != EINTR)
-            return false;
-    }
-    return true;
 }
 
 // Runs the tool `args[0]` found on the PATH and waits for it; true when it ended with 0. Spawned

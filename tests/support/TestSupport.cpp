@@ -217,6 +217,15 @@ void writeBytes(const QString& path, const QByteArray& bytes)
         f.write(bytes);
 }
 
+bool waitForChild(pid_t pid, int* status)
+{
+    while (::waitpid(pid, status, 0) < 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    return true;
+}
+
 int runInChild(const std::function<int()>& body)
 {
     const pid_t pid = ::fork();
@@ -225,8 +234,8 @@ int runInChild(const std::function<int()>& body)
     if (pid < 0)
         return -1;
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    if (!waitForChild(pid, &status))
+        return -1;
     if (WIFSIGNALED(status))
         return 128 + WTERMSIG(status);
     return WEXITSTATUS(status);

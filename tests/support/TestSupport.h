@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <sys/types.h>
 #include <ostream>
 #include <string>
 
@@ -73,8 +74,12 @@ bool growWithFreePages(const QString& path);
 // (every other character becomes "_", a leading minus "Minus").
 std::string caseName(const std::string& readable);
 // Runs `body` in a forked child process and gives its exit status (128 + the signal when it was
-// killed). The child ends without running any destructor of the parent's objects.
+// killed, -1 when it could not be started or its end could not be read). The child ends without
+// running any destructor of the parent's objects.
 int runInChild(const std::function<int()>& body);
+// Waits for the child `pid` and gives its wait status in `status`; false when its end cannot be read
+// (a wait that fails for any reason but a signal), which no caller may take for a success.
+bool waitForChild(pid_t pid, int* status);
 // In a child of runInChild: every write that would make a file larger than `bytes` fails with
 // EFBIG, as on a full disk.
 void limitFileSize(long bytes);
