@@ -294,6 +294,7 @@ TEST_F(StripTest, EverySettingSQLiteCanStillReadComesThroughTheDamage)
         // SQLite opens the file only to read, without a word, though the disk takes writes.
         { "the header's version to write above 2", Damage::VersionToWrite, false, all },
         { "one byte gives Side's row the id of Form's", Damage::SharedRowId, false, all },
+        { "one byte gives Side's row the id of Form's, large file", Damage::SharedRowId, true, all },
         // Only the start-with-the-session value, in a key of its own, can be read.
         { "the settings key's own row and the keys' unique index page", Damage::SettingsKeyRowAndKeysIndex, false, {} },
         // A scan of the values' rows stops at the damaged leaf; the rows past it are still read.
