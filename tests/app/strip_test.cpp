@@ -259,7 +259,19 @@ TEST_F(StripTest, EverySettingSQLiteCanStillReadComesThroughTheDamage)
     };
     const QStringList all = { "Form", "DateShow", "Side", "MyCountry", "Helal", "Exchange" };
     const QStringList readableCells = { "Form", "DateShow", "MyCountry", "Exchange" };
-    enum class Damage { ValuesIndexPage, ValuesUniqueIndexPage, KeysUniqueIndexPage, SettingsKeyRow, TwoValueCells, KilledHalfway, RefusedByTheDisk };
+    enum class Damage {
+        ValuesIndexPage,
+        ValuesUniqueIndexPage,
+        KeysUniqueIndexPage,
+        SettingsKeyRow,
+        TwoValueCells,
+        KilledHalfway,
+        RefusedByTheDisk,
+        VersionToWrite,
+        SharedRowId,
+        SettingsKeyRowAndKeysIndex,
+        LeafBeforeTheSettings,
+    };
     struct Case {
         const char* what;
         Damage damage;
@@ -279,7 +291,18 @@ TEST_F(StripTest, EverySettingSQLiteCanStillReadComesThroughTheDamage)
         { "two cells on the values' page (Side, Helal), large file", Damage::TwoValueCells, true, readableCells },
         { "a set-aside a killed copy left halfway", Damage::KilledHalfway, false, all },
         { "a take-over the disk refused, then a start with room", Damage::RefusedByTheDisk, false, all },
+        // SQLite opens the file only to read, without a word, though the disk takes writes.
+        { "the header's version to write above 2", Damage::VersionToWrite, false, all },
+        { "one byte gives Side's row the id of Form's", Damage::SharedRowId, false, all },
+        { "one byte gives Side's row the id of Form's, large file", Damage::SharedRowId, true, all },
+        // Only the start-with-the-session value, in a key of its own, can be read.
+        { "the settings key's own row and the keys' unique index page", Damage::SettingsKeyRowAndKeysIndex, false, {} },
+        // A scan of the values' rows stops at the damaged leaf; the rows past it are still read.
+        { "a leaf before the settings in a values table of several pages", Damage::LeafBeforeTheSettings, false, all },
     };
+    const QString setAsideLine = QStringLiteral("تعذرت قراءة ملف الإعدادات، فنُقل إلى:");
+    const QString onDefaults = QStringLiteral("ويعمل البرنامج الآن بالإعدادات الافتراضية.");
+    const QString onTakenOver = QStringLiteral("ويعمل البرنامج الآن بما أمكنت قراءته منه، وبالإعدادات الافتراضية لما سواه.");
     const QString folder = RegistryStore::instance().folder();
     const QString db = RegistryStore::instance().databasePath();
     for (const Case& c : cases) {
@@ -287,8 +310,14 @@ TEST_F(StripTest, EverySettingSQLiteCanStillReadComesThroughTheDamage)
         QDir(folder).removeRecursively();
         RegistryStore::instance().reload();
         (void)RegistryStore::takeSetAsideCopy();
+        // Values of another key, stored first: the values' table takes several pages, and the
+        // settings' rows come after the filler's.
+        for (int i = 0; c.damage == Damage::LeafBeforeTheSettings && i < 16; ++i)
+            RegEdit::WriteSetting(QStringLiteral("HKCU\\Software\\Another\\Filler%1").arg(i), QString(900, u'x'));
         for (const auto& [name, value] : stored)
             write(name, value);
+        // As an earlier start left it: the start-with-the-session value beside the settings.
+        RegistryRun::WriteRunEntry();
         RegistryStore::instance().reload();
         ASSERT_FALSE(QFileInfo::exists(db + QStringLiteral("-wal")));
         if (c.large) {
@@ -316,6 +345,26 @@ TEST_F(StripTest, EverySettingSQLiteCanStillReadComesThroughTheDamage)
         case Damage::TwoValueCells:
             ASSERT_TRUE(testsupport::damageRowsOf(db, "vals", { rowOf("side"), rowOf("helal") }));
             break;
+        case Damage::VersionToWrite: {
+            QByteArray bytes = testsupport::readBytes(db);
+            ASSERT_EQ(bytes.at(18), 2);
+            bytes[18] = 3;
+            testsupport::writeBytes(db, bytes);
+            break;
+        }
+        case Damage::SharedRowId:
+            ASSERT_TRUE(testsupport::giveRowTheIdOf(db, "vals", rowOf("side"), rowOf("form")));
+            break;
+        case Damage::SettingsKeyRowAndKeysIndex:
+            ASSERT_TRUE(testsupport::damageRowsOf(db, "keys", { settingsKey }));
+            ASSERT_TRUE(testsupport::damagePageOf(db, "sqlite_autoindex_keys_1"));
+            break;
+        case Damage::LeafBeforeTheSettings: {
+            const qint64 firstFiller = testsupport::firstNumber(db, "SELECT min(id) FROM vals WHERE folded = 'filler0'");
+            ASSERT_GT(testsupport::firstNumber(db, "SELECT count(*) FROM dbstat WHERE name = 'vals' AND pagetype = 'leaf'"), 2);
+            ASSERT_TRUE(testsupport::damageLeafHolding(db, "vals", firstFiller));
+            break;
+        }
         }
         RegistryStore::instance().reload();
         if (c.damage == Damage::KilledHalfway) {
@@ -348,6 +397,22 @@ TEST_F(StripTest, EverySettingSQLiteCanStillReadComesThroughTheDamage)
 
         boxes.clear();
         ASSERT_TRUE(start());
+        // The notice's last line says what the strip shows: what could be read, or the defaults.
+        int told = 0;
+        for (const platform::MsgBoxCall& box : std::as_const(boxes)) {
+            if (!box.text.startsWith(setAsideLine))
+                continue;
+            ++told;
+            EXPECT_TRUE(box.text.endsWith(c.through.isEmpty() ? onDefaults : onTakenOver)) << box.text.toStdString();
+        }
+        // A small file fails its check at this start's open; a large one may be set aside after
+        // the notices of the start, and is told at the next one.
+        if (!c.large && c.damage != Damage::RefusedByTheDisk) {
+            EXPECT_EQ(told, 1) << "the set-aside is told";
+        }
+        // The disk takes writes: nothing says the settings cannot be kept.
+        for (const platform::MsgBoxCall& box : std::as_const(boxes))
+            EXPECT_FALSE(box.text.startsWith(QStringLiteral("تعذر حفظ الإعدادات في المجلد:"))) << box.text.toStdString();
         QStringList shown;
         if (strip->height() == platform::px(500))
             shown << "Form";
@@ -379,6 +444,69 @@ TEST_F(StripTest, EverySettingSQLiteCanStillReadComesThroughTheDamage)
         EXPECT_EQ(kept.join(u' ').toStdString(), c.through.join(u' ').toStdString()) << "stored after the run";
     }
     QDir(folder).removeRecursively();
+    RegistryStore::instance().reload();
+}
+
+// A header whose version to write SQLite does not know (the program only ever writes 1 or 2): SQLite
+// opens the file only to read, without a word, on a disk that takes writes. The start sets it aside
+// as damage and shows the values taken over; a side the user picks is kept, and the next start
+// reads it, telling nothing.
+TEST_F(StripTest, AFileSQLiteOnlyReadsOnADiskThatTakesWritesIsSetAsideAndTheSidePickedIsKept)
+{
+    using platform::reg::RegistryStore;
+    writeCountryFile({ QStringLiteral("BAHRAIN-Manama") });
+    const int screenTw = platform::twips(QGuiApplication::primaryScreen()->geometry().width());
+    const QString db = RegistryStore::instance().databasePath();
+    for (const bool large : { false, true }) {
+        SCOPED_TRACE(large ? "a file of more pages than a start checks" : "a small file");
+        QDir(RegistryStore::instance().folder()).removeRecursively();
+        RegistryStore::instance().reload();
+        (void)RegistryStore::takeSetAsideCopy();
+        write("Form", QStringLiteral("500"));
+        write("Side", QStringLiteral("L"));
+        RegistryRun::WriteRunEntry();
+        RegistryStore::instance().reload();
+        if (large) {
+            ASSERT_TRUE(testsupport::growWithFreePages(db));
+        }
+        ASSERT_FALSE(QFileInfo::exists(db + QStringLiteral("-wal")));
+        QByteArray bytes = testsupport::readBytes(db);
+        ASSERT_EQ(bytes.at(18), 2);
+        bytes[18] = 3;
+        testsupport::writeBytes(db, bytes);
+        RegistryStore::instance().reload();
+
+        boxes.clear();
+        ASSERT_TRUE(start());
+        EXPECT_EQ(boxes.size(), 1);
+        const QString told = boxes.value(0).text;
+        EXPECT_TRUE(told.startsWith(QStringLiteral("تعذرت قراءة ملف الإعدادات، فنُقل إلى:"))) << told.toStdString();
+        EXPECT_TRUE(told.endsWith(QStringLiteral("ويعمل البرنامج الآن بما أمكنت قراءته منه، وبالإعدادات الافتراضية لما سواه.")))
+            << told.toStdString();
+        EXPECT_EQ(strip->height(), platform::px(500));
+        EXPECT_EQ(strip->x(), platform::px(800));
+        strip->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(strip.get()));
+        QTest::mouseClick(strip->Image1, Qt::LeftButton);
+        QTest::mouseClick(strip->cmdOption, Qt::LeftButton);
+        QTest::mouseClick(strip->optRight, Qt::LeftButton);
+        EXPECT_EQ(strip->x(), platform::px(screenTw - (3240 + 1200)));
+        strip->Timer1_Timer();
+        for (qsizetype i = 1; i < boxes.size(); ++i)
+            ADD_FAILURE() << "told after the pick: " << boxes[i].text.toStdString();
+        strip->close();
+        strip.reset();
+        (void)RegistryStore::takeSetAsideCopy();
+        RegistryStore::instance().reload();
+
+        boxes.clear();
+        ASSERT_TRUE(start());
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.first().text.toStdString();
+        EXPECT_EQ(read("Side"), QStringLiteral("R"));
+        EXPECT_EQ(strip->x(), platform::px(screenTw - (3240 + 1200)));
+        strip.reset();
+    }
+    QDir(RegistryStore::instance().folder()).removeRecursively();
     RegistryStore::instance().reload();
 }
 
@@ -812,39 +940,52 @@ TEST_F(StripTest, AFileWithoutTablesAndADamagedHeaderNeverStopsTheStart)
     writeCountryFile({ QStringLiteral("BAHRAIN-Manama") });
     const QString settings = RegistryStore::instance().folder();
     const QString db = RegistryStore::instance().databasePath();
-    QDir(settings).removeRecursively();
-    ASSERT_TRUE(QDir().mkpath(settings));
-    {
-        sqlite3* maker = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(db).constData(), &maker), SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(maker, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(maker);
-    }
-    // The header's count of free pages says three where there are none.
-    QByteArray bytes = testsupport::readBytes(db);
-    ASSERT_GT(bytes.size(), 40);
-    bytes.replace(36, 4, QByteArray("\0\0\0\3", 4));
-    testsupport::writeBytes(db, bytes);
-    RegistryStore::instance().reload();
-    (void)RegistryStore::takeSetAsideCopy();
-
-    for (int n = 0; n < 2; ++n) {
-        SCOPED_TRACE(n == 0 ? "the first start" : "the next start");
-        boxes.clear();
-        ASSERT_TRUE(start());
-        for (const auto& box : boxes)
-            EXPECT_NE(box.text, kFailure);
-        ASSERT_EQ(boxes.size(), n == 0 ? 1 : 0);
-        if (n == 0) {
-            EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("تعذرت قراءة ملف الإعدادات، فنُقل إلى:"))) << boxes[0].text.toStdString();
+    struct Case {
+        const char* what;
+        int at;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        { "the header's count of free pages says three where there are none", 36, QByteArray("\0\0\0\3", 4) },
+        // SQLite opens the file only to read, without a word, though the disk takes writes.
+        { "the header's version to write is above 2", 18, QByteArray("\3", 1) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(settings).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(settings));
+        {
+            sqlite3* maker = nullptr;
+            ASSERT_EQ(sqlite3_open(QFile::encodeName(db).constData(), &maker), SQLITE_OK);
+            EXPECT_EQ(sqlite3_exec(maker, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(maker);
         }
-        EXPECT_TRUE(strip->Timer1->Enabled());
-        EXPECT_EQ(read("Form"), QStringLiteral("250"));
-        EXPECT_EQ(read("Side"), QStringLiteral("C"));
-        strip.reset();
+        QByteArray bytes = testsupport::readBytes(db);
+        ASSERT_GT(bytes.size(), 40);
+        bytes.replace(c.at, c.bytes.size(), c.bytes);
+        testsupport::writeBytes(db, bytes);
         RegistryStore::instance().reload();
+        (void)RegistryStore::takeSetAsideCopy();
+
+        for (int n = 0; n < 2; ++n) {
+            SCOPED_TRACE(n == 0 ? "the first start" : "the next start");
+            boxes.clear();
+            ASSERT_TRUE(start());
+            for (const auto& box : boxes)
+                EXPECT_NE(box.text, kFailure);
+            ASSERT_EQ(boxes.size(), n == 0 ? 1 : 0);
+            if (n == 0) {
+                EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("تعذرت قراءة ملف الإعدادات، فنُقل إلى:"))) << boxes[0].text.toStdString();
+                EXPECT_TRUE(boxes[0].text.endsWith(QStringLiteral("ويعمل البرنامج الآن بالإعدادات الافتراضية."))) << boxes[0].text.toStdString();
+            }
+            EXPECT_TRUE(strip->Timer1->Enabled());
+            EXPECT_EQ(read("Form"), QStringLiteral("250"));
+            EXPECT_EQ(read("Side"), QStringLiteral("C"));
+            strip.reset();
+            RegistryStore::instance().reload();
+        }
+        EXPECT_EQ(QDir(settings).entryList({ QStringLiteral("registry.db.corrupt-*") }, QDir::Files).filter(QRegularExpression(QStringLiteral("-\\d{6}$"))).size(), 1);
     }
-    EXPECT_EQ(QDir(settings).entryList({ QStringLiteral("registry.db.corrupt-*") }, QDir::Files).filter(QRegularExpression(QStringLiteral("-\\d{6}$"))).size(), 1);
     QDir(settings).removeRecursively();
     RegistryStore::instance().reload();
 }

@@ -1495,6 +1495,55 @@ TEST_F(RegistryStoreTest, ALargeFileIsCheckedWholeOnceAReadFindsItDamaged)
     }
 }
 
+// A read of a large file (not checked whole at its start) that met damage and did not set the file
+// aside at once (a value looked up for its deletion, through the values' damaged index) leaves the
+// next read to have the file checked: that read runs again in the fresh file. It answers as once,
+// from the buffers the caller gave, and leaves open only the handle it gives.
+TEST_F(RegistryStoreTest, AReadMadeAgainInTheFreshFileAnswersOnceAndLeavesNoHandleBehind)
+{
+    RegistryStore::carryThroughSetAside(HKEY_CURRENT_USER, "Software\\Vornek Soft\\Talvira");
+    const QString folder = store().folder();
+    const QString path = store().databasePath();
+    m_handles.clear();
+    enum class Read { OpenKey, EnumValue };
+    for (const Read which : {Read::OpenKey, Read::EnumValue}) {
+        SCOPED_TRACE(which == Read::OpenKey ? "a key opened" : "a value's name enumerated into a buffer of 256");
+        store().reload();
+        intactDatabase(folder, "480");
+        ASSERT_TRUE(testsupport::growWithFreePages(path));
+        ASSERT_TRUE(testsupport::damagePageOf(path, "sqlite_autoindex_vals_1"));
+        store().reload();
+        (void)RegistryStore::takeSetAsideCopy();
+        HKEY settings = 0;
+        ASSERT_EQ(store().openKey(HKEY_CURRENT_USER, "Software\\Vornek Soft\\Talvira", KEY_ALL_SPECIFIC, &settings), ERROR_SUCCESS);
+        EXPECT_NE(store().deleteValue(settings, "Side"), ERROR_SUCCESS);
+        EXPECT_TRUE(setAside(folder).isEmpty()) << "the lookup that met the damage set the file aside itself";
+        HKEY opened = 0;
+        if (which == Read::OpenKey) {
+            ASSERT_EQ(store().openKey(HKEY_CURRENT_USER, "Software\\Vornek Soft\\Talvira", KEY_QUERY_VALUE, &opened), ERROR_SUCCESS);
+        } else {
+            QString name;
+            uint32_t chars = 256;
+            ASSERT_EQ(store().enumValue(settings, 0, &name, &chars), ERROR_SUCCESS);
+            EXPECT_EQ(name, "Form");
+            EXPECT_EQ(chars, 4u);
+        }
+        EXPECT_EQ(setAside(folder).size(), 1) << "the read had the file checked and set aside";
+        // Handles are small numbers: none is left open but the two given out.
+        QList<HKEY> open;
+        for (HKEY h = 1; h < 0x100000; ++h) {
+            if (h != settings && h != opened && store().closeKey(h) == ERROR_SUCCESS)
+                open << h;
+        }
+        EXPECT_TRUE(open.isEmpty()) << "handles left open: " << open.size();
+        EXPECT_EQ(store().closeKey(settings), ERROR_SUCCESS);
+        if (opened) {
+            EXPECT_EQ(store().closeKey(opened), ERROR_SUCCESS);
+        }
+        EXPECT_EQ(formIn(store()), "480") << "the fresh file took the value over";
+    }
+}
+
 // ---- Damage met by a change in the middle of a run, and a file another copy set aside
 
 // The values of a key as a store reads them: "name=text" for string values, "name:type:hex" else.

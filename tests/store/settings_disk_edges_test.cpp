@@ -704,6 +704,59 @@ TEST(SettingsOnAFailingDisk, ValuesTakenOverOnlyIntoMemoryAreTakenOverAgainAtThe
     QDir(testsupport::homeDir() + "/refused-fresh-file").removeRecursively();
 }
 
+// The disk fills as a fresh file commits the values taken over from the copy set aside, its tables
+// already in it (they went in, and the disk filled before the values did): the run goes on in memory
+// on those values and says so, and the next start with room takes them over into the file.
+TEST(SettingsOnAFailingDisk, ValuesWhoseCommitTheDiskRefusesAreReadInTheRunAndTakenOverAtTheNextStart)
+{
+    RegistryStore::carryThroughSetAside(HKEY_CURRENT_USER, SettingsKey);
+    const QString base = testsupport::homeDir() + "/refused-take-over";
+    const QString folder = base + "/talvira";
+    QDir(base).removeRecursively();
+    damagedSettings(folder, false);
+    (void)RegistryStore::takeSetAsideCopy();
+    // A run sets the file aside; the disk refuses its fresh file, and the values stay owed.
+    ASSERT_EQ(testsupport::runInChild([&] {
+        testsupport::FailingDisk disk(testsupport::FailingDisk::NoRoomInLog);
+        RegistryStore run(folder);
+        return formIn(run) == "500" ? 0 : 1;
+    }),
+        0);
+    ASSERT_FALSE(QFileInfo::exists(folder + "/registry.db"));
+    // A file with the program's tables, and no setting, in its place.
+    {
+        RegistryStore tables(base + "/tables");
+        HKEY key = 0;
+        ASSERT_EQ(tables.createKey(HKEY_CURRENT_USER, "Software\\Another", KEY_ALL_SPECIFIC, &key), ERROR_SUCCESS);
+        tables.closeKey(key);
+    }
+    ASSERT_TRUE(QFile::copy(base + "/tables/registry.db", folder + "/registry.db"));
+
+    const int status = testsupport::runInChild([&] {
+        ChildChecks check;
+        testsupport::FailingDisk disk;
+        testsupport::FailingDisk::giveOutAt(testsupport::FailingDisk::NoRoom, testsupport::FailingDisk::AtCommit);
+        RegistryStore run(folder);
+        const QString form = formIn(run);
+        check(form == "500", "the value taken over is read in the run", form);
+        bool takenOver = false;
+        const QString aside = RegistryStore::takeSetAsideCopy(&takenOver);
+        check(!aside.isEmpty() && takenOver, "the notice says the run goes on what was read", aside);
+        check(RegistryStore::takeUnkeptFolder(nullptr) == folder, "the folder that keeps nothing is told");
+        return check.failed ? 1 : 0;
+    });
+    EXPECT_EQ(status, 0);
+    {
+        RegistryStore next(folder);
+        EXPECT_EQ(formIn(next), "500") << "the next start with room takes the value over";
+        bool takenOver = false;
+        EXPECT_FALSE(RegistryStore::takeSetAsideCopy(&takenOver).isEmpty());
+        EXPECT_TRUE(takenOver);
+        EXPECT_TRUE(RegistryStore::takeUnkeptFolder(nullptr).isEmpty());
+    }
+    QDir(base).removeRecursively();
+}
+
 namespace {
 
 // The database of an earlier run that ended well (height 500, side L); with `killedCopyLog`, a copy

@@ -16,14 +16,20 @@ namespace {
 const QString SettingsKey = QStringLiteral("Software\\Vornek Soft\\Talvira");
 
 // The file a copy killed while it made the settings file leaves: its header written, its log mode
-// set, no table yet.
-bool fileWithoutTables(const QString& path)
+// set, no table yet. A `large` one has more pages than a start checks, all of them free (a table
+// made, filled and dropped).
+bool fileWithoutTables(const QString& path, bool large)
 {
     sqlite3* db = nullptr;
+    const char* const grown = "CREATE TABLE t(x); "
+                              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                              "INSERT INTO t SELECT zeroblob(4000) FROM n; "
+                              "DROP TABLE t; PRAGMA wal_checkpoint(TRUNCATE);";
     const bool made = sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK
-        && sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) == SQLITE_OK;
+        && sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) == SQLITE_OK
+        && (!large || sqlite3_exec(db, grown, nullptr, nullptr, nullptr) == SQLITE_OK);
     sqlite3_close(db);
-    return made && QFileInfo(path).size() > 100 && !QFileInfo::exists(path + "-wal");
+    return made && QFileInfo(path).size() > (large ? 256 * 4096 : 100) && !QFileInfo::exists(path + "-wal");
 }
 
 QString readForm(RegistryStore& store)
@@ -58,6 +64,7 @@ TEST(UnusableSettingsFile, AFileWithoutTablesAndADamagedHeaderNeverStopsAStart)
         const char* what;
         int at;
         QByteArray bytes;
+        bool large = false;
     };
     const Case cases[] = {
         {"the count of free pages", 36, QByteArray("\0\0\0\3", 4)},
@@ -68,6 +75,10 @@ TEST(UnusableSettingsFile, AFileWithoutTablesAndADamagedHeaderNeverStopsAStart)
         {"the text encoding", 56, QByteArray("\0\0\0\7", 4)},
         {"the schema's format", 44, QByteArray("\0\0\0\x09", 4)},
         {"the versions to read and write", 18, QByteArray("\3\3", 2)},
+        // SQLite opens the file only to read, without a word, on a disk that takes writes.
+        {"the version to write", 18, QByteArray("\3", 1)},
+        // The start checks no page of it: the first change meets the damage as it makes the tables.
+        {"the first free page, a file of more pages than a start checks", 32, QByteArray("\0\x01\0\0", 4), true},
         {"the page size", 16, QByteArray("\x03\x00", 2)},
         {"the magic string", 0, QByteArray("SQLite format 2", 15)},
     };
@@ -77,7 +88,7 @@ TEST(UnusableSettingsFile, AFileWithoutTablesAndADamagedHeaderNeverStopsAStart)
         SCOPED_TRACE(c.what);
         QDir(folder).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(folder));
-        ASSERT_TRUE(fileWithoutTables(path));
+        ASSERT_TRUE(fileWithoutTables(path, c.large));
         QByteArray bytes = testsupport::readBytes(path);
         bytes.replace(c.at, c.bytes.size(), c.bytes);
         testsupport::writeBytes(path, bytes);

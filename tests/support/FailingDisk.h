@@ -11,8 +11,8 @@
 //   grow the -shm.
 // - NoInode: no new file can be made (the -shm and the log included); existing files are written.
 // - IoError: every write, sync, truncation and growth of the -shm fails on the device.
-// - ReadOnly: the disk went read-only: a file is opened only to read, none is made or removed, and
-//   a write to a file already open fails.
+// - ReadOnly: the disk went read-only: a file is opened only to read, none is made or removed, a
+//   write to a file already open fails, and no file or folder may be written when asked.
 // giveOutAt() has the disk give out at one step of the next change instead: as the file is opened,
 // as the change asks for the write lock (the lock itself refused by a device that fails), once it
 // holds the lock (what the change's statements then read or write meets the failure), or at the
@@ -147,6 +147,16 @@ private:
         if (failure_() == ReadOnly)
             return refuse(EROFS, SQLITE_IOERR_DELETE);
         return Layer::remove(vfs, name, syncDir);
+    }
+
+    // A disk gone read-only says so to whoever asks whether a file or a folder on it may be written.
+    static int access(sqlite3_vfs* v, const char* name, int flags, int* out)
+    {
+        if (failure_() == ReadOnly && flags == SQLITE_ACCESS_READWRITE) {
+            *out = 0;
+            return SQLITE_OK;
+        }
+        return Layer::access(v, name, flags, out);
     }
 
     static int write(sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset)

@@ -2,7 +2,7 @@
 // The common ground of the test disks: SQLite's own file layer with a layer of ours in front of it,
 // for as long as the object lives. It becomes the process's default layer, and every call on a file
 // goes on to the real file unless the disk in front (`Derived`) has its own static function of that
-// name (open, remove, close, write, truncate, sync, shmMap, shmLock, ...) to step in first; such a
+// name (open, remove, access, close, write, truncate, sync, shmMap, shmLock, ...) to step in first; such a
 // function ends by calling the one here to go on.
 #include <sqlite3.h>
 
@@ -24,6 +24,7 @@ protected:
         vfs().szOsFile = int(sizeof(File)) + realVfs()->szOsFile;
         vfs().xOpen = openFile;
         vfs().xDelete = Derived::remove;
+        vfs().xAccess = Derived::access;
         sqlite3_vfs_register(&vfs(), 1);
     }
     ~SqliteLayer()
@@ -58,6 +59,9 @@ protected:
     {
         return realVfs()->xDelete(v == &vfs() ? realVfs() : v, name, syncDir);
     }
+
+    // Whether a file exists, or may be read and written (SQLITE_ACCESS_READWRITE).
+    static int access(sqlite3_vfs*, const char* name, int flags, int* out) { return realVfs()->xAccess(realVfs(), name, flags, out); }
 
     static int close(sqlite3_file* f)
     {

@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include <cctype>
+#include <functional>
 #include <sqlite3.h>
 #include <cerrno>
 #include <csignal>
@@ -136,10 +137,11 @@ bool damagePageOf(const QString& path, const char* name)
     return true;
 }
 
-bool damageRowsOf(const QString& path, const char* table, const QList<qint64>& rowids)
+// Calls `found` with the page, the cell and the place of the id (after the length of the record) of
+// each row of the leaf pages of the table `table` whose id is in `rowids`, in `bytes`.
+bool eachRowAt(const QString& path, const QByteArray& bytes, const char* table, const QList<qint64>& rowids,
+    const std::function<void(const PageAt& page, qsizetype cell, qsizetype idAt)>& found)
 {
-    QByteArray bytes = readBytes(path);
-    int damaged = 0;
     for (const PageAt& page : pagesOf(path, table, "leaf")) {
         // A leaf page of a table: its header (after the file's on page 1), the number of its cells
         // at byte 3, the cells' places from byte 8.
@@ -152,14 +154,56 @@ bool damageRowsOf(const QString& path, const char* table, const QList<qint64>& r
             const qsizetype cell = page.offset + ((quint8(bytes[pointer]) << 8) | quint8(bytes[pointer + 1]));
             qsizetype at = cell;
             varint(bytes, at);
-            if (!rowids.contains(varint(bytes, at)))
-                continue;
-            bytes.replace(cell, 6, QByteArray(6, '\xFF'));
-            ++damaged;
+            const qsizetype idAt = at;
+            if (rowids.contains(varint(bytes, at)))
+                found(page, cell, idAt);
         }
     }
+    return true;
+}
+
+bool damageRowsOf(const QString& path, const char* table, const QList<qint64>& rowids)
+{
+    QByteArray bytes = readBytes(path);
+    int damaged = 0;
+    const QByteArray read = bytes;
+    if (!eachRowAt(path, read, table, rowids, [&](const PageAt&, qsizetype cell, qsizetype) {
+            bytes.replace(cell, 6, QByteArray(6, '\xFF'));
+            ++damaged;
+        }))
+        return false;
     writeBytes(path, bytes);
     return damaged == rowids.size();
+}
+
+bool damageLeafHolding(const QString& path, const char* table, qint64 rowid)
+{
+    QByteArray bytes = readBytes(path);
+    const QByteArray read = bytes;
+    int damaged = 0;
+    if (!eachRowAt(path, read, table, {rowid}, [&](const PageAt& page, qsizetype, qsizetype) {
+            bytes.replace(page.offset, page.size, QByteArray(page.size, '\xA5'));
+            ++damaged;
+        }))
+        return false;
+    writeBytes(path, bytes);
+    return damaged == 1;
+}
+
+bool giveRowTheIdOf(const QString& path, const char* table, qint64 rowid, qint64 to)
+{
+    if (rowid < 1 || rowid > 127 || to < 1 || to > 127)
+        return false;
+    QByteArray bytes = readBytes(path);
+    const QByteArray read = bytes;
+    int changed = 0;
+    if (!eachRowAt(path, read, table, {rowid}, [&](const PageAt&, qsizetype, qsizetype idAt) {
+            bytes[idAt] = char(to);
+            ++changed;
+        }))
+        return false;
+    writeBytes(path, bytes);
+    return changed == 1;
 }
 
 qint64 firstNumber(const QString& path, const char* sql)

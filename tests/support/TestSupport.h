@@ -64,6 +64,11 @@ bool leaveChangeInLog(const QString& path, const char* sql);
 // their row ids. False when nothing was found to damage.
 bool damagePageOf(const QString& path, const char* name);
 bool damageRowsOf(const QString& path, const char* table, const QList<qint64>& rowids);
+// Every byte of the leaf page of the table `table` that holds the row `rowid`.
+bool damageLeafHolding(const QString& path, const char* table, qint64 rowid);
+// One byte of the row `rowid` of the table `table` changed: its row id (a one-byte number, as is
+// `to`) becomes `to`, the id of another row, which SQLite still reads as it stands.
+bool giveRowTheIdOf(const QString& path, const char* table, qint64 rowid, qint64 to);
 // The number the first row of `sql` gives in the database at `path`, or 0.
 qint64 firstNumber(const QString& path, const char* sql);
 // Makes the database at `path` larger than a start checks whole (about 300 pages more), and leaves

@@ -291,21 +291,21 @@ long RegistryStore::findKey(HKEY parent, const QString& subKey, int64_t* out)
 
 long RegistryStore::openKey(HKEY parent, const QString& subKey, uint32_t access, HKEY* result)
 {
-    return read([&]() -> long {
-        if (!result)
-            return ERROR_INVALID_PARAMETER;
-        int64_t id = 0;
-        if (const long rc = findKey(parent, subKey, &id))
-            return rc;
-        // findKey has checked the path and the handle.
-        int64_t hive = 0;
-        QStringList path;
-        QStringList parts;
-        splitPath(subKey, &parts);
-        pathOf(parent, parts, &hive, &path);
-        *result = newHandle(id, access, hive, path);
-        return ERROR_SUCCESS;
-    });
+    if (!result)
+        return ERROR_INVALID_PARAMETER;
+    // The key is looked up as a read, which may run twice; the handle is made once, for the key the
+    // last run found.
+    int64_t id = 0;
+    if (const long rc = read([&] { return findKey(parent, subKey, &id); }))
+        return rc;
+    // findKey has checked the path and the handle.
+    int64_t hive = 0;
+    QStringList path;
+    QStringList parts;
+    splitPath(subKey, &parts);
+    pathOf(parent, parts, &hive, &path);
+    *result = newHandle(id, access, hive, path);
+    return ERROR_SUCCESS;
 }
 
 long RegistryStore::createKey(HKEY parent, const QString& subKey, uint32_t access, HKEY* result, bool* created)
@@ -418,6 +418,15 @@ long RegistryStore::change(Body body)
         if (attempt > 0 || !m_db->foundDamage())
             return result;
     }
+}
+
+bool RegistryStore::replaceFileSetAsideByRead()
+{
+    if (!m_db->hasCopyToTakeOver() || keptValues().isEmpty())
+        return false;
+    // A change of nothing: it takes over first, as every change does, and goes the way of any change
+    // the disk refuses (the take-over is then made in the copy the run keeps in memory).
+    return change([] { return long(ERROR_SUCCESS); }) == ERROR_SUCCESS && m_db->isReady();
 }
 
 long RegistryStore::endChange(long result)
@@ -564,12 +573,18 @@ long RegistryStore::queryInfoKey(HKEY key, KeyInfo* info)
 long RegistryStore::enumValue(HKEY key, uint32_t index, QString* name, uint32_t* nameChars, uint32_t* type, void* data,
     uint32_t* size)
 {
+    // The buffers' sizes as the caller gave them, for every run of the read.
+    const uint32_t nameBuffer = nameChars ? *nameChars : 0;
+    const uint32_t dataBuffer = size ? *size : 0;
     return read([&]() -> long {
         int64_t id = 0;
         if (const long rc = resolve(key, KEY_QUERY_VALUE, &id))
             return rc;
         if (!nameChars)
             return ERROR_INVALID_PARAMETER;
+        *nameChars = nameBuffer;
+        if (size)
+            *size = dataBuffer;
         if (!m_db->readable())
             return orDeleted(id, ERROR_NO_MORE_ITEMS);
         // Values keep the order in which they were first stored.

@@ -203,7 +203,8 @@ private:
     // otherwise; the change's failure, a commit's failure, or ERROR_SUCCESS.
     long endChange(long result);
     // Runs the read `body`; one that finds the file damaged has it checked whole at once and, when
-    // it is set aside, is made again in the fresh file, which holds what could be taken over.
+    // it is set aside, is made again in the fresh file, which holds what could be taken over. The
+    // body may thus run twice: it makes nothing that would outlive its first run.
     template <typename Body>
     long read(Body body);
     // Runs `body` inside the transaction of one change and ends it. A change that finds the file
@@ -228,8 +229,9 @@ private:
     // over what can still be read of the values kept, committed on its own so that a change that
     // fails keeps them; SQLITE_OK, or why the change cannot go in.
     int takeOverSetAsideCopy();
-    // The values kept, copied from the copy `aside` into the fresh file; how many.
-    int copyKeptValues(const QString& aside);
+    // The values kept, copied from the copy `aside` into the fresh file; how many, and how many of
+    // them are `settings` (values of a key kept whole).
+    int copyKeptValues(const QString& aside, int* settings);
     // After a read's open set the file aside: the fresh file, made now, takes over from the copy;
     // whether it is ready to read.
     bool replaceFileSetAsideByRead();

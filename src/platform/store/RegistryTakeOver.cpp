@@ -5,9 +5,11 @@
 
 #include <QHash>
 #include <QList>
-#include <QMap>
 #include <QPair>
 #include <QSet>
+
+#include <algorithm>
+#include <vector>
 
 // What a fresh settings file, made in the place of a damaged one, takes over from the copy set
 // aside: the keys the program named at its start, walked in the copy and made again in the fresh
@@ -27,27 +29,19 @@ void RegistryStore::keepThroughSetAside(const KeptValues& values)
         keptValues().append(values);
 }
 
-bool RegistryStore::replaceFileSetAsideByRead()
-{
-    if (!m_db->hasCopyToTakeOver() || keptValues().isEmpty())
-        return false;
-    int rc = m_db->begin();
-    if (rc == SQLITE_OK)
-        rc = takeOverSetAsideCopy();
-    if (rc == SQLITE_OK)
-        rc = m_db->commit();
-    else
-        m_db->rollback();
-    return rc == SQLITE_OK && m_db->isReady();
-}
-
 int RegistryStore::takeOverSetAsideCopy()
 {
     const QString aside = m_db->takeCopyToTakeOver();
     if (aside.isEmpty())
         return SQLITE_OK;
-    const int carried = copyKeptValues(aside);
-    return m_db->commitTakenOver(aside, carried > 0);
+    int settings = 0;
+    copyKeptValues(aside, &settings);
+    const int rc = m_db->commitTakenOver(aside, settings > 0);
+    // Values that could not be committed are taken over again wherever the change goes next: the
+    // copy the run keeps in memory when the disk refused them, or the file at the next change.
+    if (rc != SQLITE_OK)
+        m_db->keepCopyToTakeOver(aside);
+    return rc;
 }
 
 namespace {
@@ -62,8 +56,9 @@ struct CopyKey {
 
 // Every row of the copy is read on its own and through no index: a damaged index, page or row
 // loses the values whose rows cannot be read, and no others.
-int RegistryStore::copyKeptValues(const QString& aside)
+int RegistryStore::copyKeptValues(const QString& aside, int* settings)
 {
+    *settings = 0;
     SetAsideCopy copy = m_db->openSetAsideCopy(aside);
     if (!copy.opened() || !copy.programLayout())
         return 0;
@@ -102,22 +97,30 @@ int RegistryStore::copyKeptValues(const QString& aside)
         if (at)
             keptAt[at] << i;
     }
-    // The values of those keys, in the order they were stored in.
+    // The values of those keys, in the order they were stored in. Every row read counts, whatever
+    // its id says: damage may give a row the id of another, and both are still read.
     struct Value {
+        int64_t id = 0;
         int64_t key = 0;
         QString name;
         QString folded;
         int64_t type = 0;
         QByteArray data;
+        bool operator==(const Value&) const = default;
     };
-    QMap<int64_t, Value> values;
+    std::vector<Value> values;
     copy.eachReadableRow("vals", "key, name, folded, type, data", [&](int64_t id, const Query& q) {
-        if (keptAt.contains(q.integer(1)))
-            values.insert(id, {q.integer(1), q.text(2), q.text(3), q.integer(4), q.blob(5)});
+        if (!keptAt.contains(q.integer(1)))
+            return;
+        Value value{id, q.integer(1), q.text(2), q.text(3), q.integer(4), q.blob(5)};
+        // A row read a second time is the same row.
+        if (std::find(values.begin(), values.end(), value) == values.end())
+            values.push_back(std::move(value));
     });
+    std::stable_sort(values.begin(), values.end(), [](const Value& a, const Value& b) { return a.id < b.id; });
     int carried = 0;
     QHash<qsizetype, int64_t> freshKeys;
-    for (const Value& value : std::as_const(values)) {
+    for (const Value& value : values) {
         for (const qsizetype i : keptAt.value(value.key)) {
             if (!kept[i].name.isEmpty() && value.folded != kept[i].name)
                 continue;
@@ -128,11 +131,16 @@ int RegistryStore::copyKeptValues(const QString& aside)
                 return carried;
             Query add = m_db->query(Stmt::AddValueIfMissing, false);
             if (add.bind(1, fresh).bind(2, value.name).bind(3, value.folded).bind(4, value.type).bindBlob(5, value.data).step()
-                == SQLITE_DONE)
-                ++carried;
+                != SQLITE_DONE)
+                continue;
+            ++carried;
+            // The settings are the values of a key kept whole; a value kept on its own (the one
+            // the session's autostart entry follows, written again at every start) is none.
+            if (kept[i].name.isEmpty())
+                ++*settings;
         }
     }
-    qCWarning(lcStore, "%d settings taken over from %s", carried, qPrintable(aside));
+    qCWarning(lcStore, "%d values taken over from %s, %d of them settings", carried, qPrintable(aside), *settings);
     return carried;
 }
 

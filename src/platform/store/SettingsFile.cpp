@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <utility>
 
@@ -263,6 +264,31 @@ QString& keptUnreadNotice()
     return kept;
 }
 
+// Whether the disk or the files take no writes: the disk is mounted read-only, or the folder, the
+// file or a file SQLite keeps beside it may not be written by this user. Asked of the file layer
+// SQLite opened the file through (unless the mount says it at once), so that whatever stands in
+// front of the disk for SQLite answers for it too.
+bool takesNoWrites(const QString& path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    struct statvfs disk {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &disk) == 0 && (disk.f_flag & ST_RDONLY))
+        return true;
+    sqlite3_vfs* const layer = sqlite3_vfs_find(nullptr);
+    const auto writable = [layer](const QString& name) {
+        int yes = 0;
+        return layer && layer->xAccess(layer, QFile::encodeName(name).constData(), SQLITE_ACCESS_READWRITE, &yes) == SQLITE_OK
+            && yes != 0;
+    };
+    if (!writable(folder) || !writable(path))
+        return true;
+    for (const char* suffix : LogSuffixes) {
+        if (QFileInfo::exists(path + suffix) && !writable(path + suffix))
+            return true;
+    }
+    return false;
+}
+
 // One row of sqlite_schema as it is compared: type, name, table and statement.
 QString schemaRow(const Query& q) { return q.text(0) + u'\x1f' + q.text(1) + u'\x1f' + q.text(2) + u'\x1f' + q.text(3); }
 
@@ -337,6 +363,15 @@ int SettingsFile::validate(Mode mode)
     m_state = content == Content::Empty ? State::Empty : State::Ready;
     if (readOnly)
         return m_state == State::Ready ? SQLITE_OK : SQLITE_CANTOPEN;
+    // A connection asked to write that SQLite made one that only reads, without a word: on a disk
+    // or for a file that takes no writes, the change meets that refusal and goes the way of any
+    // other. On a disk that takes them it is the header's own doing (a version to write SQLite does
+    // not know, where the program only ever writes 1 or 2): damage, set aside as any other, or every
+    // later change would be lost for good.
+    if (sqlite3_db_readonly(m_db, "main") == 1 && !takesNoWrites(m_path)) {
+        qCWarning(lcStore, "Settings database %s can only be read on a disk that takes writes: its header is damaged", qPrintable(m_path));
+        return SQLITE_CORRUPT;
+    }
     rc = setJournal();
     if (rc == SQLITE_OK)
         sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);

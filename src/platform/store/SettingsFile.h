@@ -204,6 +204,8 @@ public:
     // taken once.
     bool hasCopyToTakeOver() const { return !m_copyToTakeOver.isEmpty(); }
     QString takeCopyToTakeOver() { return std::exchange(m_copyToTakeOver, QString()); }
+    // The take-over from `aside` did not go in: the next change takes over from it again.
+    void keepCopyToTakeOver(const QString& aside) { m_copyToTakeOver = aside; }
     SetAsideCopy openSetAsideCopy(const QString& aside);
     // Right after begin() and the take-over's inserts: what was taken over is committed on its own,
     // so that a change that fails keeps it, and the change's transaction begins again; SQLITE_OK,
