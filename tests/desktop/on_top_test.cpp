@@ -112,9 +112,9 @@ TEST_F(StripOnTop, BoxesOfTheProgramShowAboveTheStripWhileItStaysOnTopAndItsWind
 }
 
 // On a bare server nothing keeps the strip on top but the program. Another program (a task switcher,
-// a script) raises an ordinary window of it while a box of it is open: the strip goes back over the
-// window, and the box stays over the strip.
-TEST_F(StripOnTop, OnABareServerTheStripGoesBackOverAWindowAnotherProgramRaisedAndABoxStaysOverIt)
+// a script) raises an ordinary window of it while a box of it is open, then lowers the strip: each
+// time the strip goes back over the window, and the box stays over the strip.
+TEST_F(StripOnTop, OnABareServerTheStripGoesBackOverWhatAnotherProgramRestackedAndABoxStaysOverIt)
 {
     START_DESKTOP(QSize(1280, 800), {}, QStringLiteral("none"));
     ASSERT_TRUE(startProgram()) << desk.report();
@@ -139,17 +139,23 @@ TEST_F(StripOnTop, OnABareServerTheStripGoesBackOverAWindowAnotherProgramRaisedA
     if (HasFailure())
         return;
 
+    const auto expectStackedInOrder = [&](const char* after) {
+        XWindow window;
+        XWindow box;
+        XWindow stripNow;
+        EXPECT_TRUE(testsupport::XDesktop::waitUntil([&] {
+            window = desk.window(conversion.id);
+            box = desk.window(today.id);
+            stripNow = strip();
+            return window.stackIndex < stripNow.stackIndex && stripNow.stackIndex < box.stackIndex;
+        })) << after << ", from the bottom: the conversion window " << window.stackIndex << ", the strip "
+            << stripNow.stackIndex << ", the box " << box.stackIndex;
+    };
     ASSERT_TRUE(desk.raiseFromOutside(conversion.id));
-    XWindow window;
-    XWindow box;
-    XWindow stripNow;
-    EXPECT_TRUE(testsupport::XDesktop::waitUntil([&] {
-        window = desk.window(conversion.id);
-        box = desk.window(today.id);
-        stripNow = strip();
-        return window.stackIndex < stripNow.stackIndex && stripNow.stackIndex < box.stackIndex;
-    })) << "from the bottom: the conversion window " << window.stackIndex << ", the strip " << stripNow.stackIndex
-        << ", the box " << box.stackIndex;
+    expectStackedInOrder("the conversion window raised");
+    // The strip itself sent under the program's other windows.
+    ASSERT_TRUE(desk.lowerFromOutside(strip().id));
+    expectStackedInOrder("the strip lowered");
     close(today);
 }
 

@@ -189,6 +189,8 @@ public:
     // task switcher or a script (xdotool windowraise) does where no window manager stands between;
     // the server has done it when the call returns.
     bool raiseFromOutside(unsigned long id);
+    // The same program lowers the top-level window `id` under every other (xdotool windowlower).
+    bool lowerFromOutside(unsigned long id);
 
     // ---- Input (xdotool)
     // Each returns whether xdotool did it; when not, the test has failed already with the reason.
