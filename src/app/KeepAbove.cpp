@@ -13,6 +13,7 @@ KeepAbove::KeepAbove(QWidget* strip)
     , m_strip(strip)
 {
     qApp->installEventFilter(this);
+    platform::watchRestacks(this, [this] { restackedByAnyone(); });
 }
 
 void KeepAbove::setOn(bool on)
@@ -54,6 +55,32 @@ void KeepAbove::restackWithoutManager() const
         if (w != m_strip && w->isVisible() && isBox(w))
             w->raise();
     }
+}
+
+void KeepAbove::restackedByAnyone() const
+{
+    // Another program may raise a window of this one over the strip (a task switcher, a script), and
+    // the program hears of it only from the window system. The strip's own restacking is reported
+    // too: it is done only while the order is wrong, so it is never done again for its own report.
+    if (!m_on || !m_strip || !m_strip->isVisible() || !platform::withoutWindowManager() || !outOfOrder())
+        return;
+    restackWithoutManager();
+}
+
+bool KeepAbove::outOfOrder() const
+{
+    const QList<QWindow*> order = platform::stackingOrder();
+    const qsizetype strip = order.indexOf(m_strip->windowHandle());
+    if (strip < 0)
+        return false;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == m_strip || !w->isVisible() || isTransient(w) || !w->windowHandle())
+            continue;
+        const qsizetype at = order.indexOf(w->windowHandle());
+        if (at >= 0 && (isBox(w) ? at < strip : at > strip))
+            return true;
+    }
+    return false;
 }
 
 bool KeepAbove::isBox(const QWidget* w)

@@ -31,6 +31,12 @@ protected:
 private:
     void apply(QWidget* window) const;
     void restackWithoutManager() const;
+    // After the window system told of a window of the program moved among the others, by the
+    // program or by another one (a task switcher, a script).
+    void restackedByAnyone() const;
+    // Whether a window of the program stands over the strip, or a box under it, as the window system
+    // stacks them.
+    bool outOfOrder() const;
 
     QPointer<QWidget> m_strip;
     bool m_on = false;

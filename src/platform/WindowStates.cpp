@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QThread>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
@@ -404,6 +405,48 @@ private:
     QList<Watched> m_watched;
 };
 
+// The program's top-level windows as the window system reports their changes of place to them. A
+// report tells which window is now just below the one it is about, but every report is taken: the
+// program is told nothing when the window below moves away, so a window raised later over the same
+// one it stood on before has changed its place among the others all the same.
+class RestackReports : public QObject, public QAbstractNativeEventFilter {
+public:
+    RestackReports(QObject* context, std::function<void()> restacked)
+        : QObject(context)
+        , m_restacked(std::move(restacked))
+    {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (m_pending || type != "xcb_generic_event_t")
+            return false;
+        const auto* e = static_cast<const xcb_generic_event_t*>(message);
+        if ((e->response_type & 0x7f) != XCB_CONFIGURE_NOTIFY)
+            return false;
+        // The window's own report: those its parent gets of its children are about windows inside it.
+        const auto* c = static_cast<const xcb_configure_notify_event_t*>(message);
+        if (c->event != c->window)
+            return false;
+        const QList<QWindow*> tops = QGuiApplication::topLevelWindows();
+        if (std::none_of(tops.cbegin(), tops.cend(),
+                         [&](QWindow* w) { return w->handle() && w->winId() == WId(c->window); }))
+            return false;
+        // Once the reports read together have been handled, and away from Qt's own handling of them.
+        m_pending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_pending = false;
+            m_restacked();
+        });
+        return false;
+    }
+
+private:
+    std::function<void()> m_restacked;
+    bool m_pending = false;
+};
+
 // Where the keyboard is, as the window system reports its moves to the program's windows.
 class KeyboardReports : public QAbstractNativeEventFilter {
 public:
@@ -588,6 +631,45 @@ void giveKeyboardTo(QWidget* window)
     }
 #endif
     window->activateWindow();
+}
+
+void watchRestacks(QObject* context, std::function<void()> restacked)
+{
+#ifdef TALVIRA_HAVE_X11
+    if (context && x11Display())
+        new RestackReports(context, std::move(restacked));
+#else
+    Q_UNUSED(context);
+    Q_UNUSED(restacked);
+#endif
+}
+
+QList<QWindow*> stackingOrder()
+{
+    QList<QWindow*> order;
+#ifdef TALVIRA_HAVE_X11
+    Display* d = x11Display();
+    if (!d)
+        return order;
+    QHash<Window, QWindow*> own;
+    for (QWindow* w : QGuiApplication::topLevelWindows()) {
+        if (w->handle())
+            own.insert(Window(w->winId()), w);
+    }
+    Window root = None;
+    Window up = None;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(d, DefaultRootWindow(d), &root, &up, &children, &count))
+        return order;
+    for (unsigned int i = 0; i < count; ++i) {
+        if (QWindow* w = own.value(children[i]))
+            order.append(w);
+    }
+    if (children)
+        XFree(children);
+#endif
+    return order;
 }
 
 std::optional<QPoint> placeOnScreen(QWindow* window)

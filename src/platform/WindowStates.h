@@ -1,11 +1,13 @@
 #pragma once
 // What the program asks of the window manager beyond Qt's own window flags.
 
+#include <QList>
 #include <QMargins>
 #include <QPoint>
 #include <functional>
 #include <optional>
 
+class QObject;
 class QWidget;
 class QWindow;
 
@@ -40,6 +42,17 @@ std::optional<QMargins> askFrameExtents(QWindow* window);
 // that nothing frames, maximises or stacks the program's windows but the program itself. False off an
 // X11 display, where the platform does that (the headless one maximises a window itself).
 bool withoutWindowManager();
+
+// Calls `restacked` soon after the window system tells that one of the program's top-level windows
+// changed place or size, as it does when one goes to another place among the windows of the screen,
+// whoever moved it: the program itself, or another program (a task switcher, a script) where no
+// window manager stands between. Several reports read together make one call. For as long as
+// `context` lives; nothing without an X11 display.
+void watchRestacks(QObject* context, std::function<void()> restacked);
+
+// The program's windows that stand on the root window, in the window system's stacking order,
+// lowest first: without a window manager, its top-level windows. Empty without an X11 display.
+QList<QWindow*> stackingOrder();
 
 // Where the window stands on the screen now (the top left corner of its inside, in the desktop's
 // coordinates), as the window system has it: Qt's own idea of it follows the window system's reports

@@ -282,16 +282,18 @@ struct ScaledDesktop {
     const char* manager;
     int quarters;            // the desktop's scale, in quarters
     bool stripOnTop = false; // the strip kept on top ("دائما في الأعلى" ticked), for the tables that ask
+    bool raisedByAnotherProgram = false; // each window also raised by another program, for the tables that ask
 };
 inline void PrintTo(const ScaledDesktop& c, std::ostream* os)
 {
-    *os << c.manager << " at " << c.quarters * 25 << "%" << (c.stripOnTop ? ", the strip kept on top" : "");
+    *os << c.manager << " at " << c.quarters * 25 << "%" << (c.stripOnTop ? ", the strip kept on top" : "")
+        << (c.raisedByAnotherProgram ? ", each window raised by another program" : "");
 }
 // The case's name in the test's name, such as "xfwm4_scale125" (or "xfwm4_scale200_stripOnTop").
 inline std::string scaledDesktopName(const ::testing::TestParamInfo<ScaledDesktop>& info)
 {
     return std::string(info.param.manager) + "_scale" + std::to_string(info.param.quarters * 25)
-        + (info.param.stripOnTop ? "_stripOnTop" : "");
+        + (info.param.stripOnTop ? "_stripOnTop" : "") + (info.param.raisedByAnotherProgram ? "_raisedByAnotherProgram" : "");
 }
 
 class ScaledDesktopTest : public DesktopTest, public ::testing::WithParamInterface<ScaledDesktop> {

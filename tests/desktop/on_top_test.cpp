@@ -111,4 +111,52 @@ TEST_F(StripOnTop, BoxesOfTheProgramShowAboveTheStripWhileItStaysOnTopAndItsWind
     }));
 }
 
+// On a bare server nothing keeps the strip on top but the program. Another program (a task switcher,
+// a script) raises an ordinary window of it while a box of it is open, then lowers the strip: each
+// time the strip goes back over the window, and the box stays over the strip.
+TEST_F(StripOnTop, OnABareServerTheStripGoesBackOverWhatAnotherProgramRestackedAndABoxStaysOverIt)
+{
+    START_DESKTOP(QSize(1280, 800), {}, QStringLiteral("none"));
+    ASSERT_TRUE(startProgram()) << desk.report();
+    clickUnfold();
+    ASSERT_TRUE(waitStripHeight(px(2625)));
+    clickOnTop();
+    ASSERT_TRUE(testsupport::XDesktop::waitUntil([&] { return strip().hasState("_NET_WM_STATE_ABOVE"); }));
+
+    QSet<unsigned long> before = ids();
+    clickConversion();
+    const XWindow conversion = waitForNew(before);
+    ASSERT_TRUE(conversion) << "the conversion window did not show";
+    ASSERT_TRUE(testsupport::XDesktop::waitUntil([&] { return desk.window(conversion.id).stackIndex < strip().stackIndex; }))
+        << "the conversion window covers the strip";
+
+    clickUnfold();
+    ASSERT_TRUE(waitStripHeight(px(2625)));
+    before = ids();
+    clickToday();
+    const XWindow today = waitForNew(before);
+    expectAboveStrip(today, "the box of the day's occasions");
+    if (HasFailure())
+        return;
+
+    const auto expectStackedInOrder = [&](const char* after) {
+        XWindow window;
+        XWindow box;
+        XWindow stripNow;
+        EXPECT_TRUE(testsupport::XDesktop::waitUntil([&] {
+            window = desk.window(conversion.id);
+            box = desk.window(today.id);
+            stripNow = strip();
+            return window.stackIndex < stripNow.stackIndex && stripNow.stackIndex < box.stackIndex;
+        })) << after << ", from the bottom: the conversion window " << window.stackIndex << ", the strip "
+            << stripNow.stackIndex << ", the box " << box.stackIndex;
+    };
+    ASSERT_TRUE(desk.raiseFromOutside(conversion.id));
+    expectStackedInOrder("the conversion window raised");
+    // The strip itself sent under the program's other windows.
+    ASSERT_TRUE(desk.lowerFromOutside(strip().id));
+    expectStackedInOrder("the strip lowered");
+    close(today);
+}
+
 } // namespace

@@ -174,7 +174,8 @@ TEST_P(BookListToldAnOldSize, ItsListsFillItsWindow)
 
 // Each window the strip opens, fitted to the screen with its title bar at the top where the strip
 // stands, is stacked over the strip where the two meet, under each window manager of the table and
-// on a bare server; kept on top ("دائما في الأعلى" ticked), the strip stays over each of them. Both
+// on a bare server; kept on top ("دائما في الأعلى" ticked), the strip stays over each of them, also
+// once another program has raised it on a bare server, where no window manager keeps it so. Both
 // as the screen shows it: where the two meet, the screen holds the pixels of the one over (read from
 // its own contents, kept apart from the screen), and the server stacks the other under it.
 class StripAndItsWindows : public SmallScaledScreen {
@@ -276,8 +277,9 @@ protected:
 
     // Opens every window of the strip in turn and sees where each meets the folded strip which of the
     // two stands over the other. Kept on top, the strip also stays over a window opened again while it
-    // is open (the strip's button pressed a second time raises it, without showing it anew) and, on a
-    // bare server, over the full-screen viewer that raises itself on a click into it.
+    // is open (the strip's button pressed a second time raises it, without showing it anew), over one
+    // that another program raises where the case asks it, and, on a bare server, over the full-screen
+    // viewer that raises itself on a click into it.
     void openEachAndLookWhereItMeetsTheStrip()
     {
         const int folded = platform::px(250) * quarters() / 4;
@@ -305,6 +307,15 @@ protected:
                 // Each wait that fails takes the whole budget: the first failure ends the test.
                 if (HasFailure())
                     return;
+                // Another program raises each window over every other (a task switcher, a script); the
+                // program hears of it only from the window server.
+                for (const XWindow& w : GetParam().raisedByAnotherProgram ? windows : QList<XWindow>()) {
+                    SCOPED_TRACE("raised by another program: " + w.title.trimmed().toStdString());
+                    ASSERT_TRUE(desk.raiseFromOutside(desk.topLevel(w.id)));
+                    lookWhereEachMeetsTheStrip(windows, alone);
+                    if (HasFailure())
+                        return;
+                }
                 SCOPED_TRACE("opened again");
                 ASSERT_TRUE(unfold());
                 clickScaled(l.place);
@@ -411,7 +422,8 @@ INSTANTIATE_TEST_SUITE_P(Managers, WindowsTheStripOpens,
                                            ScaledDesktop { "xfwm4", 8 }, ScaledDesktop { "none", 8 },
                                            ScaledDesktop { "openbox", 8, true }, ScaledDesktop { "icewm", 8, true },
                                            ScaledDesktop { "fluxbox", 8, true }, ScaledDesktop { "metacity", 8, true },
-                                           ScaledDesktop { "xfwm4", 8, true }, ScaledDesktop { "none", 8, true }),
+                                           ScaledDesktop { "xfwm4", 8, true }, ScaledDesktop { "none", 8, true },
+                                           ScaledDesktop { "none", 8, true, true }),
                          scaledDesktopName);
 INSTANTIATE_TEST_SUITE_P(Managers, ScrolledBox,
                          ::testing::Values(ScaledDesktop { "xfwm4", 6 }, ScaledDesktop { "fluxbox", 6 },

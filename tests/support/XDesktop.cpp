@@ -979,6 +979,38 @@ bool XDesktop::clickLanded(unsigned long programWindow)
 
 bool XDesktop::minimize(unsigned long id) { return xdotool({ QStringLiteral("windowminimize"), QString::number(id) }); }
 
+bool XDesktop::raiseFromOutside(unsigned long id)
+{
+#ifdef TALVIRA_HAVE_X11
+    if (!m_x || !id) {
+        ADD_FAILURE() << "a raise of a window that is not there, or with no desktop";
+        return false;
+    }
+    XRaiseWindow(dpy(m_x), Window(id));
+    XSync(dpy(m_x), False);
+    return true;
+#else
+    Q_UNUSED(id);
+    return false;
+#endif
+}
+
+bool XDesktop::lowerFromOutside(unsigned long id)
+{
+#ifdef TALVIRA_HAVE_X11
+    if (!m_x || !id) {
+        ADD_FAILURE() << "a lowering of a window that is not there, or with no desktop";
+        return false;
+    }
+    XLowerWindow(dpy(m_x), Window(id));
+    XSync(dpy(m_x), False);
+    return true;
+#else
+    Q_UNUSED(id);
+    return false;
+#endif
+}
+
 bool XDesktop::runTool(const QString& program, const QStringList& args, int ms, QString* why)
 {
     QProcess p;

@@ -185,6 +185,12 @@ public:
     bool clickLanded(unsigned long programWindow);
     // Asks the window manager to minimise the window, as its minimise button does (WM_CHANGE_STATE).
     bool minimize(unsigned long id);
+    // Another program (here, the test's own) raises the top-level window `id` over every other, as a
+    // task switcher or a script (xdotool windowraise) does where no window manager stands between;
+    // the server has done it when the call returns.
+    bool raiseFromOutside(unsigned long id);
+    // The same program lowers the top-level window `id` under every other (xdotool windowlower).
+    bool lowerFromOutside(unsigned long id);
 
     // ---- Input (xdotool)
     // Each returns whether xdotool did it; when not, the test has failed already with the reason.
