@@ -979,34 +979,26 @@ bool XDesktop::clickLanded(unsigned long programWindow)
 
 bool XDesktop::minimize(unsigned long id) { return xdotool({ QStringLiteral("windowminimize"), QString::number(id) }); }
 
-bool XDesktop::raiseFromOutside(unsigned long id)
-{
-#ifdef TALVIRA_HAVE_X11
-    if (!m_x || !id) {
-        ADD_FAILURE() << "a raise of a window that is not there, or with no desktop";
-        return false;
-    }
-    XRaiseWindow(dpy(m_x), Window(id));
-    XSync(dpy(m_x), False);
-    return true;
-#else
-    Q_UNUSED(id);
-    return false;
-#endif
-}
+bool XDesktop::raiseFromOutside(unsigned long id) { return restackFromOutside(id, true); }
 
-bool XDesktop::lowerFromOutside(unsigned long id)
+bool XDesktop::lowerFromOutside(unsigned long id) { return restackFromOutside(id, false); }
+
+bool XDesktop::restackFromOutside(unsigned long id, bool raise)
 {
 #ifdef TALVIRA_HAVE_X11
     if (!m_x || !id) {
-        ADD_FAILURE() << "a lowering of a window that is not there, or with no desktop";
+        ADD_FAILURE() << "a restack of a window that is not there, or with no desktop";
         return false;
     }
-    XLowerWindow(dpy(m_x), Window(id));
+    if (raise)
+        XRaiseWindow(dpy(m_x), Window(id));
+    else
+        XLowerWindow(dpy(m_x), Window(id));
     XSync(dpy(m_x), False);
     return true;
 #else
     Q_UNUSED(id);
+    Q_UNUSED(raise);
     return false;
 #endif
 }

@@ -232,6 +232,8 @@ private:
     QStringList prepareWindowManager(const QString& name, QProcessEnvironment& env);
     // How many windows the program has made, mapped and had managed, for report().
     QString programWindowsReport();
+    // raiseFromOutside and lowerFromOutside, from the test's own connection.
+    bool restackFromOutside(unsigned long id, bool raise);
     // Gives a process started here the desktop's environment and ends it with the test process.
     void prepare(QProcess& p) const;
     // Runs an X tool on the desktop to its end; false when it did not end well, with what it said
