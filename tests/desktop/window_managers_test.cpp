@@ -278,6 +278,113 @@ TEST_P(KeyboardUnderWindowManager, TheKeyboardGoesBackToWhereTheUserCameFromWhen
     }
 }
 
+// A reminder the clock opens at midnight while the user types in another program shows without
+// taking the keyboard: the keys typed meanwhile reach that program, the box stays open, and once the
+// user has clicked into the box and closed it with "اغلاق", the keyboard is back in that program, not
+// in the strip nor in the window of the program the user last pressed in.
+TEST_P(KeyboardUnderWindowManager, AReminderTheClockOpensLeavesTheKeyboardInTheProgramTheUserTypesIn)
+{
+    START_DESKTOP(QSize(1280, 800), {}, QString::fromLatin1(GetParam()));
+    // The start's day and each later day the clock moves to have one reminder box, of a key of its own:
+    // the start's box shows that the start is over before the clock moves on.
+    using platform::DateFunctions;
+    const auto keyOf = [](const QDate& day) {
+        const platform::CalendarMode mode = DateFunctions::calendarMode();
+        DateFunctions::setCalendar(platform::CalendarMode::Hijri);
+        const QString key = DateFunctions::format(day, QStringLiteral("dd")) + u' ' + DateFunctions::format(day, QStringLiteral("mm"));
+        DateFunctions::setCalendar(mode);
+        return key;
+    };
+    const auto boxesOn = [&](const QDate& day) {
+        const QString key = keyOf(day);
+        const auto& rows = occasions::OccasionTables::instance().dayOccasionTable();
+        return int(std::count_if(rows.begin(), rows.end(), [&](const occasions::DayOccasionEntry& r) { return r.key == key; }));
+    };
+    QList<QDate> days;
+    for (QDate day = fixedClock().date(); days.size() < 3 && day < fixedClock().date().addDays(400); day = day.addDays(1)) {
+        if (boxesOn(day) == 1 && (days.isEmpty() || keyOf(days.last()) != keyOf(day)))
+            days.append(day);
+    }
+    ASSERT_EQ(days.size(), 3) << "no three days with one reminder each";
+    desk.moveProgramClock(QDateTime(days.takeFirst(), QTime(10, 0)));
+    desk.presetSettings({ { QStringLiteral("Helal"), QStringLiteral("0") } });
+    ASSERT_TRUE(desk.startProgram()) << desk.report();
+    {
+        // The start's reminder, read and closed as the keyboard table's first row does.
+        const XWindow atStart = waitForNew({}, testsupport::kWaitMs, QStringLiteral("تلفيرا"));
+        ASSERT_TRUE(atStart) << "no reminder at the start";
+        desk.clickIn(atStart, QPoint(atStart.client.width() / 2, atStart.client.height() / 2));
+        ASSERT_TRUE(XDesktop::waitUntil([&] { return desk.focusWindow() == atStart.id; })) << "the start's reminder has not the keyboard";
+        desk.key(QStringLiteral("Escape"));
+        ASSERT_TRUE(XDesktop::waitUntil([&] { return !shown(atStart.id); })) << "the start's reminder stayed open";
+    }
+    ASSERT_TRUE(desk.waitWhileRunning([&] { return bool(strip()); })) << desk.report();
+
+    // Out of the way of the strip and the box, as an editor the user types in.
+    const unsigned long other = desk.otherProgramWindow(QRect(20, 560, 240, 160), QStringLiteral("another program"));
+    ASSERT_TRUE(other);
+    struct Row {
+        const char* what;
+        bool pressInReaderFirst;
+    };
+    const Row rows[] = {
+        { "a reminder the clock opens while another program has the keyboard", false },
+        { "a reminder the clock opens while another program has the keyboard, after the user last pressed in the reader", true },
+    };
+    int night = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.pressInReaderFirst) {
+            if (strip().client.height() != px(2625))
+                clickUnfold();
+            ASSERT_TRUE(waitStripHeight(px(2625))) << "the strip did not unfold";
+            const QSet<unsigned long> before = ids();
+            clickStrip(stripplaces::Quran);
+            const XWindow reader = waitForNew(before);
+            ASSERT_TRUE(reader) << "the reader did not open";
+            XWindow shownReader;
+            ASSERT_TRUE(XDesktop::waitUntil([&] {
+                shownReader = desk.window(reader.id);
+                return shownReader.viewable && (shownReader.framed || !desk.hasWindowManager());
+            })) << "the reader did not show";
+            desk.clickIn(shownReader, QPoint(shownReader.client.width() / 2, shownReader.client.height() / 2));
+            ASSERT_TRUE(desk.clickLanded(reader.id)) << "the reader did not take the click";
+        }
+        ASSERT_TRUE(desk.moveKeyboardTo(other));
+        ASSERT_TRUE(XDesktop::waitUntil([&] { return desk.focusWindow() == other; })) << "the other program has not the keyboard";
+        const QString typedBefore = desk.typedInto(other);
+
+        // Midnight.
+        const QSet<unsigned long> before = ids();
+        desk.moveProgramClock(QDateTime(days.at(night++), QTime(0, 0, 1)));
+        const XWindow box = waitForNew(before, testsupport::kWaitMs, QStringLiteral("تلفيرا"));
+        ASSERT_TRUE(box) << "no reminder came at midnight";
+        XWindow open;
+        ASSERT_TRUE(XDesktop::waitUntil([&] {
+            open = desk.window(box.id);
+            return open.viewable && (open.framed || !desk.hasWindowManager());
+        })) << "the reminder did not show";
+        // Once the program and the manager have done all they were to do on the box's showing.
+        ASSERT_TRUE(desk.caughtUp(strip().id, other)) << desk.report();
+        EXPECT_EQ(desk.focusWindow(), other) << "the reminder took the keyboard (the box is " << box.id << ")";
+        desk.typeText(QStringLiteral("salam"));
+        EXPECT_TRUE(XDesktop::waitUntil([&] { return desk.typedInto(other) == typedBefore + QStringLiteral("salam"); }))
+            << "the other program got \"" << desk.typedInto(other).mid(typedBefore.size()).toStdString() << "\"";
+        ASSERT_TRUE(shown(box.id)) << "the keys closed the reminder";
+
+        // The user reads it, clicks "اغلاق", and goes on typing where they were.
+        open = desk.window(box.id);
+        clickAt(open, QPoint(px(5452), px(4655)));
+        ASSERT_TRUE(XDesktop::waitUntil([&] { return !shown(box.id); })) << "the reminder stayed open";
+        EXPECT_TRUE(XDesktop::waitUntil([&] { return desk.focusWindow() == other; }))
+            << "the keyboard is in " << desk.focusWindow() << ", not in the other program " << other << " (the strip is "
+            << strip().id << ")";
+        // And stays there once the program and the manager are done with the close.
+        ASSERT_TRUE(desk.caughtUp(strip().id, other)) << desk.report();
+        EXPECT_EQ(desk.focusWindow(), other) << "the keyboard left the other program after the close";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Managers, KeyboardUnderWindowManager,
                          ::testing::Values("openbox", "icewm", "fluxbox", "metacity", "xfwm4", "none"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
