@@ -219,8 +219,16 @@ void KeyboardBack::watchAfterClose()
         // After an ordinary window, any window of the program's the manager chose; after a box, only
         // the window the box came from, and that one until the manager has had its turn.
         if (!m_closedBox || (to && ours == to->windowHandle())) {
+            m_inOtherWindow = false;
             if (!m_closedBox || turnOver)
                 stopWatching();
+            return;
+        }
+        // A manager that hands the window a click into it the keyboard does so before it passes the
+        // click on: found there once, it may be the user's own click, which ends the watch as it
+        // arrives. Found there twice in a row, it is the manager's choice.
+        if (!m_inOtherWindow) {
+            m_inOtherWindow = true;
             return;
         }
         handedToNobody = true;
@@ -228,15 +236,18 @@ void KeyboardBack::watchAfterClose()
     case platform::KeyboardHolder::OtherProgram:
         // On its way a manager may hold the keyboard in the frame of the window that closes.
         m_withManager.invalidate();
+        m_inOtherWindow = false;
         if (turnOver)
             stopWatching();
         return;
     case platform::KeyboardHolder::Manager:
+        m_inOtherWindow = false;
         if (!m_withManager.isValid())
             m_withManager.start();
         handedToNobody = m_withManager.elapsed() >= kRestsWithManagerMs;
         break;
     case platform::KeyboardHolder::Nobody:
+        m_inOtherWindow = false;
         m_withManager.invalidate();
         handedToNobody = platform::withoutWindowManager() || turnOver;
         break;
@@ -252,6 +263,7 @@ void KeyboardBack::watchAfterClose()
 
 void KeyboardBack::stopWatching()
 {
+    m_inOtherWindow = false;
     m_watch.stop();
     m_afterClose.clear();
     m_outside.reset();

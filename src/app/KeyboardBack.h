@@ -75,6 +75,8 @@ private:
     QPointer<QWidget> m_afterClose;
     // The window that closed was a box: the keyboard belongs in m_afterClose, not merely in a window.
     bool m_closedBox = false;
+    // After a box, the keyboard was found in another window of the program at the last look.
+    bool m_inOtherWindow = false;
     // The window of another program the keyboard is being given back to.
     std::optional<unsigned long> m_outside;
     QElapsedTimer m_askedOutside;
