@@ -412,12 +412,15 @@ TEST_P(KeyboardUnderWindowManager, TheDaysReminderFromTheStripGivesTheKeyboardBa
     ASSERT_TRUE(XDesktop::waitUntil([&] { return !shown(atStart.id); })) << "the start's reminder stayed open";
     ASSERT_TRUE(desk.waitWhileRunning([&] { return bool(strip()); })) << desk.report();
 
+    const int folded = strip().client.height();
     clickUnfold();
     ASSERT_TRUE(waitStripHeight(px(2625))) << "the strip did not unfold";
     QSet<unsigned long> before = ids();
     clickStrip(stripplaces::Weights);
     const XWindow weights = waitForNew(before, testsupport::kWaitMs, QStringLiteral("الأوزان"));
     ASSERT_TRUE(weights) << "the weights window did not open";
+    // The launcher folds the strip.
+    ASSERT_TRUE(waitStripHeight(folded)) << "the strip did not fold";
     ASSERT_TRUE(XDesktop::waitUntil([&] { return desk.focusWindow() == weights.id; })) << "the weights window has not the keyboard";
 
     for (int round = 1; round <= 2; ++round) {
