@@ -25,6 +25,10 @@ namespace platform {
 namespace {
 
 int g_byTheClock = 0;
+// The window of another program the first quiet box of the clock's present work came over: the boxes
+// of one pass come one after the other, each as the one before it closes, when the keyboard has not
+// yet gone back there.
+unsigned long g_passOutside = 0;
 
 constexpr const char* kOutsideProperty = "platform::otherProgramOpener";
 
@@ -239,7 +243,11 @@ private:
 } // namespace
 
 OpenedByTheClock::OpenedByTheClock() { ++g_byTheClock; }
-OpenedByTheClock::~OpenedByTheClock() { --g_byTheClock; }
+OpenedByTheClock::~OpenedByTheClock()
+{
+    if (--g_byTheClock == 0)
+        g_passOutside = 0;
+}
 bool openingByTheClock() { return g_byTheClock > 0; }
 
 QWidget* programWindowWithKeyboard()
@@ -265,7 +273,12 @@ void prepareBox(QDialog* box)
     const KeyboardHolder holder = keyboardHolder();
     if (holder == KeyboardHolder::Program || holder == KeyboardHolder::Unknown)
         return;
-    box->setProperty(kOutsideProperty, QVariant::fromValue<qulonglong>(focusOutside(d)));
+    unsigned long outside = focusOutside(d);
+    if (outside == None || outside == PointerRoot || outside == DefaultRootWindow(d))
+        outside = g_passOutside ? g_passOutside : outside;
+    else if (!g_passOutside)
+        g_passOutside = outside;
+    box->setProperty(kOutsideProperty, QVariant::fromValue<qulonglong>(outside));
     // Before its native window is made: the window manager reads it as the window maps.
     box->setAttribute(Qt::WA_ShowWithoutActivating);
     new QuietBox(box);
