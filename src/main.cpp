@@ -56,6 +56,10 @@ int main(int argc, char** argv)
     // Test hook: the desktop tests stand the clock still on the day they need ("2026-05-20T10:00:00").
     if (const QDateTime at = QDateTime::fromString(qEnvironmentVariable("TALVIRA_FIXED_CLOCK"), Qt::ISODate); at.isValid())
         platform::Clock::setFixed(at);
+    // Test hook: the desktop tests move that clock on while the program runs (across midnight), by
+    // writing the time into this file.
+    if (const QString clockFile = qEnvironmentVariable("TALVIRA_FIXED_CLOCK_FILE"); !clockFile.isEmpty())
+        platform::Clock::setFixedFromFile(clockFile);
 
     QApplication app(argc, argv);
     session.release();

@@ -1,6 +1,7 @@
 #include "app/KeyboardBack.h"
 
 #include "app/KeepAbove.h"
+#include "platform/ClockBoxes.h"
 #include "platform/WindowInUse.h"
 #include "platform/WindowStates.h"
 
@@ -31,6 +32,8 @@ constexpr int kRestsWithManagerMs = 2 * kLookEveryMs;
 // A manager that takes the keyboard back from the window it belongs in after every correction is not
 // followed further than this.
 constexpr int kCorrectAtMostMs = 4 * kManagerTurnMs;
+// A request to give the keyboard back to another program is repeated no sooner than this.
+constexpr int kAskAgainMs = 100;
 
 } // namespace
 
@@ -64,7 +67,12 @@ bool KeyboardBack::eventFilter(QObject* watched, QEvent* e)
     if (w == m_strip || !handsKeyboardOn(w))
         return false;
     if (type == QEvent::Show) {
-        QWidget* from = w->parentWidget() ? w->parentWidget()->window() : platform::windowInUse();
+        // A window the clock opens comes from where the keyboard is, not from a press of long ago.
+        QWidget* from = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+        if (!from && platform::openingByTheClock())
+            from = platform::programWindowWithKeyboard();
+        if (!from)
+            from = platform::windowInUse();
         if (!m_openers.contains(w))
             connect(w, &QObject::destroyed, this, [this, w] { m_openers.remove(w); });
         m_openers.insert(w, from == w ? nullptr : from);
@@ -72,7 +80,15 @@ bool KeyboardBack::eventFilter(QObject* watched, QEvent* e)
         stopWatching();
         return false;
     }
-    if (KeepAbove::isBox(w)) {
+    if (const std::optional<unsigned long> outside = platform::otherProgramOpener(w)) {
+        // A box the clock showed over another program: unless the keyboard is still in another
+        // program, it goes back to that program's window. The user may have clicked into the box an
+        // instant before the close, before the report of it comes.
+        m_boxOwed = false;
+        m_sinceClose.start();
+        const unsigned long to = *outside;
+        QTimer::singleShot(0, this, [this, to] { giveBackOutside(to); });
+    } else if (KeepAbove::isBox(w)) {
         m_boxOwed = hadKeyboard();
         m_afterBox = backTo(w);
         m_sinceClose.start();
@@ -128,11 +144,70 @@ void KeyboardBack::giveBackAfterBox()
     m_watch.start();
 }
 
+void KeyboardBack::giveBackOutside(unsigned long window)
+{
+    stopWatching();
+    const platform::KeyboardHolder holder = platform::keyboardHolder();
+    if (holder == platform::KeyboardHolder::Unknown)
+        return;
+    // Still in another program, or held in the closing box's frame on the manager's way: only watched.
+    m_askedOutside.invalidate();
+    if (holder != platform::KeyboardHolder::OtherProgram) {
+        platform::giveKeyboardBackOutside(window);
+        m_askedOutside.start();
+    }
+    m_outside = window;
+    m_withManager.invalidate();
+    m_watch.start();
+}
+
+void KeyboardBack::watchOutside(platform::KeyboardHolder holder, bool turnOver)
+{
+    bool askAgain = false;
+    switch (holder) {
+    case platform::KeyboardHolder::Unknown:
+        stopWatching();
+        return;
+    case platform::KeyboardHolder::OtherProgram:
+        // Whichever window of another program: the user may have gone on to a third one meanwhile.
+        m_withManager.invalidate();
+        if (turnOver)
+            stopWatching();
+        return;
+    case platform::KeyboardHolder::Program:
+        // The manager chose a window of the program after the box, as it does for a closed window.
+        askAgain = true;
+        break;
+    case platform::KeyboardHolder::Manager:
+        if (!m_withManager.isValid())
+            m_withManager.start();
+        askAgain = m_withManager.elapsed() >= kRestsWithManagerMs;
+        break;
+    case platform::KeyboardHolder::Nobody:
+        m_withManager.invalidate();
+        askAgain = platform::withoutWindowManager() || turnOver;
+        break;
+    }
+    if (m_sinceClose.elapsed() >= kCorrectAtMostMs) {
+        stopWatching();
+        return;
+    }
+    // A manager reads a request in its turn: asked again only once it has had one.
+    if (askAgain && (!m_askedOutside.isValid() || m_askedOutside.elapsed() >= kAskAgainMs)) {
+        platform::giveKeyboardBackOutside(*m_outside);
+        m_askedOutside.start();
+    }
+}
+
 void KeyboardBack::watchAfterClose()
 {
     QWindow* ours = nullptr;
     const platform::KeyboardHolder holder = platform::keyboardHolder(&ours);
     const bool turnOver = m_sinceClose.elapsed() >= kManagerTurnMs;
+    if (m_outside) {
+        watchOutside(holder, turnOver);
+        return;
+    }
     QWidget* to = m_afterClose && m_afterClose->isVisible() ? m_afterClose.data() : m_strip.data();
     bool handedToNobody = false;
     switch (holder) {
@@ -144,8 +219,16 @@ void KeyboardBack::watchAfterClose()
         // After an ordinary window, any window of the program's the manager chose; after a box, only
         // the window the box came from, and that one until the manager has had its turn.
         if (!m_closedBox || (to && ours == to->windowHandle())) {
+            m_inOtherWindow = false;
             if (!m_closedBox || turnOver)
                 stopWatching();
+            return;
+        }
+        // A manager that hands the window a click into it the keyboard does so before it passes the
+        // click on: found there once, it may be the user's own click, which ends the watch as it
+        // arrives. Found there twice in a row, it is the manager's choice.
+        if (!m_inOtherWindow) {
+            m_inOtherWindow = true;
             return;
         }
         handedToNobody = true;
@@ -153,15 +236,18 @@ void KeyboardBack::watchAfterClose()
     case platform::KeyboardHolder::OtherProgram:
         // On its way a manager may hold the keyboard in the frame of the window that closes.
         m_withManager.invalidate();
+        m_inOtherWindow = false;
         if (turnOver)
             stopWatching();
         return;
     case platform::KeyboardHolder::Manager:
+        m_inOtherWindow = false;
         if (!m_withManager.isValid())
             m_withManager.start();
         handedToNobody = m_withManager.elapsed() >= kRestsWithManagerMs;
         break;
     case platform::KeyboardHolder::Nobody:
+        m_inOtherWindow = false;
         m_withManager.invalidate();
         handedToNobody = platform::withoutWindowManager() || turnOver;
         break;
@@ -177,6 +263,8 @@ void KeyboardBack::watchAfterClose()
 
 void KeyboardBack::stopWatching()
 {
+    m_inOtherWindow = false;
     m_watch.stop();
     m_afterClose.clear();
+    m_outside.reset();
 }

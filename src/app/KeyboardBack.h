@@ -14,11 +14,20 @@
 //   the strip for the windows the strip opened;
 // - either, closing while the user works in another program: the keyboard stays there. A window the
 //   manager hands it to in another program keeps it too, and so does the window the user clicks into
-//   while the program looks.
+//   while the program looks;
+// - a box the clock opens (at a timer's tick: the day's reminders after midnight, the notice of
+//   settings that cannot be kept) while the keyboard is in another program shows without taking it
+//   (platform/ClockBoxes.h). Its opener is that program's window: as the box closes, the keyboard
+//   goes back there unless it is still in another program. The program asks the manager as a pager
+//   does, or puts it there itself without one, and for a while asks again each time it finds the
+//   keyboard in a window of its own or in none.
+// The program moves the keyboard only while it is in the program, or for a window the user's own press
+// or key opened.
 // "The window that opened it" is its parent, or else the window whose control the user used to open
 // it: the one the user last pressed a key or a mouse button in before it showed (platform::windowInUse;
 // the program's system boxes take it as their parent). Never the window that had the keyboard as it
 // showed: a click into the strip has not yet moved the keyboard there when the click opens a box.
+// A box the clock opens while the keyboard is in the program comes from the window that has it.
 // Before the user has pressed anything (the reminders at start-up) it is the strip. When the window
 // that opened it is gone, the one that opened that one, and at the end the strip.
 
@@ -27,6 +36,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <optional>
+
+#include "platform/WindowStates.h"
 
 class QWidget;
 
@@ -47,6 +59,10 @@ private:
     // Looks where the manager put the keyboard after a window closed, until it settles.
     void watchAfterClose();
     void stopWatching();
+    // After a box the clock showed over another program, which the user had gone into: the keyboard
+    // goes back to that program's window, and the manager's choice is watched for a while.
+    void giveBackOutside(unsigned long window);
+    void watchOutside(platform::KeyboardHolder holder, bool turnOver);
 
     QPointer<QWidget> m_strip;
     // The window each window of the program came from as it last showed (none: the strip).
@@ -59,6 +75,11 @@ private:
     QPointer<QWidget> m_afterClose;
     // The window that closed was a box: the keyboard belongs in m_afterClose, not merely in a window.
     bool m_closedBox = false;
+    // After a box, the keyboard was found in another window of the program at the last look.
+    bool m_inOtherWindow = false;
+    // The window of another program the keyboard is being given back to.
+    std::optional<unsigned long> m_outside;
+    QElapsedTimer m_askedOutside;
     QTimer m_watch;
     QElapsedTimer m_sinceClose;
     QElapsedTimer m_withManager;

@@ -14,6 +14,7 @@
 #include "app/Launchers.h"
 #include "app/RegistryRun.h"
 #include "platform/AppPaths.h"
+#include "platform/ClockBoxes.h"
 #include "platform/DateFunctions.h"
 #include "platform/Fonts.h"
 #include "platform/MsgBox.h"
@@ -754,7 +755,12 @@ void frmDate::Timer1_Timer()
     // One reading of the date and of the offset for the whole tick: read label by label, a tick that
     // runs across midnight would put two days side by side and run the reminders of neither.
     // A change the disk refused since the last tick, anywhere in the program, is told once.
-    RegEdit::TellIfSettingsCannotBeKept();
+    {
+        std::optional<platform::OpenedByTheClock> byTheClock;
+        if (m_startPassed)
+            byTheClock.emplace();
+        RegEdit::TellIfSettingsCannotBeKept();
+    }
     const QDate today = DateFunctions::today();
     const QDate shifted = today.addDays(-HelalOffset());
     DateFunctions::setCalendar(CalendarMode::Gregorian);

@@ -192,6 +192,9 @@ private:
     void closeEvent(QCloseEvent* e) override;
 
     bool m_ending = false;
+    // The reminders of the start's first day key have been shown: every later pass, and every notice
+    // at a tick, is the clock's, not the start's the user made.
+    bool m_startPassed = false;
     // The left edge of the chosen side, in twips from the monitor's left edge; none before a side is
     // applied, or when the stored side is no known one (the strip then stays where it was placed).
     std::optional<int> m_leftTw;

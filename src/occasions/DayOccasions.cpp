@@ -3,7 +3,10 @@
 
 #include "occasions/DayReminders.h"
 #include "occasions/OccasionTables.h"
+#include "platform/ClockBoxes.h"
 #include "platform/MsgBox.h"
+
+#include <optional>
 
 namespace {
 // A text box keeps its line ends as plain LF; the month lists are the program's texts, with CR LF.
@@ -38,6 +41,12 @@ void frmDate::Timer2_Timer()
     // Off before the pass, not after it: the boxes of the pass are modal and keep the timers ticking,
     // and a key written meanwhile must switch the timer on again for a pass of its own.
     Timer2->setEnabled(false);
+    // The pass of the start's first day key belongs to the start; a later one the clock opens.
+    std::optional<platform::OpenedByTheClock> byTheClock;
+    if (m_startPassed)
+        byTheClock.emplace();
+    if (!Label3->Caption().isEmpty())
+        m_startPassed = true;
     ShowDayOccasions();
 }
 

@@ -1,5 +1,6 @@
 #include "platform/DateFunctions.h"
 
+#include <QFile>
 #include <optional>
 
 namespace platform {
@@ -7,6 +8,7 @@ namespace platform {
 namespace {
 CalendarMode g_mode = CalendarMode::Gregorian;
 std::optional<QDateTime> g_fixedNow;
+QString g_clockFile;
 std::optional<QLocale> g_namesLocale;
 std::optional<QLocale> g_systemLocale;
 
@@ -128,8 +130,28 @@ QString DateFunctions::format(const QDate& date, const QString& pattern)
     return out;
 }
 
-QDateTime Clock::now() { return g_fixedNow ? *g_fixedNow : QDateTime::currentDateTime(); }
+QDateTime Clock::now()
+{
+    if (!g_clockFile.isEmpty()) {
+        QFile file(g_clockFile);
+        if (file.open(QIODevice::ReadOnly)) {
+            const QDateTime at = QDateTime::fromString(QString::fromLatin1(file.readAll().trimmed()), Qt::ISODate);
+            if (at.isValid())
+                g_fixedNow = at;
+        }
+    }
+    return g_fixedNow ? *g_fixedNow : QDateTime::currentDateTime();
+}
 void Clock::setFixed(const QDateTime& at) { g_fixedNow = at; }
-void Clock::clearFixed() { g_fixedNow.reset(); }
+void Clock::setFixedFromFile(const QString& path)
+{
+    g_clockFile = path;
+    now();
+}
+void Clock::clearFixed()
+{
+    g_fixedNow.reset();
+    g_clockFile.clear();
+}
 
 } // namespace platform

@@ -56,6 +56,9 @@ class Clock {
 public:
     static QDateTime now();
     static void setFixed(const QDateTime& at);  // freezes the clock
+    // Stands the clock at the time written in the file (ISO), read anew at each reading, so that a
+    // test moves it on while the program runs; a reading the file does not give keeps the last time.
+    static void setFixedFromFile(const QString& path);
     static void clearFixed();
 };
 

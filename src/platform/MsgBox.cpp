@@ -1,5 +1,6 @@
 #include "platform/MsgBox.h"
 
+#include "platform/ClockBoxes.h"
 #include "platform/WindowInUse.h"
 
 #include <QApplication>
@@ -97,9 +98,12 @@ int MsgBox(const QString& text, int style, const QString& title)
     if (handler())
         return handler()(call);
 
-    // The box belongs to the window the user opened it from, where the keyboard goes back as it closes.
-    QWidget* owner = windowInUse();
+    // The box belongs to the window the user opened it from, where the keyboard goes back as it closes;
+    // one the clock opens, to the window that has the keyboard as it shows (none when another program
+    // has it).
+    QWidget* owner = openingByTheClock() ? programWindowWithKeyboard() : windowInUse();
     QMessageBox box(owner && owner->isVisible() ? owner : nullptr);
+    prepareBox(&box);
     box.setWindowTitle(call.title);
     box.setLayoutDirection(Qt::RightToLeft);
     // The box's text is selectable, and a selectable label does not honour the isolate around a path:

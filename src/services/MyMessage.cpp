@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QTextEdit>
 
+#include "platform/ClockBoxes.h"
 #include "platform/MsgBox.h"
 #include "platform/Twips.h"
 #include "services/frmMSGBOX.h"
@@ -88,6 +89,7 @@ int ShowMessage(const QString& MsgText, int, int MsgIcon, QString& MsgCaption, i
         box.move(at);
     }
     box.setWindowModality(Qt::ApplicationModal);
+    platform::prepareBox(&box);
     box.exec();
 
     for (const QPointer<QWidget>& w : disabled) {

@@ -11,6 +11,23 @@ using testsupport::XWindow;
 
 class WindowManagerTest : public DesktopTest {};
 
+// The Hijri day key of a day with no day offset, and how many reminder boxes that day brings.
+QString hijriKey(const QDate& day)
+{
+    using platform::DateFunctions;
+    const platform::CalendarMode mode = DateFunctions::calendarMode();
+    DateFunctions::setCalendar(platform::CalendarMode::Hijri);
+    const QString key = DateFunctions::format(day, QStringLiteral("dd")) + u' ' + DateFunctions::format(day, QStringLiteral("mm"));
+    DateFunctions::setCalendar(mode);
+    return key;
+}
+int reminderBoxes(const QDate& day)
+{
+    const QString key = hijriKey(day);
+    const auto& rows = occasions::OccasionTables::instance().dayOccasionTable();
+    return int(std::count_if(rows.begin(), rows.end(), [&](const occasions::DayOccasionEntry& r) { return r.key == key; }));
+}
+
 class UnderWindowManager : public WindowManagerTest, public ::testing::WithParamInterface<const char*> {
 protected:
     // The strip's top edge, once it stands still at `top` (false when it settles elsewhere).
@@ -275,6 +292,158 @@ TEST_P(KeyboardUnderWindowManager, TheKeyboardGoesBackToWhereTheUserCameFromWhen
                 << "the keyboard is in " << desk.focusWindow() << ", not in " << wanted << " (the strip is " << strip().id
                 << ", the weights window " << weights.id << ")";
         }
+    }
+}
+
+// A reminder the clock opens at midnight while the user types in another program shows without
+// taking the keyboard: the keys typed meanwhile reach that program, the box stays open, and once the
+// user has clicked into the box and closed it with "اغلاق", the keyboard is back in that program, not
+// in the strip nor in the window of the program the user last pressed in.
+TEST_P(KeyboardUnderWindowManager, AReminderTheClockOpensLeavesTheKeyboardInTheProgramTheUserTypesIn)
+{
+    START_DESKTOP(QSize(1280, 800), {}, QString::fromLatin1(GetParam()));
+    // The start's day and each later day the clock moves to have one reminder box, of a key of its own:
+    // the start's box shows that the start is over before the clock moves on.
+    QList<QDate> days;
+    for (QDate day = fixedClock().date(); days.size() < 3 && day < fixedClock().date().addDays(400); day = day.addDays(1)) {
+        if (reminderBoxes(day) == 1 && (days.isEmpty() || hijriKey(days.last()) != hijriKey(day)))
+            days.append(day);
+    }
+    ASSERT_EQ(days.size(), 3) << "no three days with one reminder each";
+    desk.moveProgramClock(QDateTime(days.takeFirst(), QTime(10, 0)));
+    desk.presetSettings({ { QStringLiteral("Helal"), QStringLiteral("0") } });
+    ASSERT_TRUE(desk.startProgram()) << desk.report();
+    {
+        // The start's reminder, read and closed as the keyboard table's first row does.
+        const XWindow atStart = waitForNew({}, testsupport::kWaitMs, QStringLiteral("تلفيرا"));
+        ASSERT_TRUE(atStart) << "no reminder at the start";
+        desk.clickIn(atStart, QPoint(atStart.client.width() / 2, atStart.client.height() / 2));
+        ASSERT_TRUE(XDesktop::waitUntil([&] { return desk.focusWindow() == atStart.id; })) << "the start's reminder has not the keyboard";
+        desk.key(QStringLiteral("Escape"));
+        ASSERT_TRUE(XDesktop::waitUntil([&] { return !shown(atStart.id); })) << "the start's reminder stayed open";
+    }
+    ASSERT_TRUE(desk.waitWhileRunning([&] { return bool(strip()); })) << desk.report();
+
+    // Out of the way of the strip and the box, as an editor the user types in.
+    const unsigned long other = desk.otherProgramWindow(QRect(20, 560, 240, 160), QStringLiteral("another program"));
+    ASSERT_TRUE(other);
+    struct Row {
+        const char* what;
+        bool pressInReaderFirst;
+    };
+    const Row rows[] = {
+        { "a reminder the clock opens while another program has the keyboard", false },
+        { "a reminder the clock opens while another program has the keyboard, after the user last pressed in the reader", true },
+    };
+    int night = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.pressInReaderFirst) {
+            if (strip().client.height() != px(2625))
+                clickUnfold();
+            ASSERT_TRUE(waitStripHeight(px(2625))) << "the strip did not unfold";
+            const QSet<unsigned long> before = ids();
+            clickStrip(stripplaces::Quran);
+            const XWindow reader = waitForNew(before);
+            ASSERT_TRUE(reader) << "the reader did not open";
+            XWindow shownReader;
+            ASSERT_TRUE(XDesktop::waitUntil([&] {
+                shownReader = desk.window(reader.id);
+                return shownReader.viewable && (shownReader.framed || !desk.hasWindowManager());
+            })) << "the reader did not show";
+            desk.clickIn(shownReader, QPoint(shownReader.client.width() / 2, shownReader.client.height() / 2));
+            ASSERT_TRUE(desk.clickLanded(reader.id)) << "the reader did not take the click";
+        }
+        ASSERT_TRUE(desk.moveKeyboardTo(other));
+        ASSERT_TRUE(XDesktop::waitUntil([&] { return desk.focusWindow() == other; })) << "the other program has not the keyboard";
+        const QString typedBefore = desk.typedInto(other);
+
+        // Midnight.
+        const QSet<unsigned long> before = ids();
+        desk.moveProgramClock(QDateTime(days.at(night++), QTime(0, 0, 1)));
+        const XWindow box = waitForNew(before, testsupport::kWaitMs, QStringLiteral("تلفيرا"));
+        ASSERT_TRUE(box) << "no reminder came at midnight";
+        XWindow open;
+        ASSERT_TRUE(XDesktop::waitUntil([&] {
+            open = desk.window(box.id);
+            return open.viewable && (open.framed || !desk.hasWindowManager());
+        })) << "the reminder did not show";
+        // Once the program and the manager have done all they were to do on the box's showing.
+        ASSERT_TRUE(desk.caughtUp(strip().id, other)) << desk.report();
+        EXPECT_EQ(desk.focusWindow(), other) << "the reminder took the keyboard (the box is " << box.id << ")";
+        desk.typeText(QStringLiteral("salam"));
+        EXPECT_TRUE(XDesktop::waitUntil([&] { return desk.typedInto(other) == typedBefore + QStringLiteral("salam"); }))
+            << "the other program got \"" << desk.typedInto(other).mid(typedBefore.size()).toStdString() << "\"";
+        ASSERT_TRUE(shown(box.id)) << "the keys closed the reminder";
+
+        // The user reads it, clicks "اغلاق", and goes on typing where they were.
+        open = desk.window(box.id);
+        clickAt(open, QPoint(px(5452), px(4655)));
+        ASSERT_TRUE(XDesktop::waitUntil([&] { return !shown(box.id); })) << "the reminder stayed open";
+        EXPECT_TRUE(XDesktop::waitUntil([&] { return desk.focusWindow() == other; }))
+            << "the keyboard is in " << desk.focusWindow() << ", not in the other program " << other << " (the strip is "
+            << strip().id << ")";
+        // And stays there once the program and the manager are done with the close.
+        ASSERT_TRUE(desk.caughtUp(strip().id, other)) << desk.report();
+        EXPECT_EQ(desk.focusWindow(), other) << "the keyboard left the other program after the close";
+    }
+}
+
+// On a day of occasions the strip's day button shows the day's reminder, a box of no window's. Clicked
+// while another window of the program has the keyboard (a click into the strip has not moved it yet as
+// the box opens), the box comes from the strip, and the keyboard goes back to the strip as it closes,
+// whichever window of the program the manager would hand it to.
+TEST_P(KeyboardUnderWindowManager, TheDaysReminderFromTheStripGivesTheKeyboardBackToTheStripOverAnotherWindow)
+{
+    START_DESKTOP(QSize(1280, 800), {}, QString::fromLatin1(GetParam()));
+    QDate day = fixedClock().date();
+    while (!(reminderBoxes(day) == 1 && occasions::OccasionTables::instance().isOccasionDayKey(hijriKey(day)))
+           && day < fixedClock().date().addDays(400))
+        day = day.addDays(1);
+    ASSERT_TRUE(occasions::OccasionTables::instance().isOccasionDayKey(hijriKey(day))) << "no day of occasions with one reminder";
+    desk.setProgramClock(QDateTime(day, QTime(10, 0)));
+    desk.presetSettings({ { QStringLiteral("Helal"), QStringLiteral("0") } });
+    ASSERT_TRUE(desk.startProgram()) << desk.report();
+    const XWindow atStart = waitForNew({}, testsupport::kWaitMs, QStringLiteral("تلفيرا"));
+    ASSERT_TRUE(atStart) << "no reminder at the start";
+    desk.clickIn(atStart, QPoint(atStart.client.width() / 2, atStart.client.height() / 2));
+    ASSERT_TRUE(XDesktop::waitUntil([&] { return desk.focusWindow() == atStart.id; })) << "the start's reminder has not the keyboard";
+    desk.key(QStringLiteral("Escape"));
+    ASSERT_TRUE(XDesktop::waitUntil([&] { return !shown(atStart.id); })) << "the start's reminder stayed open";
+    ASSERT_TRUE(desk.waitWhileRunning([&] { return bool(strip()); })) << desk.report();
+
+    const int folded = strip().client.height();
+    clickUnfold();
+    ASSERT_TRUE(waitStripHeight(px(2625))) << "the strip did not unfold";
+    QSet<unsigned long> before = ids();
+    clickStrip(stripplaces::Weights);
+    const XWindow weights = waitForNew(before, testsupport::kWaitMs, QStringLiteral("الأوزان"));
+    ASSERT_TRUE(weights) << "the weights window did not open";
+    // The launcher folds the strip.
+    ASSERT_TRUE(waitStripHeight(folded)) << "the strip did not fold";
+    ASSERT_TRUE(XDesktop::waitUntil([&] { return desk.focusWindow() == weights.id; })) << "the weights window has not the keyboard";
+
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        if (strip().client.height() != px(2625))
+            clickUnfold();
+        ASSERT_TRUE(waitStripHeight(px(2625))) << "the strip did not unfold";
+        if (round == 2) {
+            // Back into the weights window's search field first.
+            clickAt(desk.window(weights.id), QPoint(px(10252), px(307)));
+            ASSERT_TRUE(desk.clickLanded(weights.id) && XDesktop::waitUntil([&] { return desk.focusWindow() == weights.id; }))
+                << "the weights window has not the keyboard back";
+        }
+        before = ids();
+        clickToday();
+        const XWindow box = waitForNew(before, testsupport::kWaitMs, QStringLiteral("تلفيرا"));
+        ASSERT_TRUE(box) << "the day's reminder did not come";
+        ASSERT_TRUE(XDesktop::waitUntil([&] { return desk.focusWindow() == box.id; })) << "the reminder has not the keyboard";
+        desk.key(QStringLiteral("Escape"));
+        ASSERT_TRUE(XDesktop::waitUntil([&] { return !shown(box.id); })) << "the reminder stayed open";
+        EXPECT_TRUE(XDesktop::waitUntil([&] { return desk.focusWindow() == strip().id; }))
+            << "the keyboard is in " << desk.focusWindow() << ", not in the strip " << strip().id << " (the weights window is "
+            << weights.id << ")";
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QRegion>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -399,6 +400,16 @@ void XDesktop::setProgramEnv(const QString& name, const QString& value) { m_prog
 void XDesktop::setProgramClock(const QDateTime& at)
 {
     setProgramEnv(QStringLiteral("TALVIRA_FIXED_CLOCK"), at.toString(Qt::ISODate));
+}
+
+void XDesktop::moveProgramClock(const QDateTime& at)
+{
+    const QString path = m_home.filePath(QStringLiteral("program-clock"));
+    setProgramEnv(QStringLiteral("TALVIRA_FIXED_CLOCK_FILE"), path);
+    // Whole or not at all: the program may read the file at any moment.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(at.toString(Qt::ISODate).toLatin1()) < 0 || !file.commit())
+        ADD_FAILURE() << "the program's clock could not be moved: " << file.errorString().toStdString();
 }
 
 bool XDesktop::startProgram(const QStringList& args)
@@ -832,6 +843,9 @@ unsigned long XDesktop::otherProgramWindow(QRect area, const QString& title)
     const QByteArray name = title.toUtf8();
     XChangeProperty(d, w, XInternAtom(d, "_NET_WM_NAME", False), XInternAtom(d, "UTF8_STRING", False), 8,
                     PropModeReplace, reinterpret_cast<const unsigned char*>(name.constData()), int(name.size()));
+    // Its keys are counted, as an editor or a terminal shows what is typed.
+    XSelectInput(d, w, KeyPressMask);
+    m_typed.insert(w, QString());
     // It takes the keyboard when the window manager hands it over, as an editor or a terminal does.
     XWMHints hints {};
     hints.flags = InputHint | StateHint;
@@ -854,6 +868,34 @@ unsigned long XDesktop::otherProgramWindow(QRect area, const QString& title)
     Q_UNUSED(title);
     return 0;
 #endif
+}
+
+void XDesktop::readTypedKeys()
+{
+#ifdef TALVIRA_HAVE_X11
+    if (!m_x)
+        return;
+    Display* d = dpy(m_x);
+    XSync(d, False);
+    for (auto it = m_typed.begin(); it != m_typed.end(); ++it) {
+        XEvent e {};
+        while (XCheckTypedWindowEvent(d, Window(it.key()), KeyPress, &e)) {
+            char text[16] = {};
+            KeySym sym = NoSymbol;
+            const int n = XLookupString(&e.xkey, text, int(sizeof text) - 1, &sym, nullptr);
+            if (n > 0 && QChar::fromLatin1(text[0]).isLetterOrNumber())
+                it.value() += QString::fromLatin1(text, n);
+            else if (const char* name = XKeysymToString(sym))
+                it.value() += QStringLiteral("[%1]").arg(QString::fromLatin1(name));
+        }
+    }
+#endif
+}
+
+QString XDesktop::typedInto(unsigned long id)
+{
+    readTypedKeys();
+    return m_typed.value(id);
 }
 
 bool XDesktop::moveKeyboardTo(unsigned long id)
@@ -921,8 +963,10 @@ bool XDesktop::caughtUp(unsigned long programWindow, unsigned long ownWindow)
         if (!answered)
             break;
     }
-    // Nothing else here reads the events the root window brought meanwhile.
+    // Nothing else here reads the events the root window brought meanwhile; the keys typed into the
+    // test's own windows are read first.
     XSelectInput(d, root, rootAttributes.your_event_mask);
+    readTypedKeys();
     XSync(d, True);
     if (!answered || !hasWindowManager())
         return answered;

@@ -126,6 +126,11 @@ public:
     // The program's clock stands still at `at` (through its test hook TALVIRA_FIXED_CLOCK), so a
     // test runs on the day it needs whatever the date of the run.
     void setProgramClock(const QDateTime& at);
+    // The program's clock stands at `at` from now on, also while it runs (through its test hook
+    // TALVIRA_FIXED_CLOCK_FILE, which it reads at each reading of its clock): called before the start,
+    // it sets the clock the program starts on; called later, the program's clock moves there, as a
+    // clock passing midnight does.
+    void moveProgramClock(const QDateTime& at);
     bool startProgram(const QStringList& args = {});
     bool programRunning() const;
     // Everything the program wrote so far (standard output and error).
@@ -168,6 +173,9 @@ public:
     // window manager as any program's window is and titled `title`; its id. It stays until the desktop
     // stops.
     unsigned long otherProgramWindow(QRect area, const QString& title);
+    // What the keys that reached such a window so far typed, in order (letters and digits; other keys
+    // by their names in brackets).
+    QString typedInto(unsigned long id);
     // The user moves the keyboard to the window `id` of another program: a click into it where a window
     // manager hands the keyboard over on a click; without one, that program takes the keyboard itself.
     bool moveKeyboardTo(unsigned long id);
@@ -268,6 +276,10 @@ private:
     QMap<QString, QString> m_programEnv;
     void* m_x = nullptr; // Display*
     QList<unsigned long> m_ownContents; // windows whose contents the server keeps apart for paint()
+    // The keys each window of the test's own from otherProgramWindow() received, read so far.
+    QMap<unsigned long, QString> m_typed;
+    // Reads the keys the server reported to those windows.
+    void readTypedKeys();
 };
 
 } // namespace testsupport

@@ -1,0 +1,328 @@
+#include "platform/ClockBoxes.h"
+
+#include "platform/WindowStates.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+#include <QWindow>
+
+#ifdef TALVIRA_HAVE_X11
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+// Names Qt's events share.
+#undef KeyPress
+#undef KeyRelease
+#endif
+
+namespace platform {
+
+namespace {
+
+int g_byTheClock = 0;
+// The window of another program the first quiet box of the clock's present work came over: the boxes
+// of one pass come one after the other, each as the one before it closes, when the keyboard has not
+// yet gone back there.
+unsigned long g_passOutside = 0;
+
+constexpr const char* kOutsideProperty = "platform::otherProgramOpener";
+
+#ifdef TALVIRA_HAVE_X11
+Display* display()
+{
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->display() : nullptr;
+}
+
+bool hasWmState(Display* d, Window w)
+{
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool has = XGetWindowProperty(d, w, XInternAtom(d, "WM_STATE", False), 0, 0, False, AnyPropertyType, &actual,
+                                        &format, &count, &after, &data)
+            == Success
+        && actual != None;
+    if (data)
+        XFree(data);
+    return has;
+}
+
+// The window the window manager took on for a program, at or below `w` (a frame holds it a level or
+// two down); None when there is none.
+Window clientIn(Display* d, Window w, int depth)
+{
+    if (hasWmState(d, w))
+        return w;
+    if (depth == 0)
+        return None;
+    Window root = None;
+    Window up = None;
+    Window* children = nullptr;
+    unsigned int n = 0;
+    if (!XQueryTree(d, w, &root, &up, &children, &n))
+        return None;
+    Window found = None;
+    for (unsigned int i = 0; i < n && found == None; ++i)
+        found = clientIn(d, children[i], depth - 1);
+    if (children)
+        XFree(children);
+    return found;
+}
+
+// Where the keyboard is outside the program: the top-level window of another program that holds it
+// (the window the manager took on, when there is one), or the focus as the server has it.
+unsigned long focusOutside(Display* d)
+{
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    const Window root = DefaultRootWindow(d);
+    if (focus == None || focus == PointerRoot || focus == root)
+        return focus;
+    Window topLevel = focus;
+    for (Window w = focus; w != None && w != root;) {
+        topLevel = w;
+        Window rootBack = None;
+        Window up = None;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(d, w, &rootBack, &up, &children, &count))
+            return focus;
+        if (children)
+            XFree(children);
+        w = up;
+    }
+    // The focus may rest in a window inside a program's window (a text field of its own).
+    for (Window w = focus; w != None && w != root;) {
+        if (hasWmState(d, w))
+            return w;
+        Window rootBack = None;
+        Window up = None;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(d, w, &rootBack, &up, &children, &count))
+            break;
+        if (children)
+            XFree(children);
+        w = up;
+    }
+    const Window client = clientIn(d, topLevel, 2);
+    return client != None ? client : topLevel;
+}
+#endif
+
+// A box the clock showed while the keyboard was elsewhere: it keeps the program's other windows from
+// input, as a box does, without being the modal window Qt asks the window manager to activate, and
+// hands a press into them on to itself.
+class QuietBox : public QObject {
+public:
+    explicit QuietBox(QDialog* box)
+        : QObject(box)
+        , m_box(box)
+    {
+        box->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        const QEvent::Type type = e->type();
+        if (watched == m_box) {
+            if (type == QEvent::Show) {
+                // Sent before the native window shows: its own show comes next, and Qt asks the window
+                // manager (or the X server) to activate a modal window as it maps it.
+                if (QWindow* window = m_box->windowHandle())
+                    window->installEventFilter(this);
+                qApp->installEventFilter(this);
+            } else if (type == QEvent::Hide) {
+                qApp->removeEventFilter(this);
+            }
+            return false;
+        }
+        if (watched == m_box->windowHandle()) {
+            if (type == QEvent::Show) {
+                m_box->windowHandle()->setModality(Qt::NonModal);
+                // Some managers (icewm, fluxbox) hand the keyboard to every window that maps, whatever
+                // its user time says; none hands it to a window that takes no input.
+                setTakesInput(false);
+            }
+            return false;
+        }
+        if (!watched->isWidgetType() || !m_box->isVisible())
+            return false;
+        const bool press = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
+        QWidget* target = static_cast<QWidget*>(watched)->window();
+        if (target == m_box) {
+            // The user's own press in the box: it takes the keyboard.
+            if (press)
+                takeKeyboard();
+            return false;
+        }
+        if (isTransientWindow(target))
+            return false;
+        switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            // The user's own press in the program: the box takes the keyboard, as a modal box does.
+            m_box->raise();
+            takeKeyboard();
+            return true;
+        case QEvent::WindowActivate:
+            // The keyboard came into the program (the manager handed it to another window of it).
+            takeKeyboard();
+            return false;
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Enter:
+        case QEvent::Leave:
+        case QEvent::HoverEnter:
+        case QEvent::HoverMove:
+        case QEvent::HoverLeave:
+        case QEvent::ToolTip:
+        case QEvent::ContextMenu:
+            return true;
+        case QEvent::Close:
+            // A close asked from a window's frame waits as it does under a box.
+            if (e->spontaneous()) {
+                e->ignore();
+                return true;
+            }
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    void takeKeyboard()
+    {
+        setTakesInput(true);
+        m_box->activateWindow();
+    }
+
+    // The input hint of the box's native window (WM_HINTS), which the manager reads as the window maps
+    // and at every change.
+    void setTakesInput(bool takes)
+    {
+        if (m_takesInput == takes)
+            return;
+        m_takesInput = takes;
+#ifdef TALVIRA_HAVE_X11
+        Display* d = display();
+        QWindow* window = m_box->windowHandle();
+        if (!d || !window || !window->handle())
+            return;
+        const Window w = Window(window->winId());
+        XWMHints hints {};
+        if (XWMHints* now = XGetWMHints(d, w)) {
+            hints = *now;
+            XFree(now);
+        }
+        hints.flags |= InputHint;
+        hints.input = takes ? True : False;
+        XSetWMHints(d, w, &hints);
+        XFlush(d);
+#endif
+    }
+
+    QPointer<QDialog> m_box;
+    bool m_takesInput = true;
+};
+
+} // namespace
+
+OpenedByTheClock::OpenedByTheClock() { ++g_byTheClock; }
+OpenedByTheClock::~OpenedByTheClock()
+{
+    if (--g_byTheClock == 0)
+        g_passOutside = 0;
+}
+bool openingByTheClock() { return g_byTheClock > 0; }
+
+QWidget* programWindowWithKeyboard()
+{
+    QWindow* ours = nullptr;
+    if (keyboardHolder(&ours) != KeyboardHolder::Program || !ours)
+        return nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->windowHandle() == ours)
+            return w;
+    }
+    return nullptr;
+}
+
+void prepareBox(QDialog* box)
+{
+    if (!box || !openingByTheClock())
+        return;
+#ifdef TALVIRA_HAVE_X11
+    Display* d = display();
+    if (!d)
+        return;
+    const KeyboardHolder holder = keyboardHolder();
+    if (holder == KeyboardHolder::Program || holder == KeyboardHolder::Unknown)
+        return;
+    unsigned long outside = focusOutside(d);
+    if (outside == None || outside == PointerRoot || outside == DefaultRootWindow(d))
+        outside = g_passOutside ? g_passOutside : outside;
+    else if (!g_passOutside)
+        g_passOutside = outside;
+    box->setProperty(kOutsideProperty, QVariant::fromValue<qulonglong>(outside));
+    // Before its native window is made: the window manager reads it as the window maps.
+    box->setAttribute(Qt::WA_ShowWithoutActivating);
+    new QuietBox(box);
+#endif
+}
+
+std::optional<unsigned long> otherProgramOpener(const QWidget* box)
+{
+    if (!box)
+        return std::nullopt;
+    const QVariant v = box->property(kOutsideProperty);
+    if (!v.isValid())
+        return std::nullopt;
+    return static_cast<unsigned long>(v.toULongLong());
+}
+
+void giveKeyboardBackOutside(unsigned long window)
+{
+#ifdef TALVIRA_HAVE_X11
+    Display* d = display();
+    if (!d)
+        return;
+    if (withoutWindowManager()) {
+        // As it was, the pointer's window or no window included.
+        XSetInputFocus(d, Window(window), RevertToPointerRoot, CurrentTime);
+        XFlush(d);
+        return;
+    }
+    const Window root = DefaultRootWindow(d);
+    if (window == None || window == PointerRoot || window == root)
+        return;
+    XEvent e {};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = Window(window);
+    e.xclient.message_type = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = 2; // from a pager: the user's own choice of a window
+    e.xclient.data.l[1] = CurrentTime;
+    e.xclient.data.l[2] = None;
+    XSendEvent(d, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XFlush(d);
+#else
+    Q_UNUSED(window);
+#endif
+}
+
+} // namespace platform
