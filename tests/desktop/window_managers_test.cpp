@@ -2,6 +2,7 @@
 // always-on-top, the taskbar, the keys of the reminder box, and a scaled desktop.
 #include "DesktopFixture.h"
 #include "platform/MsgBox.h"
+#include <csignal>
 
 namespace {
 
@@ -305,11 +306,11 @@ TEST_P(KeyboardUnderWindowManager, AReminderTheClockOpensLeavesTheKeyboardInTheP
     // The start's day and each later day the clock moves to have one reminder box, of a key of its own:
     // the start's box shows that the start is over before the clock moves on.
     QList<QDate> days;
-    for (QDate day = fixedClock().date(); days.size() < 3 && day < fixedClock().date().addDays(400); day = day.addDays(1)) {
+    for (QDate day = fixedClock().date(); days.size() < 4 && day < fixedClock().date().addDays(400); day = day.addDays(1)) {
         if (reminderBoxes(day) == 1 && (days.isEmpty() || hijriKey(days.last()) != hijriKey(day)))
             days.append(day);
     }
-    ASSERT_EQ(days.size(), 3) << "no three days with one reminder each";
+    ASSERT_EQ(days.size(), 4) << "no four days with one reminder each";
     desk.moveProgramClock(QDateTime(days.takeFirst(), QTime(10, 0)));
     desk.presetSettings({ { QStringLiteral("Helal"), QStringLiteral("0") } });
     ASSERT_TRUE(desk.startProgram()) << desk.report();
@@ -387,6 +388,19 @@ TEST_P(KeyboardUnderWindowManager, AReminderTheClockOpensLeavesTheKeyboardInTheP
         ASSERT_TRUE(desk.caughtUp(strip().id, other)) << desk.report();
         EXPECT_EQ(desk.focusWindow(), other) << "the keyboard left the other program after the close";
     }
+
+    // The session ends while such a reminder stands unread over the other program: the box is no modal
+    // window of Qt's then, and must hold the end back no more than one that is.
+    SCOPED_TRACE("the session ends while a reminder the clock opened over another program shows");
+    ASSERT_TRUE(desk.moveKeyboardTo(other));
+    ASSERT_TRUE(XDesktop::waitUntil([&] { return desk.focusWindow() == other; })) << "the other program has not the keyboard";
+    const QSet<unsigned long> before = ids();
+    desk.moveProgramClock(QDateTime(days.at(night), QTime(0, 0, 1)));
+    const XWindow box = waitForNew(before, testsupport::kWaitMs, QStringLiteral("تلفيرا"));
+    ASSERT_TRUE(box) << "no reminder came at midnight";
+    ASSERT_TRUE(desk.caughtUp(strip().id, other)) << desk.report();
+    EXPECT_TRUE(desk.endProgramWith(SIGTERM)) << desk.report();
+    EXPECT_EQ(desk.storedSetting(QStringLiteral("MyCountry")), QStringLiteral("BAHRAIN-Manama")) << "the end saved no city";
 }
 
 // On a day of occasions the strip's day button shows the day's reminder, a box of no window's. Clicked

@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 
 #include "TestSupport.h"
@@ -478,6 +479,19 @@ std::string XDesktop::report()
 }
 
 void XDesktop::stopProgram() { stopProcess(m_program); }
+
+bool XDesktop::endProgramWith(int sig)
+{
+    if (m_program.state() != QProcess::Running)
+        return false;
+    ::kill(pid_t(m_program.processId()), sig);
+    if (!m_program.waitForFinished(kWaitMs)) {
+        m_program.kill();
+        m_program.waitForFinished(kWaitMs);
+        return false;
+    }
+    return m_program.exitStatus() == QProcess::NormalExit && m_program.exitCode() == 0;
+}
 
 qint64 XDesktop::programResidentKb() const
 {

@@ -136,6 +136,9 @@ public:
     // Everything the program wrote so far (standard output and error).
     QString programOutput();
     void stopProgram();
+    // Sends the program the signal `sig`, as the session's end does; true when it then ended by itself
+    // with status 0 (else it is killed, and report() says how it ended).
+    bool endProgramWith(int sig);
     // The program's resident memory in KiB (0 when it is not running).
     qint64 programResidentKb() const;
     // Polls `condition` like waitUntil, but gives up as soon as the program has ended.
