@@ -14,6 +14,7 @@
 #ifdef TALVIRA_HAVE_X11
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include "platform/X11Tree.h"
 #include <X11/Xutil.h>
 // Names Qt's events share.
 #undef KeyPress
@@ -33,49 +34,7 @@ unsigned long g_passOutside = 0;
 constexpr const char* kOutsideProperty = "platform::otherProgramOpener";
 
 #ifdef TALVIRA_HAVE_X11
-Display* display()
-{
-    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->display() : nullptr;
-}
-
-bool hasWmState(Display* d, Window w)
-{
-    Atom actual = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    const bool has = XGetWindowProperty(d, w, XInternAtom(d, "WM_STATE", False), 0, 0, False, AnyPropertyType, &actual,
-                                        &format, &count, &after, &data)
-            == Success
-        && actual != None;
-    if (data)
-        XFree(data);
-    return has;
-}
-
-// The window the window manager took on for a program, at or below `w` (a frame holds it a level or
-// two down); None when there is none.
-Window clientIn(Display* d, Window w, int depth)
-{
-    if (hasWmState(d, w))
-        return w;
-    if (depth == 0)
-        return None;
-    Window root = None;
-    Window up = None;
-    Window* children = nullptr;
-    unsigned int n = 0;
-    if (!XQueryTree(d, w, &root, &up, &children, &n))
-        return None;
-    Window found = None;
-    for (unsigned int i = 0; i < n && found == None; ++i)
-        found = clientIn(d, children[i], depth - 1);
-    if (children)
-        XFree(children);
-    return found;
-}
+using x11::display;
 
 // Where the keyboard is outside the program: the top-level window of another program that holds it
 // (the window the manager took on, when there is one), or the focus as the server has it.
@@ -90,31 +49,16 @@ unsigned long focusOutside(Display* d)
     Window topLevel = focus;
     for (Window w = focus; w != None && w != root;) {
         topLevel = w;
-        Window rootBack = None;
-        Window up = None;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (!XQueryTree(d, w, &rootBack, &up, &children, &count))
+        w = x11::parentOf(d, w);
+        if (w == None)
             return focus;
-        if (children)
-            XFree(children);
-        w = up;
     }
     // The focus may rest in a window inside a program's window (a text field of its own).
-    for (Window w = focus; w != None && w != root;) {
-        if (hasWmState(d, w))
+    for (Window w = focus; w != None && w != root; w = x11::parentOf(d, w)) {
+        if (x11::clientIn(d, w, 0) != None)
             return w;
-        Window rootBack = None;
-        Window up = None;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (!XQueryTree(d, w, &rootBack, &up, &children, &count))
-            break;
-        if (children)
-            XFree(children);
-        w = up;
     }
-    const Window client = clientIn(d, topLevel, 2);
+    const Window client = x11::clientIn(d, topLevel, 2);
     return client != None ? client : topLevel;
 }
 #endif

@@ -16,6 +16,7 @@
 #ifdef TALVIRA_HAVE_X11
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include "platform/X11Tree.h"
 #include <xcb/xcb.h>
 #endif
 
@@ -42,11 +43,7 @@ QNativeInterface::QX11Application* x11Application()
     return app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
 }
 
-Display* x11Display()
-{
-    auto* x11 = x11Application();
-    return x11 ? x11->display() : nullptr;
-}
+Display* x11Display() { return x11::display(); }
 
 // A property of 32-bit items (atoms, windows, numbers); empty when the window has none of that type.
 QList<unsigned long> longsOf(Display* d, Window w, const char* name, Atom type)
@@ -506,15 +503,7 @@ private:
         for (Window w = focus; w != None && w != PointerRoot && w != root;) {
             if (own.contains(w))
                 return true;
-            Window top = None;
-            Window up = None;
-            Window* children = nullptr;
-            unsigned int count = 0;
-            if (!XQueryTree(d, w, &top, &up, &children, &count))
-                break;
-            if (children)
-                XFree(children);
-            w = up;
+            w = x11::parentOf(d, w);
         }
         return false;
     }
@@ -525,40 +514,6 @@ private:
 
 } // namespace
 #endif
-
-namespace {
-#ifdef TALVIRA_HAVE_X11
-// Whether the window or one below it (a frame holds its client a level or two down) is a window the
-// window manager took on for a program: those carry WM_STATE.
-bool holdsClient(Display* d, Window w, int depth)
-{
-    Atom actual = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    const Atom wmState = XInternAtom(d, "WM_STATE", False);
-    const bool has = XGetWindowProperty(d, w, wmState, 0, 0, False, AnyPropertyType, &actual, &format, &count, &after, &data)
-            == Success
-        && actual != None;
-    if (data)
-        XFree(data);
-    if (has || depth == 0)
-        return has;
-    Window top = None;
-    Window up = None;
-    Window* children = nullptr;
-    unsigned int n = 0;
-    if (!XQueryTree(d, w, &top, &up, &children, &n))
-        return false;
-    bool found = false;
-    for (unsigned int i = 0; i < n && !found; ++i)
-        found = holdsClient(d, children[i], depth - 1);
-    if (children)
-        XFree(children);
-    return found;
-}
-#endif
-} // namespace
 
 KeyboardHolder keyboardHolder(QWindow** programWindow)
 {
@@ -591,17 +546,12 @@ KeyboardHolder keyboardHolder(QWindow** programWindow)
             return KeyboardHolder::Program;
         }
         topLevel = w;
-        Window rootBack = None;
-        Window up = None;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (!XQueryTree(d, w, &rootBack, &up, &children, &count))
+        const Window up = x11::parentOf(d, w);
+        if (up == None)
             return KeyboardHolder::Nobody; // gone as it was asked about
-        if (children)
-            XFree(children);
         w = up;
     }
-    if (holdsClient(d, topLevel, 2))
+    if (x11::clientIn(d, topLevel, 2) != None)
         return KeyboardHolder::OtherProgram;
     // A window the manager made itself, as the window it announces itself with: the server numbers
     // the windows of each of its clients within one range of its own.

@@ -127,7 +127,21 @@ TEST_P(UnderWindowManager, RemindersHaveNoTaskbarButtonAndCloseWithEnterAndEscap
 }
 
 // Under each window manager, and without one.
-class KeyboardUnderWindowManager : public UnderWindowManager {};
+class KeyboardUnderWindowManager : public UnderWindowManager {
+protected:
+    // The start's reminder, read and closed as a user does: a click into it, then Escape. Ends once the
+    // strip shows; a failure is the test's (check HasFatalFailure()).
+    void closeTheStartsReminder()
+    {
+        const XWindow atStart = waitForNew({}, testsupport::kWaitMs, QStringLiteral("تلفيرا"));
+        ASSERT_TRUE(atStart) << "no reminder at the start";
+        desk.clickIn(atStart, QPoint(atStart.client.width() / 2, atStart.client.height() / 2));
+        ASSERT_TRUE(XDesktop::waitUntil([&] { return desk.focusWindow() == atStart.id; })) << "the start's reminder has not the keyboard";
+        desk.key(QStringLiteral("Escape"));
+        ASSERT_TRUE(XDesktop::waitUntil([&] { return !shown(atStart.id); })) << "the start's reminder stayed open";
+        ASSERT_TRUE(desk.waitWhileRunning([&] { return bool(strip()); })) << desk.report();
+    }
+};
 
 // Where the keyboard goes as a box or a window of the program's closes while it has the keyboard: a
 // box gives it back to the window that opened it (the day's reminder at start-up, which has no owner,
@@ -314,16 +328,8 @@ TEST_P(KeyboardUnderWindowManager, AReminderTheClockOpensLeavesTheKeyboardInTheP
     desk.moveProgramClock(QDateTime(days.takeFirst(), QTime(10, 0)));
     desk.presetSettings({ { QStringLiteral("Helal"), QStringLiteral("0") } });
     ASSERT_TRUE(desk.startProgram()) << desk.report();
-    {
-        // The start's reminder, read and closed as the keyboard table's first row does.
-        const XWindow atStart = waitForNew({}, testsupport::kWaitMs, QStringLiteral("تلفيرا"));
-        ASSERT_TRUE(atStart) << "no reminder at the start";
-        desk.clickIn(atStart, QPoint(atStart.client.width() / 2, atStart.client.height() / 2));
-        ASSERT_TRUE(XDesktop::waitUntil([&] { return desk.focusWindow() == atStart.id; })) << "the start's reminder has not the keyboard";
-        desk.key(QStringLiteral("Escape"));
-        ASSERT_TRUE(XDesktop::waitUntil([&] { return !shown(atStart.id); })) << "the start's reminder stayed open";
-    }
-    ASSERT_TRUE(desk.waitWhileRunning([&] { return bool(strip()); })) << desk.report();
+    closeTheStartsReminder();
+    ASSERT_FALSE(HasFatalFailure());
 
     // Out of the way of the strip and the box, as an editor the user types in.
     const unsigned long other = desk.otherProgramWindow(QRect(20, 560, 240, 160), QStringLiteral("another program"));
@@ -418,13 +424,8 @@ TEST_P(KeyboardUnderWindowManager, TheDaysReminderFromTheStripGivesTheKeyboardBa
     desk.setProgramClock(QDateTime(day, QTime(10, 0)));
     desk.presetSettings({ { QStringLiteral("Helal"), QStringLiteral("0") } });
     ASSERT_TRUE(desk.startProgram()) << desk.report();
-    const XWindow atStart = waitForNew({}, testsupport::kWaitMs, QStringLiteral("تلفيرا"));
-    ASSERT_TRUE(atStart) << "no reminder at the start";
-    desk.clickIn(atStart, QPoint(atStart.client.width() / 2, atStart.client.height() / 2));
-    ASSERT_TRUE(XDesktop::waitUntil([&] { return desk.focusWindow() == atStart.id; })) << "the start's reminder has not the keyboard";
-    desk.key(QStringLiteral("Escape"));
-    ASSERT_TRUE(XDesktop::waitUntil([&] { return !shown(atStart.id); })) << "the start's reminder stayed open";
-    ASSERT_TRUE(desk.waitWhileRunning([&] { return bool(strip()); })) << desk.report();
+    closeTheStartsReminder();
+    ASSERT_FALSE(HasFatalFailure());
 
     const int folded = strip().client.height();
     clickUnfold();
