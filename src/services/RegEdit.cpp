@@ -59,14 +59,17 @@ void TellIfSettingsCannotBeKept()
     int reason = 0;
     bool noInode = false;
     bool readValues = false;
-    const QString unkept = RegistryStore::takeUnkeptFolder(&reason, &noInode, &readValues);
+    QString file;
+    const QString unkept = RegistryStore::takeUnkeptFolder(&reason, &noInode, &readValues, &file);
     if (unkept.isEmpty())
         return;
     const QString why = platform::writeFailureReason(reason, noInode);
     const QString runsOn = readValues ? QStringLiteral("ويعمل البرنامج الآن بما أمكنت قراءته من الإعدادات، ولا يحفظ ما يتغير منها بعد إغلاقه.")
                                       : QStringLiteral("ويعمل البرنامج الآن بالإعدادات الافتراضية، ولا يحفظ ما يتغير منها بعد إغلاقه.");
-    platform::MsgBox(QStringLiteral("تعذر حفظ الإعدادات في المجلد:") + QStringLiteral("\r\n") + platform::isolatedPath(unkept)
-            + QStringLiteral("\r\n") + why + QStringLiteral("\r\n") + runsOn,
+    // A file of the settings the user may not write is named itself: the folder takes writes.
+    const QString where = file.isEmpty() ? QStringLiteral("تعذر حفظ الإعدادات في المجلد:") + QStringLiteral("\r\n") + platform::isolatedPath(unkept)
+                                         : QStringLiteral("تعذر حفظ الإعدادات في الملف:") + QStringLiteral("\r\n") + platform::isolatedPath(file);
+    platform::MsgBox(where + QStringLiteral("\r\n") + why + QStringLiteral("\r\n") + runsOn,
         platform::vbOKOnly);
 }
 

@@ -1,6 +1,7 @@
 #include "StripFixture.h"
 
 #include "FailingDisk.h"
+#include "PrivateMount.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -9,7 +10,10 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <cerrno>
+#include <cstdio>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include "app/RegistryRun.h"
 #include "measures/frmKafarat.h"
@@ -988,6 +992,63 @@ TEST_F(StripTest, AFileWithoutTablesAndADamagedHeaderNeverStopsTheStart)
     }
     QDir(settings).removeRecursively();
     RegistryStore::instance().reload();
+}
+
+// A settings file SQLite cannot open at all, where it cannot be set aside (a disk mounted read-only, a
+// folder the user may not write): every start shows the strip on the defaults, with one box that names
+// the folder and why, and never the box that ends the program.
+TEST_F(StripTest, AnUnopenableFileWhereNothingCanBeWrittenStartsTheStripAndSaysWhy)
+{
+    using platform::reg::RegistryStore;
+    writeCountryFile({ QStringLiteral("BAHRAIN-Manama") });
+    const QString saved = qEnvironmentVariable("XDG_CONFIG_HOME");
+    testsupport::LeftOut leftOut;
+    for (const bool mountedReadOnly : { true, false }) {
+        const char* const what = mountedReadOnly ? "a disk mounted read-only" : "a folder of mode 555";
+        SCOPED_TRACE(what);
+        // Reached by the user nobody too, where the test runs as root: the program's folder as well.
+        QTemporaryDir top(QDir::tempPath() + QStringLiteral("/talvira-strip-XXXXXX"));
+        ASSERT_TRUE(top.isValid());
+        const QString program = top.path() + QStringLiteral("/program");
+        const QString settings = top.path() + QStringLiteral("/config/talvira");
+        ASSERT_TRUE(QDir().mkpath(program));
+        ASSERT_TRUE(QFile::copy(folder.filePath(QStringLiteral("txtCountry.txt")), program + QStringLiteral("/txtCountry.txt")));
+        ASSERT_TRUE(QDir().mkpath(settings));
+        testsupport::writeBytes(settings + QStringLiteral("/registry.db"), QByteArray(9000, 'x'));
+        const auto body = [&] {
+            const bool made = mountedReadOnly ? testsupport::makeReadOnly(settings)
+                                              : ::chmod(QFile::encodeName(settings).constData(), 0555) == 0;
+            if (!made)
+                return testsupport::kNoPrivateMount;
+            platform::setProgramFolder(program);
+            qputenv("XDG_CONFIG_HOME", QFile::encodeName(top.path() + QStringLiteral("/config")));
+            const QString reason = platform::writeFailureReason(mountedReadOnly ? EROFS : EACCES);
+            bool failed = false;
+            for (const char* startName : { "the first start", "the next start" }) {
+                RegistryStore::instance().reload();
+                boxes.clear();
+                const bool started = start();
+                const QString told = boxes.value(0).text;
+                const bool right = started && strip->Timer1->Enabled() && boxes.size() == 1
+                    && told.startsWith(QStringLiteral("تعذر حفظ الإعدادات في المجلد:")) && told.contains(settings) && told.contains(reason);
+                if (!right) {
+                    std::fprintf(stderr, "%s: %s, %d boxes, the first: %s\n", startName, started ? "started" : "ended",
+                        int(boxes.size()), qPrintable(told));
+                    failed = true;
+                }
+                strip.reset();
+            }
+            return failed ? 1 : 0;
+        };
+        const int status = mountedReadOnly ? testsupport::runInPrivateMount(settings, body) : testsupport::runAsUserNotRoot(top.path(), body);
+        ::chmod(QFile::encodeName(settings).constData(), 0755);
+        if (leftOut.add(what, status))
+            continue;
+        EXPECT_EQ(status, 0);
+    }
+    qputenv("XDG_CONFIG_HOME", saved.toUtf8());
+    RegistryStore::instance().reload();
+    leftOut.report();
 }
 
 // The disk fills in the middle of a run: the side picked next is kept for the run, and the strip's

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <csignal>
 #include <cstring>
@@ -779,9 +780,10 @@ void settingsOfAnEarlierRun(const QString& folder, bool killedCopyLog, ChildChec
 // left, and the next start reads the file as last committed. Where the disk refused nothing, the
 // change is in the file and nothing is told. `logUsable`: the run can read the killed copy's log (a
 // full or failing disk cannot rebuild its index, and the run reads the main file alone).
+// `refusingFile`: the file the user may not write, told by name, where it and not the disk refused.
 void pickASideAfterTheRefusal(const QString& folder, const std::function<void()>& giveOutBeforeTheStart,
     const std::function<void()>& giveOutBeforeTheChange, const std::function<void()>& recover, bool killedCopyLog, bool logUsable,
-    int reason, ChildChecks& check)
+    int reason, ChildChecks& check, const QString& refusingFile = {})
 {
     const QString committed = killedCopyLog ? "R" : "L";
     const QString read = logUsable ? committed : "L";
@@ -797,9 +799,11 @@ void pickASideAfterTheRefusal(const QString& folder, const std::function<void()>
         check(readSetting(run, "Form") == "500", "the height read stays", readSetting(run, "Form"));
         int told = 0;
         bool readValues = false;
-        const QString where = RegistryStore::takeUnkeptFolder(&told, nullptr, &readValues);
+        QString file;
+        const QString where = RegistryStore::takeUnkeptFolder(&told, nullptr, &readValues, &file);
         check(where == (reason ? folder : QString()), "the folder is told when the disk refused the change", where);
         check(told == reason, "and why", QString::fromLocal8Bit(std::strerror(told)));
+        check(file == refusingFile, "the file that refused is named, and only that one", file);
         check(readValues == (reason != 0), "and that the run goes on from what it read");
         check(writeSetting(run, "Helal", "2") == ERROR_SUCCESS && readSetting(run, "Helal") == "2", "a later change is kept as well");
         check(RegistryStore::takeUnkeptFolder(nullptr).isEmpty(), "told once");
@@ -884,4 +888,127 @@ TEST(SettingsOnAFailingDisk, AReadOnlyDiskUnderAKilledCopysLogKeepsTheChangeForT
     if (leftOut.add("a read-only folder", status))
         return leftOut.report();
     EXPECT_EQ(status, 0);
+}
+
+// A file of the settings the user may not write, in a folder that takes writes: the file itself (mode
+// 444, or another user's, as after a run under sudo), or the log or its index (444, or another
+// user's, beside a killed copy's last commit). Nothing is lost; the box names that file and says it
+// is the file's permission, not a read-only disk. A start on a file of mode 444 that changes nothing
+// leaves nothing beside it that refuses a later start once the file takes writes again. Root writes
+// such a file: the cases run as a user who is not root.
+TEST(SettingsOnAFailingDisk, AFileTheUserMayNotWriteIsToldByNameAndLeavesNothingThatRefusesALaterStart)
+{
+    struct Case {
+        const char* what;
+        const char* file;
+        bool anotherUsers;
+        bool killedCopyLog;
+    };
+    const Case cases[] = {
+        {"the file of mode 444", "registry.db", false, false},
+        {"the file another user's", "registry.db", true, false},
+        {"the log of mode 444", "registry.db-wal", false, true},
+        {"the log another user's", "registry.db-wal", true, true},
+        {"the log's index of mode 444", "registry.db-shm", false, true},
+        {"the log's index another user's", "registry.db-shm", true, true},
+    };
+    testsupport::LeftOut leftOut;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Reached by the user nobody too, where the test runs as root.
+        QTemporaryDir top(QDir::tempPath() + "/talvira-unwritable-XXXXXX");
+        ASSERT_TRUE(top.isValid());
+        const QString folder = top.path() + "/talvira";
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString refusing = folder + '/' + c.file;
+        const int status = testsupport::runAsUserNotRoot(top.path(), [&] {
+            ChildChecks check;
+            settingsOfAnEarlierRun(folder, c.killedCopyLog, check);
+            bool made = true;
+            const auto refuse = [&] {
+                made = c.anotherUsers ? testsupport::giveToAnotherUser(refusing) : ::chmod(QFile::encodeName(refusing).constData(), 0444) == 0;
+            };
+            // Another user's file cannot be given back: the next start only reads it.
+            const auto giveBack = [&] {
+                if (!c.anotherUsers)
+                    ::chmod(QFile::encodeName(refusing).constData(), 0644);
+            };
+            pickASideAfterTheRefusal(folder, refuse, [] {}, giveBack, c.killedCopyLog, true, EACCES, check, refusing);
+            if (!made)
+                return c.anotherUsers ? testsupport::kNoOtherUser : 1;
+            return check.failed ? 1 : 0;
+        });
+        if (leftOut.add(c.what, status))
+            continue;
+        EXPECT_EQ(status, 0);
+    }
+
+    SCOPED_TRACE("a start that changes nothing on a file of mode 444");
+    QTemporaryDir top(QDir::tempPath() + "/talvira-unwritable-XXXXXX");
+    ASSERT_TRUE(top.isValid());
+    const QString folder = top.path() + "/talvira";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const int status = testsupport::runAsUserNotRoot(top.path(), [&] {
+        ChildChecks check;
+        settingsOfAnEarlierRun(folder, false, check);
+        const QByteArray path = QFile::encodeName(folder + "/registry.db");
+        check(::chmod(path.constData(), 0444) == 0, "the file is made read-only");
+        {
+            RegistryStore run(folder);
+            check(readSetting(run, "Side") == "L", "the side is read", readSetting(run, "Side"));
+        }
+        check(RegistryStore::takeUnkeptFolder(nullptr).isEmpty(), "nothing is told of a run that changed nothing");
+        check(leftIn(folder) == QStringList{"registry.db"}, "nothing is left beside the file", leftIn(folder).join(' '));
+        check(::chmod(path.constData(), 0644) == 0, "the file takes writes again");
+        {
+            RegistryStore next(folder);
+            check(writeSetting(next, "Side", "C") == ERROR_SUCCESS, "the next start's change");
+        }
+        const QString told = RegistryStore::takeUnkeptFolder(nullptr);
+        check(told.isEmpty(), "goes into the file", told);
+        RegistryStore after(folder);
+        check(readSetting(after, "Side") == "C", "and is read from it", readSetting(after, "Side"));
+        return check.failed ? 1 : 0;
+    });
+    if (!leftOut.add("a start that changes nothing", status)) {
+        EXPECT_EQ(status, 0);
+    }
+
+    // A header whose version to write SQLite does not know has SQLite open the file only to read, as
+    // a file the user may not write does. With a log beside it the user may not write (another
+    // user's: SQLite gives an empty log of the user's own the file's mode), it is that log that
+    // refuses, not damage: the file is not set aside, and the log is named.
+    SCOPED_TRACE("a header SQLite only reads beside another user's log");
+    QTemporaryDir other(QDir::tempPath() + "/talvira-unwritable-XXXXXX");
+    ASSERT_TRUE(other.isValid());
+    const QString logFolder = other.path() + "/talvira";
+    ASSERT_TRUE(QDir().mkpath(logFolder));
+    const int logStatus = testsupport::runAsUserNotRoot(other.path(), [&] {
+        ChildChecks check;
+        settingsOfAnEarlierRun(logFolder, false, check);
+        const QString path = logFolder + "/registry.db";
+        QByteArray bytes = testsupport::readBytes(path);
+        bytes[18] = 3;
+        testsupport::writeBytes(path, bytes);
+        testsupport::writeBytes(path + "-wal", QByteArray());
+        if (!testsupport::giveToAnotherUser(path + "-wal"))
+            return testsupport::kNoOtherUser;
+        (void)RegistryStore::takeSetAsideCopy();
+        {
+            RegistryStore run(logFolder);
+            check(readSetting(run, "Side") == "L", "the side is read", readSetting(run, "Side"));
+            check(writeSetting(run, "Side", "C") == ERROR_SUCCESS && readSetting(run, "Side") == "C", "the side picked is kept");
+        }
+        int reason = 0;
+        QString file;
+        const QString told = RegistryStore::takeUnkeptFolder(&reason, nullptr, nullptr, &file);
+        check(told == logFolder && reason == EACCES && file == path + "-wal", "the log is told as the file that refuses", file);
+        check(RegistryStore::takeSetAsideCopy().isEmpty(), "nothing is set aside");
+        check(testsupport::readBytes(path) == bytes, "the file keeps its bytes");
+        return check.failed ? 1 : 0;
+    });
+    if (!leftOut.add("a header SQLite only reads beside another user's log", logStatus)) {
+        EXPECT_EQ(logStatus, 0);
+    }
+    leftOut.report();
 }

@@ -1,13 +1,19 @@
 // A settings file the program cannot use never stops a start: it is set aside, and the start goes on.
 #include "platform/store/RegistryStore.h"
 
+#include "PrivateMount.h"
 #include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 using namespace platform::reg;
 
@@ -116,4 +122,91 @@ TEST(UnusableSettingsFile, AFileWithoutTablesAndADamagedHeaderNeverStopsAStart)
         }
     }
     QDir(testsupport::homeDir() + "/unusable").removeRecursively();
+}
+
+// A file SQLite cannot open at all, where it cannot be set aside: on a disk mounted read-only, or in
+// a folder the user may not write (mode 555). Every start goes on in memory on the defaults, keeps
+// its change for the run, and says once which folder and why; the file stays as it was.
+TEST(UnusableSettingsFile, AnUnopenableFileWhereNothingCanBeWrittenNeverStopsAStart)
+{
+    struct Damage {
+        const char* what;
+        int at;
+        QByteArray bytes;
+    };
+    QByteArray noise(16384, '\0');
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char(quint32(i) * 2654435761u >> 13);
+    const Damage damages[] = {
+        {"the version to read above 2", 19, QByteArray("\3", 1)},
+        {"bytes that are no database", 0, noise},
+        {"a header of zeros", 0, QByteArray(100, '\0')},
+    };
+    struct Disk {
+        const char* what;
+        bool mountedReadOnly;
+        int reason;
+    };
+    const Disk disks[] = {{"a disk mounted read-only", true, EROFS}, {"a folder of mode 555", false, EACCES}};
+    testsupport::LeftOut leftOut;
+    for (const Disk& disk : disks) {
+        for (const Damage& damage : damages) {
+            const std::string what = std::string(damage.what) + ", " + disk.what;
+            SCOPED_TRACE(what);
+            // Reached by the user nobody too, where the test runs as root.
+            QTemporaryDir top(QDir::tempPath() + "/talvira-unopenable-XXXXXX");
+            ASSERT_TRUE(top.isValid());
+            const QString folder = top.path() + "/talvira";
+            const QString path = folder + "/registry.db";
+            {
+                RegistryStore earlier(folder);
+                ASSERT_EQ(writeForm(earlier, "500"), ERROR_SUCCESS);
+            }
+            ASSERT_FALSE(QFileInfo::exists(path + "-wal"));
+            QByteArray bytes = testsupport::readBytes(path);
+            bytes.replace(damage.at, damage.bytes.size(), damage.bytes);
+            testsupport::writeBytes(path, bytes);
+            const auto body = [&] {
+                const bool made = disk.mountedReadOnly ? testsupport::makeReadOnly(folder)
+                                                       : ::chmod(QFile::encodeName(folder).constData(), 0555) == 0;
+                if (!made)
+                    return testsupport::kNoPrivateMount;
+                bool failed = false;
+                const auto check = [&](bool ok, const char* check, const QString& detail = {}) {
+                    if (!ok)
+                        std::fprintf(stderr, "failed: %s %s\n", check, qPrintable(detail));
+                    failed = failed || !ok;
+                };
+                for (const char* start : {"the first start", "the next start"}) {
+                    std::fprintf(stderr, "%s\n", start);
+                    (void)RegistryStore::takeSetAsideCopy();
+                    RegistryStore store(folder);
+                    check(readForm(store).isEmpty(), "nothing is read", readForm(store));
+                    check(writeForm(store, "250") == ERROR_SUCCESS, "the default height is kept");
+                    check(readForm(store) == "250", "and read back", readForm(store));
+                    int reason = 0;
+                    QString file;
+                    const QString told = RegistryStore::takeUnkeptFolder(&reason, nullptr, nullptr, &file);
+                    check(told == folder, "the folder is told", told);
+                    check(reason == disk.reason, "with the reason", QString::fromLocal8Bit(std::strerror(reason)));
+                    check(file.isEmpty(), "and no file of it", file);
+                    check(writeForm(store, "375") == ERROR_SUCCESS && readForm(store) == "375", "a later change is kept");
+                    check(RegistryStore::takeUnkeptFolder(nullptr).isEmpty(), "told once");
+                    check(RegistryStore::takeSetAsideCopy().isEmpty(), "nothing is told set aside");
+                }
+                check(testsupport::readBytes(path) == bytes, "the file keeps its bytes");
+                check(QDir(folder).entryList({"registry.db?*"}, QDir::Files) == QStringList{"registry.db.lock"}
+                        || QDir(folder).entryList({"registry.db?*"}, QDir::Files).isEmpty(),
+                    "nothing is left beside it", QDir(folder).entryList({"registry.db?*"}, QDir::Files).join(' '));
+                return failed ? 1 : 0;
+            };
+            const int status = disk.mountedReadOnly ? testsupport::runInPrivateMount(folder, body)
+                                                    : testsupport::runAsUserNotRoot(top.path(), body);
+            ::chmod(QFile::encodeName(folder).constData(), 0755);
+            if (leftOut.add(what, status))
+                continue;
+            EXPECT_EQ(status, 0);
+        }
+    }
+    leftOut.report();
 }

@@ -8,12 +8,15 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <fstream>
+#include <ftw.h>
+#include <grp.h>
 #include <linux/capability.h>
 #include <pwd.h>
 #include <sched.h>
 #include <spawn.h>
 #include <string>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -27,6 +30,9 @@ namespace {
 // The ids "another user" has in the child, -1 where there is none.
 long g_otherUid = -1;
 long g_otherGid = -1;
+// The child of runAsUserNotRoot runs as nobody, root kept as its saved id.
+constexpr uid_t kNobody = 65534;
+bool g_rootKeptAside = false;
 
 // Sets the effective capabilities to all the permitted ones, or to none.
 bool setEffective(bool all)
@@ -257,8 +263,32 @@ bool giveToAnotherUser(const QString& path)
 {
     if (g_otherUid < 0)
         return false;
+    if (g_rootKeptAside) {
+        // Root, kept as the saved id of nobody's child, takes its rights back for the one call.
+        const bool given = ::seteuid(0) == 0 && ::chown(QFile::encodeName(path).constData(), uid_t(g_otherUid), gid_t(g_otherGid)) == 0;
+        return ::seteuid(kNobody) == 0 && given;
+    }
     Privileged privileged;
     return privileged.ok() && ::chown(QFile::encodeName(path).constData(), uid_t(g_otherUid), gid_t(g_otherGid)) == 0;
+}
+
+int runAsUserNotRoot(const QString& folder, const std::function<int()>& body)
+{
+    if (::geteuid() != 0)
+        return runInPrivateMount(folder, body);
+    const QByteArray where = QFile::encodeName(folder);
+    return runInChild([&] {
+        const auto give = [](const char* path, const struct stat*, int, FTW*) { return ::lchown(path, kNobody, kNobody); };
+        // The real and the effective ids are nobody's, so that the system answers what nobody may
+        // do, whoever asks (access() asks with the real ids); root stays the saved id only.
+        if (::nftw(where.constData(), give, 16, FTW_PHYS) != 0 || ::setgroups(0, nullptr) != 0
+            || ::setresgid(kNobody, kNobody, 0) != 0 || ::setresuid(kNobody, kNobody, 0) != 0)
+            return kNoOtherUser;
+        g_rootKeptAside = true;
+        g_otherUid = 0;
+        g_otherGid = 0;
+        return body();
+    });
 }
 
 std::string notMadeHere(int status)

@@ -33,6 +33,14 @@ std::string notMadeHere(int status);
 // on the folder `folder` (which must exist) or below it, reaches any other process.
 int runInPrivateMount(const QString& folder, const std::function<int()>& body);
 
+// Runs `body` in a forked child as a user who is not root, for a file that refuses only such a user
+// (root writes a file of mode 444, and one of another user): its exit status as runInPrivateMount
+// gives it. A user who is not root runs it in runInPrivateMount. Root runs it as the user nobody
+// without root's groups, to whom `folder` and everything in it are given first; `folder` must be
+// one nobody can reach (the test's home is its user's alone). Root is then the other user of
+// giveToAnotherUser.
+int runAsUserNotRoot(const QString& folder, const std::function<int()>& body);
+
 // In the body of runInPrivateMount only. Puts an empty disk of `bytes` bytes (and of `inodes`
 // inodes, the root folder counted; 0: as many as the system gives such a disk) over the folder
 // `at`, which must exist. The disk's root folder is the user's own.
@@ -40,7 +48,7 @@ bool mountSmallDisk(const QString& at, long long bytes, long long inodes = 0);
 // In the body of runInPrivateMount only. Makes the folder `at` (and all below it) read-only, at any
 // time: a file already open for writing still takes writes, as on a disk remounted read-only.
 bool makeReadOnly(const QString& at);
-// In the body of runInPrivateMount only. Gives the file `path` to a user who is not this one (its
+// In the body of runInPrivateMount or runAsUserNotRoot only. Gives the file `path` to a user who is not this one (its
 // mode stays as it is); false where no other user can own a file here (a user who is not root
 // needs newuidmap and a range of subordinate ids in /etc/subuid and /etc/subgid).
 bool giveToAnotherUser(const QString& path);

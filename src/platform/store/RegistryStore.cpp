@@ -131,9 +131,9 @@ void RegistryStore::setAsideCopySeen(const QString& aside) { SettingsFile::setAs
 
 QString RegistryStore::takeKeptUnreadFile() { return SettingsFile::takeKeptUnreadFile(); }
 
-QString RegistryStore::takeUnkeptFolder(int* reason, bool* noInode, bool* readValues)
+QString RegistryStore::takeUnkeptFolder(int* reason, bool* noInode, bool* readValues, QString* file)
 {
-    return SettingsFile::takeUnkeptFolder(reason, noInode, readValues);
+    return SettingsFile::takeUnkeptFolder(reason, noInode, readValues, file);
 }
 
 void RegistryStore::setAsideStepHook(void (*hook)(const QString& to)) { SettingsFile::setAsideStepHook(hook); }

@@ -135,8 +135,9 @@ public:
     // them, or no file could be made or read there), when that was found since the last call, with
     // the system's error why in `reason`; empty otherwise. `noInode`: the disk has no inode left,
     // however much room. The store then works in memory, from the values it could read
-    // (`readValues`) or on its defaults. The program tells the user once.
-    static QString takeUnkeptFolder(int* reason, bool* noInode = nullptr, bool* readValues = nullptr);
+    // (`readValues`) or on its defaults. `file`: the file of the database the user may not write,
+    // when that is the reason; empty when the folder or the disk is. The program tells the user once.
+    static QString takeUnkeptFolder(int* reason, bool* noInode = nullptr, bool* readValues = nullptr, QString* file = nullptr);
     // Test hook: `hook` runs before each move of a set-aside (the database, then its log files), with
     // the name the file is about to take; a test ends the process there as a kill would.
     static void setAsideStepHook(void (*hook)(const QString& to));

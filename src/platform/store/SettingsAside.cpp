@@ -172,7 +172,8 @@ private:
 // The moves are made holding the file's write lock: a change another copy is committing lands
 // before the move (and is in the copy, taken over as any other), and one it starts later finds
 // the name moved on once it holds the lock, and goes into the fresh file. A copy that keeps the
-// lock past the wait keeps the file where it is: false, and this open gives up.
+// lock past the wait keeps the file where it is, and so does a folder or disk that takes no move:
+// false, and this open gives up.
 bool SettingsFile::setAside(const EntryId& checked, CheckLock& lock)
 {
     close();
@@ -191,9 +192,11 @@ bool SettingsFile::setAside(const EntryId& checked, CheckLock& lock)
     const QString aside = asideName(m_path, "corrupt");
     lock.setRecord(aside);
     if (!moveStep(m_path, aside)) {
+        // A folder or disk that takes no writes: the file stays, and this open, trying again, would
+        // only meet it again.
         qCWarning(lcStore, "Settings database %s could not be read and could not be moved aside", qPrintable(m_path));
         lock.setRecord(QString());
-        return true;
+        return false;
     }
     qCWarning(lcStore, "Settings database %s could not be read; moved to %s", qPrintable(m_path), qPrintable(aside));
     moveLogs(aside);

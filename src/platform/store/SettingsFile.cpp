@@ -133,7 +133,19 @@ SettingsFile::EntryId SettingsFile::entryId(const QString& path)
 
 SettingsFile::SettingsFile(QString path) : m_path(std::move(path)) {}
 
-SettingsFile::~SettingsFile() { close(); }
+// A connection SQLite could open only to read (a file the user may not write, in a folder that takes
+// writes) made the log and its index beside the file with the file's own mode: left there, they
+// would refuse a later start's change even once the file takes writes again. They hold nothing, and
+// go once no copy holds them.
+SettingsFile::~SettingsFile()
+{
+    const bool onlyRead = m_db && sqlite3_db_readonly(m_db, "main") == 1;
+    close();
+    if (!onlyRead || storeHalted())
+        return;
+    CheckLock lock(m_path);
+    removeIdleLogs(m_path);
+}
 
 // Opens the file; `create` makes it when missing. A file that is there but is no database of
 // the program's, or fails its check, is set aside and a fresh one takes its place. A database

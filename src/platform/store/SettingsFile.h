@@ -236,7 +236,7 @@ public:
     static QString takeSetAsideCopy(bool* takenOver = nullptr);
     static void setAsideCopySeen(const QString& aside);
     static QString takeKeptUnreadFile();
-    static QString takeUnkeptFolder(int* reason, bool* noInode = nullptr, bool* readValues = nullptr);
+    static QString takeUnkeptFolder(int* reason, bool* noInode = nullptr, bool* readValues = nullptr, QString* file = nullptr);
     static void setAsideStepHook(void (*hook)(const QString& to));
 
 private:
@@ -276,7 +276,7 @@ private:
     bool openOrInMemory(bool create);
     bool runInMemoryOnDefaults();
     bool runInMemoryFromFile(int rc);
-    int reasonNotKept(const QString& folder) const;
+    int reasonNotKept(const QString& folder, QString* file) const;
     bool openEmptyInMemory();
     bool moveToMemoryIfRefused();
     int tablesNotMade(int rc);

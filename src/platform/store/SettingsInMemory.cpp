@@ -29,14 +29,29 @@ bool noInodeLeft(const QString& folder)
     return ::statvfs(QFile::encodeName(folder).constData(), &disk) == 0 && disk.f_files > 0 && disk.f_favail == 0;
 }
 
-// The whole database as `from` reads it, into the empty database `to`.
+// The whole database as `from` reads it, into the empty database `to`, which takes the run's changes.
 bool copyDatabase(sqlite3* from, sqlite3* to)
 {
     sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
     if (!backup)
         return false;
     const int rc = sqlite3_backup_step(backup, -1);
-    return sqlite3_backup_finish(backup) == SQLITE_OK && rc == SQLITE_DONE;
+    if (sqlite3_backup_finish(backup) != SQLITE_OK || rc != SQLITE_DONE)
+        return false;
+    if (sqlite3_db_readonly(from, "main") != 1)
+        return true;
+    // The header came with the pages: one whose version to write SQLite does not know, which may be
+    // why the file could only be read, would leave the copy only to read as well. The copy's header
+    // names the versions SQLite writes.
+    sqlite3_int64 size = 0;
+    unsigned char* bytes = sqlite3_serialize(to, "main", &size, 0);
+    if (!bytes || size < 100) {
+        sqlite3_free(bytes);
+        return false;
+    }
+    bytes[18] = bytes[19] = 1;
+    return sqlite3_deserialize(to, "main", bytes, size, size, SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE) == SQLITE_OK
+        && sqlite3_db_readonly(to, "main") == 0;
 }
 
 // A folder that could keep no settings in this run, and the system's error why: told once per run.
@@ -47,6 +62,8 @@ struct UnkeptSettings {
     bool noInode = false;
     // The run goes on from the values read from the file, not from the defaults.
     bool readValues = false;
+    // The file in the folder that the user may not write, when it is the reason.
+    QString file;
 };
 UnkeptSettings& unkeptNotice()
 {
@@ -77,8 +94,9 @@ bool SettingsFile::runInMemoryOnDefaults()
     const QString folder = QFileInfo(m_path).absolutePath();
     qCWarning(lcStore, "No settings database can be kept in %s; the settings of this run stay in memory",
         qPrintable(folder));
-    const int reason = reasonNotKept(folder);
-    unkeptNotice() = UnkeptSettings{folder, reason, reason == ENOSPC && noInodeLeft(folder), false};
+    QString file;
+    const int reason = reasonNotKept(folder, &file);
+    unkeptNotice() = UnkeptSettings{folder, reason, reason == ENOSPC && noInodeLeft(folder), false, file};
     m_unkept = true;
     return openEmptyInMemory();
 }
@@ -111,15 +129,17 @@ bool SettingsFile::runInMemoryFromFile(int rc)
     }
     close();
     m_readOnly = false;
+    const QString folder = QFileInfo(m_path).absolutePath();
+    // Asked while a log that refused is still there to be named.
+    QString file;
+    const int reason = reasonNotKept(folder, &file);
     {
         CheckLock lock(m_path);
         removeIdleLogs(m_path);
     }
-    const QString folder = QFileInfo(m_path).absolutePath();
     qCWarning(lcStore, "Settings database %s cannot be written; the settings of this run stay in memory, %s",
         qPrintable(m_path), copied ? "from the file" : "on their defaults");
-    const int reason = reasonNotKept(folder);
-    unkeptNotice() = UnkeptSettings{folder, reason, reason == ENOSPC && noInodeLeft(folder), copied};
+    unkeptNotice() = UnkeptSettings{folder, reason, reason == ENOSPC && noInodeLeft(folder), copied, file};
     m_unkept = true;
     if (!copied) {
         sqlite3_close(copy);
@@ -130,12 +150,15 @@ bool SettingsFile::runInMemoryFromFile(int rc)
     m_db = copy;
     sqlite3_extended_result_codes(m_db, 1);
     m_state = State::Ready;
+    m_notes.damaged = false;
     return true;
 }
 
 // Why the folder keeps nothing: its own state (no folder, a read-only disk, no right to write),
-// else the system's error behind the last failed write of the file.
-int SettingsFile::reasonNotKept(const QString& folder) const
+// else a file of the database the user may not write (the file itself, or one SQLite keeps beside
+// it: 444, or another user's, as after a run under sudo), named in `file`, else the system's error
+// behind the last failed write of the file.
+int SettingsFile::reasonNotKept(const QString& folder, QString* file) const
 {
     QString nearest = folder;
     while (!QFileInfo::exists(nearest) && QFileInfo(nearest).absolutePath() != nearest)
@@ -148,6 +171,14 @@ int SettingsFile::reasonNotKept(const QString& folder) const
         return EROFS;
     if (::access(dir.constData(), W_OK) != 0)
         return errno;
+    // Asked as an open would ask, with the rights the process has now.
+    const QString names[] = {m_path, m_path + LogSuffixes[0], m_path + LogSuffixes[1], m_path + LogSuffixes[2]};
+    for (const QString& name : names) {
+        if (::faccessat(AT_FDCWD, QFile::encodeName(name).constData(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) {
+            *file = name;
+            return errno;
+        }
+    }
     if (m_writeErrno != 0)
         return m_writeErrno;
     switch (m_lastError & 0xFF) {
@@ -174,6 +205,9 @@ bool SettingsFile::openEmptyInMemory()
     }
     sqlite3_extended_result_codes(m_db, 1);
     m_state = State::Ready;
+    // Damage the file showed is the file's: checking it whole again would close the run's own
+    // copy, and every change of the run with it.
+    m_notes.damaged = false;
     return true;
 }
 
@@ -280,9 +314,11 @@ void SettingsFile::removeHalfMadeFile(const CheckLock& /*held*/)
     qCWarning(lcStore, "Settings database %s could not be written; removed", qPrintable(m_path));
 }
 
-QString SettingsFile::takeUnkeptFolder(int* reason, bool* noInode, bool* readValues)
+QString SettingsFile::takeUnkeptFolder(int* reason, bool* noInode, bool* readValues, QString* file)
 {
     const UnkeptSettings unkept = std::exchange(unkeptNotice(), UnkeptSettings{});
+    if (file)
+        *file = unkept.file;
     if (reason)
         *reason = unkept.reason;
     if (noInode)
