@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -85,12 +86,16 @@ struct ShownLine {
     QString text;
     Qt::LayoutDirection direction;
     QList<qreal> left;   // left edge of each character
+    QList<qreal> right;  // right edge of each character
 };
 
 struct ShownBox {
     Qt::TextFormat format = Qt::AutoText;
     QString plainText;
     QList<ShownLine> lines;
+    int labelWidth = 0;    // the width the label's lines have to stand in
+    int boxWidth = 0;
+    int screenWidth = 0;   // the free width of the box's screen
 };
 
 // Opens the real message box for `text`, reads its label while it is on screen and closes it with its button.
@@ -108,14 +113,19 @@ ShownBox showRealBox(const QString& text)
         const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
         shown.format = label->textFormat();
         shown.plainText = label->text();
+        shown.labelWidth = label->contentsRect().width();
+        shown.boxWidth = box->width();
+        shown.screenWidth = box->screen()->availableGeometry().width();
         if (const auto* doc = label->findChild<QTextDocument*>()) {
             for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-                ShownLine line { b.text(), b.textDirection(), {} };
+                ShownLine line { b.text(), b.textDirection(), {}, {} };
                 QTextLayout* layout = b.layout();
                 for (int l = 0; l < layout->lineCount(); ++l) {
                     const QTextLine tl = layout->lineAt(l);
-                    for (int i = tl.textStart(); i < tl.textStart() + tl.textLength(); ++i)
+                    for (int i = tl.textStart(); i < tl.textStart() + tl.textLength(); ++i) {
                         line.left << qMin(tl.cursorToX(i), tl.cursorToX(i + 1));
+                        line.right << qMax(tl.cursorToX(i), tl.cursorToX(i + 1));
+                    }
                 }
                 shown.lines << line;
             }
@@ -193,6 +203,29 @@ TEST(PathInMessage, ReadsInOrderInTheRealBox)
             }
         }
     }
+}
+
+// A path too long for a line of the box (a file name longer than the system allows, made of a long
+// searched word) breaks over lines inside the box, the box no wider than its screen: no character
+// stands past either edge of the label, and the lines read on as the whole path.
+TEST(PathInMessage, ALongPathBreaksOverLinesWithinTheBox)
+{
+    const QString word = QString(QStringLiteral("بسم")).repeated(60);
+    const QString path = QStringLiteral("/home/u/نتيجة البحث عن ") + word + QStringLiteral("_جزء من غيرها.txt");
+    const ShownBox box = showRealBox(platform::saveFailedText(path, ENAMETOOLONG));
+    ASSERT_EQ(box.lines.size(), 3);
+    EXPECT_LE(box.boxWidth, box.screenWidth);
+    for (const ShownLine& line : box.lines) {
+        SCOPED_TRACE(line.text.toStdString());
+        for (qsizetype i = 0; i < line.left.size(); ++i) {
+            ASSERT_GE(line.left[i], 0) << "character " << i << " cut off at the left edge";
+            ASSERT_LE(line.right[i], box.labelWidth) << "character " << i << " cut off at the right edge";
+        }
+    }
+    QString shownPath = box.lines[1].text;
+    shownPath.remove(QChar::LineSeparator).remove(QChar(0x202A)).remove(QChar(0x202C));
+    EXPECT_EQ(shownPath, path);
+    EXPECT_EQ(box.lines[1].direction, Qt::LeftToRight);
 }
 
 TEST(PathInMessage, AMessageWithoutAPathStaysPlainText)
