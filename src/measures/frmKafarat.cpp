@@ -406,8 +406,7 @@ void frmKafarat::Form_Load()
     LoadCurrencies();
     // The sums must carry the code of the currency the chooser shows: a restored name that is one of
     // the list's gives its code as choosing it does. An empty or unknown text leaves the first code.
-    if (const measures::CurrencyEntry* c = measures::findCurrency(ComExchange->Text()))
-        txtExchange->setText(c->Code);
+    ComExchange_Click();
 }
 
 void frmKafarat::Form_Unload() { RegEdit::WriteSetting(exchangeSettingPath(), ComExchange->Text()); }

@@ -3,6 +3,10 @@
 #include <QFile>
 #include <optional>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace platform {
 
 namespace {
@@ -13,6 +17,38 @@ std::optional<QLocale> g_namesLocale;
 std::optional<QLocale> g_systemLocale;
 
 QString twoDigits(int n) { return QString::number(n).rightJustified(2, u'0'); }
+
+// The time written in the clock file, read at every reading of the clock. Only a regular file of
+// a line's length is read: anything else put there (a pipe with no writer, a device that never ends,
+// a file far too long) gives nothing rather than holding the clock up.
+std::optional<QDateTime> timeInClockFile(const QString& path)
+{
+    // Longer than any ISO date and time with its zone, surrounding blanks allowed.
+    constexpr ssize_t kMost = 64;
+    // Not blocking: the open of a pipe would otherwise wait for a writer.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat st {};
+    char text[kMost + 1];
+    ssize_t got = -1;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMost) {
+        // One more byte than the most it takes, to see a file that grew past it meanwhile.
+        ssize_t n = 0;
+        got = 0;
+        while (got <= kMost && (n = ::read(fd, text + got, size_t(kMost + 1 - got))) > 0)
+            got += n;
+        if (n < 0 || got > kMost)
+            got = -1;
+    }
+    ::close(fd);
+    if (got < 0)
+        return std::nullopt;
+    const QDateTime at = QDateTime::fromString(QString::fromLatin1(QByteArray(text, got).trimmed()), Qt::ISODate);
+    if (!at.isValid())
+        return std::nullopt;
+    return at;
+}
 } // namespace
 
 void DateFunctions::setCalendar(CalendarMode mode) { g_mode = mode; }
@@ -133,12 +169,8 @@ QString DateFunctions::format(const QDate& date, const QString& pattern)
 QDateTime Clock::now()
 {
     if (!g_clockFile.isEmpty()) {
-        QFile file(g_clockFile);
-        if (file.open(QIODevice::ReadOnly)) {
-            const QDateTime at = QDateTime::fromString(QString::fromLatin1(file.readAll().trimmed()), Qt::ISODate);
-            if (at.isValid())
-                g_fixedNow = at;
-        }
+        if (const std::optional<QDateTime> at = timeInClockFile(g_clockFile))
+            g_fixedNow = at;
     }
     return g_fixedNow ? *g_fixedNow : QDateTime::currentDateTime();
 }

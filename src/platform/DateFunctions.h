@@ -57,7 +57,8 @@ public:
     static QDateTime now();
     static void setFixed(const QDateTime& at);  // freezes the clock
     // Stands the clock at the time written in the file (ISO), read anew at each reading, so that a
-    // test moves it on while the program runs; a reading the file does not give keeps the last time.
+    // test moves it on while the program runs; a reading the file does not give keeps the last time
+    // (no time in it, or no regular file of a line's length there: a pipe or a device is not read).
     static void setFixedFromFile(const QString& path);
     static void clearFixed();
 };

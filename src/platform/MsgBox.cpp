@@ -5,9 +5,13 @@
 
 #include <QApplication>
 #include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QTextOption>
 
 namespace platform {
 
@@ -21,11 +25,12 @@ MsgBoxHandler& handler()
 const QChar kIsolateStart(0x2066);   // LEFT-TO-RIGHT ISOLATE, as isolatedPath puts it
 const QChar kIsolateEnd(0x2069);     // POP DIRECTIONAL ISOLATE
 
-QString paragraph(const QString& line, const char* dir)
+// `html` as a paragraph of the box, its direction `dir`, right-aligned as the box's text is.
+QString paragraph(const QString& html, const char* dir)
 {
     // Blanks kept as they stand: several messages begin or end with them.
     return QStringLiteral("<p dir=\"%1\" align=\"right\" style=\"margin:0; white-space:pre-wrap\">%2</p>")
-        .arg(QLatin1String(dir), line.isEmpty() ? QStringLiteral("&nbsp;") : line.toHtmlEscaped());
+        .arg(QLatin1String(dir), html.isEmpty() ? QStringLiteral("&nbsp;") : html);
 }
 
 void addLines(QString& html, const QString& text)
@@ -33,26 +38,40 @@ void addLines(QString& html, const QString& text)
     QString lines = text;
     lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
     for (const QString& line : lines.split(u'\n'))
-        html += paragraph(line, "rtl");
+        html += paragraph(line.toHtmlEscaped(), "rtl");
 }
 
-// A box is as wide as its text, and the window manager cuts a longer title to the bar that width
-// leaves ("المناس...سلامية"): the box is kept wide enough for its title beside the bar's icon and
-// three buttons, each about as wide as the bar is high.
-void roomForTitle(QMessageBox& box)
+// The box's label wraps its text only between words, and a word wider than the label (a long file
+// name) would run past both its edges: such a word is broken where a line of `width` pixels in `font`
+// ends, inside the path's own paragraph, so that it reads on as one path. No width: left whole.
+QString pathLines(const QString& path, const QFont& font, int width)
 {
-    QFont titleFont = QApplication::font();
-    titleFont.setBold(true);
-    const QFontMetrics fm(titleFont);
-    const int need = fm.horizontalAdvance(box.windowTitle()) + 4 * (fm.height() + 8);
-    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
-        grid->addItem(new QSpacerItem(need, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
-                      grid->columnCount());
+    QList<qsizetype> breaks;
+    if (width > 0) {
+        QTextLayout layout(path, font);
+        QTextOption option;
+        option.setTextDirection(Qt::LeftToRight);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            const qsizetype at = line.textStart();
+            if (at > 0 && !path.at(at - 1).isSpace() && !path.at(at).isSpace())
+                breaks << at;
+        }
+        layout.endLayout();
+    }
+    QString html;
+    qsizetype from = 0;
+    for (const qsizetype at : breaks) {
+        html += path.mid(from, at - from).toHtmlEscaped() + QStringLiteral("<br/>");
+        from = at;
+    }
+    return html + path.mid(from).toHtmlEscaped();
 }
 
-} // namespace
-
-QString messageBoxHtml(const QString& text)
+QString boxHtml(const QString& text, const QFont& font, int width)
 {
     if (!text.contains(kIsolateStart))
         return QString();
@@ -84,11 +103,55 @@ QString messageBoxHtml(const QString& text)
         // The line's own direction is not enough everywhere a label draws it (a selectable one lays a
         // line out again by its first strong letter, which in an Arabic file name is right to left): the
         // path also stands in a left-to-right embedding, which every text layout honours.
-        html += paragraph(QChar(0x202A) + text.mid(start + 1, end - start - 1) + QChar(0x202C), "ltr");
+        html += paragraph(pathLines(QChar(0x202A) + text.mid(start + 1, end - start - 1) + QChar(0x202C), font, width), "ltr");
         from = end + 1;
     }
     return html;
 }
+
+// A box is as wide as its text, and the window manager cuts a longer title to the bar that width
+// leaves ("المناس...سلامية"): the box is kept wide enough for its title beside the bar's icon and
+// three buttons, each about as wide as the bar is high.
+void roomForTitle(QMessageBox& box)
+{
+    QFont titleFont = QApplication::font();
+    titleFont.setBold(true);
+    const QFontMetrics fm(titleFont);
+    const int need = fm.horizontalAdvance(box.windowTitle()) + 4 * (fm.height() + 8);
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(need, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+}
+
+// Qt's box keeps itself within the screen (1000 pixels wide at most on a large one) and wraps its
+// text to its label's width. Once that width is known, a path with a word wider than it is broken to
+// fit, and the box takes the height of the lines it then has.
+class MessageBox : public QMessageBox {
+public:
+    MessageBox(QWidget* owner, const QString& text) : QMessageBox(owner), m_text(text) { }
+
+protected:
+    void showEvent(QShowEvent* e) override
+    {
+        QMessageBox::showEvent(e);
+        auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        if (!label || textFormat() != Qt::RichText)
+            return;
+        if (layout())
+            layout()->activate();
+        // A pixel to spare: the label rounds the width of a line the layout here measured as fitting.
+        const QString html = boxHtml(m_text, label->font(), label->contentsRect().width() - 1);
+        if (html != text())
+            setText(html);
+    }
+
+private:
+    QString m_text;
+};
+
+} // namespace
+
+QString messageBoxHtml(const QString& text) { return boxHtml(text, QFont(), 0); }
 
 void setMsgBoxHandler(MsgBoxHandler h) { handler() = std::move(h); }
 
@@ -102,7 +165,7 @@ int MsgBox(const QString& text, int style, const QString& title)
     // one the clock opens, to the window that has the keyboard as it shows (none when another program
     // has it).
     QWidget* owner = openingByTheClock() ? programWindowWithKeyboard() : windowInUse();
-    QMessageBox box(owner && owner->isVisible() ? owner : nullptr);
+    MessageBox box(owner && owner->isVisible() ? owner : nullptr, text);
     prepareBox(&box);
     box.setWindowTitle(call.title);
     box.setLayoutDirection(Qt::RightToLeft);

@@ -25,7 +25,8 @@ struct MsgBoxCall {
 
 // Shows the box modally and returns the button pressed. An empty title gives ProgramTitle.
 // A path in the text goes through isolatedPath (AppPaths.h): the box then shows it on a
-// left-to-right line of its own, the text before it above and the text after it below.
+// left-to-right line of its own (several, when it is too long for one line of the box), the text
+// before it above and the text after it below.
 int MsgBox(const QString& text, int style = vbOKOnly, const QString& title = QString());
 
 // Tests answer boxes without showing them. The handler gets the call (title already defaulted)

@@ -9,6 +9,10 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <algorithm>
+#include <QPainterPath>
+#include <QPaintEngine>
+#include <QScreen>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -85,12 +89,74 @@ struct ShownLine {
     QString text;
     Qt::LayoutDirection direction;
     QList<qreal> left;   // left edge of each character
+    QList<qreal> right;  // right edge of each character
+};
+
+// A run of text as the label draws it: its characters in logical order, where it starts and which way.
+struct DrawnText {
+    QString text;
+    QPointF at;
+    bool rightToLeft = false;
+};
+
+// A device that keeps the runs of text drawn on it, as the painter hands them to the screen's engine.
+class TextRecorder : public QPaintDevice {
+public:
+    explicit TextRecorder(QSize size) : m_image(size, QImage::Format_ARGB32) { }
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+    QList<DrawnText> drawn() const { return m_engine.drawn; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth: return m_image.width();
+        case PdmHeight: return m_image.height();
+        case PdmWidthMM: return m_image.widthMM();
+        case PdmHeightMM: return m_image.heightMM();
+        case PdmDpiX: case PdmPhysicalDpiX: return m_image.logicalDpiX();
+        case PdmDpiY: case PdmPhysicalDpiY: return m_image.logicalDpiY();
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
+        default: return m_image.depth();
+        }
+    }
+
+private:
+    struct Engine : QPaintEngine {
+        Engine() : QPaintEngine(QPaintEngine::AllFeatures) { }
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState& state) override
+        {
+            if (state.state() & QPaintEngine::DirtyTransform)
+                transform = state.transform();
+        }
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { }
+        void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override { }
+        void drawPath(const QPainterPath&) override { }
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override { }
+        void drawRects(const QRectF*, int) override { }
+        void drawTextItem(const QPointF& p, const QTextItem& item) override
+        {
+            drawn.append({ item.text(), transform.map(p), bool(item.renderFlags() & QTextItem::RightToLeft) });
+        }
+        Type type() const override { return QPaintEngine::User; }
+        QTransform transform;
+        QList<DrawnText> drawn;
+    };
+    QImage m_image;
+    mutable Engine m_engine;
 };
 
 struct ShownBox {
     Qt::TextFormat format = Qt::AutoText;
     QString plainText;
     QList<ShownLine> lines;
+    int labelWidth = 0;    // the width the label's lines have to stand in
+    int boxWidth = 0;
+    int screenWidth = 0;   // the free width of the box's screen
+    QList<DrawnText> drawn;   // the label's text as it was drawn
 };
 
 // Opens the real message box for `text`, reads its label while it is on screen and closes it with its button.
@@ -105,17 +171,25 @@ ShownBox showRealBox(const QString& text)
             return;
         }
         box->grab();   // lays the text out as drawing it does
-        const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
         shown.format = label->textFormat();
         shown.plainText = label->text();
+        shown.labelWidth = label->contentsRect().width();
+        shown.boxWidth = box->width();
+        shown.screenWidth = box->screen()->availableGeometry().width();
+        TextRecorder recorder(label->size());
+        label->render(&recorder);
+        shown.drawn = recorder.drawn();
         if (const auto* doc = label->findChild<QTextDocument*>()) {
             for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-                ShownLine line { b.text(), b.textDirection(), {} };
+                ShownLine line { b.text(), b.textDirection(), {}, {} };
                 QTextLayout* layout = b.layout();
                 for (int l = 0; l < layout->lineCount(); ++l) {
                     const QTextLine tl = layout->lineAt(l);
-                    for (int i = tl.textStart(); i < tl.textStart() + tl.textLength(); ++i)
+                    for (int i = tl.textStart(); i < tl.textStart() + tl.textLength(); ++i) {
                         line.left << qMin(tl.cursorToX(i), tl.cursorToX(i + 1));
+                        line.right << qMax(tl.cursorToX(i), tl.cursorToX(i + 1));
+                    }
                 }
                 shown.lines << line;
             }
@@ -192,6 +266,66 @@ TEST(PathInMessage, ReadsInOrderInTheRealBox)
                 EXPECT_EQ(box.lines[i].direction, Qt::RightToLeft);
             }
         }
+    }
+}
+
+// A path too long for a line of the box (a file name longer than the system allows, made of a long
+// searched word) breaks over lines inside the box, the box no wider than its screen: no character
+// stands past either edge of the label, and the lines read on as the whole path.
+TEST(PathInMessage, ALongPathBreaksOverLinesWithinTheBox)
+{
+    const QString word = QString(QStringLiteral("بسم")).repeated(60);
+    const QString path = QStringLiteral("/home/u/نتيجة البحث عن ") + word + QStringLiteral("_جزء من غيرها.txt");
+    const ShownBox box = showRealBox(platform::saveFailedText(path, ENAMETOOLONG));
+    ASSERT_EQ(box.lines.size(), 3);
+    EXPECT_LE(box.boxWidth, box.screenWidth);
+    for (const ShownLine& line : box.lines) {
+        SCOPED_TRACE(line.text.toStdString());
+        for (qsizetype i = 0; i < line.left.size(); ++i) {
+            ASSERT_GE(line.left[i], 0) << "character " << i << " cut off at the left edge";
+            ASSERT_LE(line.right[i], box.labelWidth) << "character " << i << " cut off at the right edge";
+        }
+    }
+    QString shownPath = box.lines[1].text;
+    shownPath.remove(QChar::LineSeparator).remove(QChar(0x202A)).remove(QChar(0x202C));
+    EXPECT_EQ(shownPath, path);
+    EXPECT_EQ(box.lines[1].direction, Qt::LeftToRight);
+}
+
+// The text of the line drawn at the height `y`, read as its runs stand from left to right: each run
+// left to right, or right to left where it is drawn so.
+QString readDrawnLine(QList<DrawnText> drawn, qreal y)
+{
+    drawn.removeIf([y](const DrawnText& t) { return !qFuzzyCompare(t.at.y(), y); });
+    std::sort(drawn.begin(), drawn.end(), [](const DrawnText& a, const DrawnText& b) { return a.at.x() < b.at.x(); });
+    QString read;
+    for (qsizetype i = 0; i < drawn.size();) {
+        // Runs next to each other drawn right to left read from the rightmost.
+        qsizetype end = i + 1;
+        while (drawn[i].rightToLeft && end < drawn.size() && drawn[end].rightToLeft)
+            ++end;
+        for (qsizetype k = drawn[i].rightToLeft ? end - 1 : i; drawn[i].rightToLeft ? k >= i : k < end;
+             drawn[i].rightToLeft ? --k : ++k)
+            read += drawn[k].text;
+        i = end;
+    }
+    read.remove(QChar(0x202A)).remove(QChar(0x202C)).remove(QChar(0x2066)).remove(QChar(0x2069));
+    return read;
+}
+
+// What the box draws, not only how its label lays the text out: the path's runs, taken from where the
+// painter puts them on the screen, read as the path is written.
+TEST(PathInMessage, IsDrawnInOrderInTheRealBox)
+{
+    const QString lead = QStringLiteral(" حفظت النتيجة في   ");
+    for (const QString& path : { QStringLiteral("/home/u/نتيجة البحث عن الله_مستقلة.txt"),
+                                 QStringLiteral("/home/newuser/نتيجة البحث عن القرنين_جزء من غيرها.txt") }) {
+        SCOPED_TRACE(path.toStdString());
+        const ShownBox box = showRealBox(lead + QStringLiteral("\r\n") + platform::isolatedPath(path));
+        const auto home = std::find_if(box.drawn.begin(), box.drawn.end(),
+                                       [](const DrawnText& t) { return t.text.contains(QStringLiteral("home")); });
+        ASSERT_NE(home, box.drawn.end()) << "the path was not drawn";
+        EXPECT_EQ(readDrawnLine(box.drawn, home->at.y()), path);
     }
 }
 

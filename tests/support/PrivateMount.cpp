@@ -144,8 +144,10 @@ int runInPrivateMount(const QString& folder, const std::function<int()>& body)
     const long subUid = subordinateId("/etc/subuid", uid, name);
     const long subGid = subordinateId("/etc/subgid", gid, name);
 
-    // Qt is not to be called after the fork: this process may run other threads, whose locks the
-    // child would find held.
+    // What this routine does itself between the fork and the body calls no Qt: a caller may run
+    // other threads, whose locks the child would find held. The body is the caller's, and may call
+    // Qt (the tests' bodies do: QDir, QFile, the settings store) where the caller forks with one
+    // thread, as the test programs do.
     const QByteArray where = QFile::encodeName(folder);
 
     int toParent[2];

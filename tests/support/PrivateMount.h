@@ -30,7 +30,8 @@ std::string notMadeHere(int status);
 
 // Runs `body` in a forked child process of its own mount namespace, as runInChild does: its exit
 // status, or 128 + the signal when it was killed. Mounts made in it go with it, and none of them,
-// on the folder `folder` (which must exist) or below it, reaches any other process.
+// on the folder `folder` (which must exist) or below it, reaches any other process. The routine
+// calls no Qt in the child; the body may, where the caller forks with one thread.
 int runInPrivateMount(const QString& folder, const std::function<int()>& body);
 
 // Runs `body` in a forked child as a user who is not root, for a file that refuses only such a user

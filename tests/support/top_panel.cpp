@@ -38,14 +38,9 @@ void takeRows(Display* d, Window w, int width, int height)
     XResizeWindow(d, w, unsigned(width), unsigned(height));
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// Shows the panel on `d` until its input ends or its display goes; the status to end with.
+int showPanel(Display* d, int height)
 {
-    const int height = argc > 1 ? std::atoi(argv[1]) : 30;
-    Display* d = XOpenDisplay(nullptr);
-    if (!d || height <= 0)
-        return 1;
     const int screen = DefaultScreen(d);
     const int width = DisplayWidth(d, screen);
     XSetWindowAttributes attributes {};
@@ -103,4 +98,20 @@ int main(int argc, char** argv)
             XFlush(d);
         }
     }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int height = argc > 1 ? std::atoi(argv[1]) : 30;
+    if (height <= 0)
+        return 1;
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return 1;
+    // Closed whichever way the panel ends, so that a leak checker finds nothing of it left.
+    const int status = showPanel(d, height);
+    XCloseDisplay(d);
+    return status;
 }
