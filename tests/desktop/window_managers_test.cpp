@@ -474,9 +474,11 @@ TEST_P(KeyboardUnderWindowManager, AReminderTheClockOpensLeavesTheKeyboardInTheP
 }
 
 // Where no program has the keyboard (it is on no window, on the root window, on the window under the
-// pointer over no window, or the manager keeps it in a window of its own after any of these), there is
-// nothing to take it from: a reminder the clock opens at midnight takes it as any box does. Escape
-// closes it, and the keyboard goes to the strip, as after the start's reminder.
+// pointer over no window, or the manager keeps it in a window of its own after any of these, as openbox
+// does after the first), there is nothing to take it from: a reminder the clock opens at midnight takes
+// it as any box does. Escape closes it, and the keyboard goes to the strip, as after the start's
+// reminder. (A manager that hands the keyboard back to the strip instead, as metacity does after the
+// first, leaves the box to take it from the program, which it does as well.)
 TEST_P(KeyboardUnderWindowManager, AReminderTheClockOpensWhereNoProgramHasTheKeyboardTakesIt)
 {
     START_DESKTOP(QSize(1280, 800), {}, QString::fromLatin1(GetParam()));
