@@ -5,17 +5,14 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
 #include <QWindow>
 
 #ifdef TALVIRA_HAVE_X11
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include "platform/X11Tree.h"
-#include <X11/Xutil.h>
 // Names Qt's events share.
 #undef KeyPress
 #undef KeyRelease
@@ -63,6 +60,22 @@ unsigned long focusOutside(Display* d)
 }
 #endif
 
+// Whether the box takes the keyboard when the window manager hands it over, kept as the box's own window
+// flag: Qt writes the input hint of the native window (WM_HINTS), which the manager reads as the window
+// maps and at every change, from that flag each time it writes the window's flags (the stays-on-top flag
+// a box takes with the strip kept on top) and each time it makes the native window again (a change of
+// that flag does, as the window shows). So no change the program makes to the box's native window has
+// it ask for the keyboard by the way. Some managers (icewm, fluxbox) hand the keyboard to every window
+// that maps, whatever its user time says; none hands it to a window that takes no input.
+void setTakesInput(QWidget* box, bool takes)
+{
+    // The widget's flags too, from which a native window made for it anew takes its own.
+    Qt::WindowFlags flags = box->windowFlags();
+    box->overrideWindowFlags(flags.setFlag(Qt::WindowDoesNotAcceptFocus, !takes));
+    if (QWindow* window = box->windowHandle())
+        window->setFlag(Qt::WindowDoesNotAcceptFocus, !takes);
+}
+
 // A box the clock showed while the keyboard was elsewhere: it keeps the program's other windows from
 // input, as a box does, without being the modal window Qt asks the window manager to activate, and
 // hands a press into them on to itself.
@@ -91,12 +104,8 @@ public:
             return false;
         }
         if (watched == m_box->windowHandle()) {
-            if (type == QEvent::Show) {
+            if (type == QEvent::Show)
                 m_box->windowHandle()->setModality(Qt::NonModal);
-                // Some managers (icewm, fluxbox) hand the keyboard to every window that maps, whatever
-                // its user time says; none hands it to a window that takes no input.
-                setTakesInput(false);
-            }
             return false;
         }
         if (!watched->isWidgetType() || !m_box->isVisible())
@@ -106,7 +115,7 @@ public:
         if (target == m_box) {
             // The user's own press in the box: it takes the keyboard.
             if (press)
-                takeKeyboard();
+                takeKeyboard(false);
             return false;
         }
         if (isTransientWindow(target))
@@ -116,11 +125,12 @@ public:
         case QEvent::MouseButtonDblClick:
             // The user's own press in the program: the box takes the keyboard, as a modal box does.
             m_box->raise();
-            takeKeyboard();
+            takeKeyboard(false);
             return true;
         case QEvent::WindowActivate:
-            // The keyboard came into the program (the manager handed it to another window of it).
-            takeKeyboard();
+            // The keyboard came into the program: the manager handed it to another window of it, or
+            // another program put it there (a script).
+            takeKeyboard(true);
             return false;
         case QEvent::MouseButtonRelease:
         case QEvent::MouseMove:
@@ -149,39 +159,20 @@ public:
     }
 
 private:
-    void takeKeyboard()
+    void takeKeyboard(bool keyboardInProgram)
     {
-        setTakesInput(true);
+        setTakesInput(m_box, true);
         m_box->activateWindow();
-    }
-
-    // The input hint of the box's native window (WM_HINTS), which the manager reads as the window maps
-    // and at every change.
-    void setTakesInput(bool takes)
-    {
-        if (m_takesInput == takes)
-            return;
-        m_takesInput = takes;
-#ifdef TALVIRA_HAVE_X11
-        Display* d = display();
-        QWindow* window = m_box->windowHandle();
-        if (!d || !window || !window->handle())
-            return;
-        const Window w = Window(window->winId());
-        XWMHints hints {};
-        if (XWMHints* now = XGetWMHints(d, w)) {
-            hints = *now;
-            XFree(now);
-        }
-        hints.flags |= InputHint;
-        hints.input = takes ? True : False;
-        XSetWMHints(d, w, &hints);
-        XFlush(d);
-#endif
+        // Qt's request carries the time of the last event the program read. The server turns it down
+        // when the keyboard moved later than that (by a script, or by another program itself), and so
+        // does a manager that keeps the keyboard from being taken (xfwm4): a keyboard already in the
+        // program the program moves into the box itself, as between its own windows, and without a
+        // manager it puts it there as a manager would.
+        if (keyboardInProgram || withoutWindowManager())
+            giveKeyboardTo(m_box);
     }
 
     QPointer<QDialog> m_box;
-    bool m_takesInput = true;
 };
 
 } // namespace
@@ -214,17 +205,29 @@ void prepareBox(QDialog* box)
     Display* d = display();
     if (!d)
         return;
-    const KeyboardHolder holder = keyboardHolder();
-    if (holder == KeyboardHolder::Program || holder == KeyboardHolder::Unknown)
+    // The keyboard is taken from nobody where no program has it: in no window, or in one of the
+    // manager's own. Only a box of a pass whose first box came over another program comes so quietly,
+    // as the box before it closes.
+    unsigned long outside = g_passOutside;
+    switch (keyboardHolder()) {
+    case KeyboardHolder::OtherProgram:
+        outside = focusOutside(d);
+        if (!g_passOutside)
+            g_passOutside = outside;
+        break;
+    case KeyboardHolder::Nobody:
+    case KeyboardHolder::Manager:
+        if (!g_passOutside)
+            return;
+        break;
+    case KeyboardHolder::Program:
+    case KeyboardHolder::Unknown:
         return;
-    unsigned long outside = focusOutside(d);
-    if (outside == None || outside == PointerRoot || outside == DefaultRootWindow(d))
-        outside = g_passOutside ? g_passOutside : outside;
-    else if (!g_passOutside)
-        g_passOutside = outside;
+    }
     box->setProperty(kOutsideProperty, QVariant::fromValue<qulonglong>(outside));
-    // Before its native window is made: the window manager reads it as the window maps.
+    // Before its native window is made: the window manager reads them as the window maps.
     box->setAttribute(Qt::WA_ShowWithoutActivating);
+    setTakesInput(box, false);
     new QuietBox(box);
 #endif
 }

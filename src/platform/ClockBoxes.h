@@ -5,7 +5,12 @@
 // box the clock opens while the user types in another program shows above the other windows without
 // taking the keyboard, and still keeps the program's other windows from input as any box does. Its
 // opener is where the keyboard was as it showed: when the user has clicked into it and closes it, the
-// keyboard goes back to that program's window.
+// keyboard goes back to that program's window. Where no program has the keyboard (no window, the root
+// window, a window of the manager's own), there is nobody to take it from, and the box takes it as any
+// box does.
+// Such a box takes no input, whatever the program changes on its native window meanwhile (its flags,
+// its states, the window made again, as when the strip kept on top keeps the box above with it), until
+// the user presses in it or in another window of the program, or the keyboard comes into the program.
 
 #include <optional>
 
@@ -29,13 +34,14 @@ bool openingByTheClock();
 QWidget* programWindowWithKeyboard();
 
 // Called for a box before it first shows (before its native window is made). When the clock opens it
-// and the keyboard is outside the program, the box will show without taking the keyboard; its opener
-// is then the window that has the keyboard (otherProgramOpener). Otherwise nothing changes.
+// and the keyboard is in another program, the box will show without taking the keyboard; its opener
+// is then the window that has the keyboard (otherProgramOpener). So also for a later box of the same
+// pass while the keyboard is in no program, on its way back from the box before. Otherwise nothing
+// changes.
 void prepareBox(QDialog* box);
 
-// The window outside the program that had the keyboard as the box showed quietly: a window of
-// another program (its top-level window as the window manager knows it), or the X server's focus as it
-// was (no window at all, or the one under the pointer). Nothing for any other box.
+// The window of another program that had the keyboard as the box, or the first box of its pass,
+// showed quietly (its top-level window as the window manager knows it). Nothing for any other box.
 std::optional<unsigned long> otherProgramOpener(const QWidget* box);
 
 // Gives the keyboard back to a window outside the program that had it, as a pager asks for a window

@@ -141,6 +141,49 @@ protected:
         ASSERT_TRUE(XDesktop::waitUntil([&] { return !shown(atStart.id); })) << "the start's reminder stayed open";
         ASSERT_TRUE(desk.waitWhileRunning([&] { return bool(strip()); })) << desk.report();
     }
+
+    // The fixed day and the next `count` - 1 days after it that bring one reminder box each, each of a
+    // key of its own: the start's box shows that the start is over before the clock moves on, and the
+    // box of each later day that the clock came to it. Fewer when the year has not so many.
+    static QList<QDate> daysOfOneReminder(int count)
+    {
+        QList<QDate> days;
+        for (QDate day = fixedClock().date(); days.size() < count && day < fixedClock().date().addDays(400); day = day.addDays(1)) {
+            if (reminderBoxes(day) == 1 && (days.isEmpty() || hijriKey(days.last()) != hijriKey(day)))
+                days.append(day);
+        }
+        return days;
+    }
+
+    // The clock passes midnight into `day`: its reminder box, once shown (a null window when none came;
+    // the test has failed then).
+    XWindow midnightInto(const QDate& day)
+    {
+        const QSet<unsigned long> before = ids();
+        desk.moveProgramClock(QDateTime(day, QTime(0, 0, 1)));
+        const XWindow box = waitForNew(before, testsupport::kWaitMs, QStringLiteral("تلفيرا"));
+        EXPECT_TRUE(box) << "no reminder came at midnight";
+        if (!box)
+            return box;
+        XWindow open;
+        EXPECT_TRUE(XDesktop::waitUntil([&] {
+            open = desk.window(box.id);
+            return open.viewable && (open.framed || !desk.hasWindowManager());
+        })) << "the reminder did not show";
+        return open.viewable ? open : XWindow {};
+    }
+
+    // Ticks "دائما في الأعلى" on the unfolded strip; ends once the strip stays on top (a failure is the
+    // test's).
+    void keepStripOnTop()
+    {
+        if (strip().client.height() != px(2625))
+            clickUnfold();
+        ASSERT_TRUE(waitStripHeight(px(2625))) << "the strip did not unfold";
+        clickOnTop();
+        // The strip maps anew (on a bare server too, Qt writes the state for a manager to come).
+        ASSERT_TRUE(XDesktop::waitUntil([&] { return strip().hasState("_NET_WM_STATE_ABOVE"); })) << "the strip is not kept on top";
+    }
 };
 
 // Where the keyboard goes as a box or a window of the program's closes while it has the keyboard: a
@@ -313,18 +356,34 @@ TEST_P(KeyboardUnderWindowManager, TheKeyboardGoesBackToWhereTheUserCameFromWhen
 // A reminder the clock opens at midnight while the user types in another program shows without
 // taking the keyboard: the keys typed meanwhile reach that program, the box stays open, and once the
 // user has clicked into the box and closed it with "اغلاق", the keyboard is back in that program, not
-// in the strip nor in the window of the program the user last pressed in.
+// in the strip nor in the window of the program the user last pressed in. So also with the strip kept
+// on top, which keeps the box above with it. Once the keyboard comes into the program (a script puts it
+// into the strip), the box takes it: keys typed there are the box's.
 TEST_P(KeyboardUnderWindowManager, AReminderTheClockOpensLeavesTheKeyboardInTheProgramTheUserTypesIn)
 {
     START_DESKTOP(QSize(1280, 800), {}, QString::fromLatin1(GetParam()));
-    // The start's day and each later day the clock moves to have one reminder box, of a key of its own:
-    // the start's box shows that the start is over before the clock moves on.
-    QList<QDate> days;
-    for (QDate day = fixedClock().date(); days.size() < 4 && day < fixedClock().date().addDays(400); day = day.addDays(1)) {
-        if (reminderBoxes(day) == 1 && (days.isEmpty() || hijriKey(days.last()) != hijriKey(day)))
-            days.append(day);
-    }
-    ASSERT_EQ(days.size(), 4) << "no four days with one reminder each";
+    enum class Then { CloseFromTheBox, KeyboardIntoTheStrip };
+    struct Row {
+        const char* what;
+        bool pressInReaderFirst;
+        bool stripOnTop; // ticked before the row, and kept for the rows after it
+        Then then;
+    };
+    const Row rows[] = {
+        { "a reminder the clock opens while another program has the keyboard", false, false, Then::CloseFromTheBox },
+        { "a reminder the clock opens while another program has the keyboard, after the user last pressed in the reader", true,
+          false, Then::CloseFromTheBox },
+        { "a reminder the clock opened over another program, when a script puts the keyboard into the strip", false, false,
+          Then::KeyboardIntoTheStrip },
+        { "a reminder the clock opens while another program has the keyboard, the strip kept on top", false, true,
+          Then::CloseFromTheBox },
+        { "a reminder the clock opens while another program has the keyboard, after the user last pressed in the reader, the "
+          "strip kept on top",
+          true, true, Then::CloseFromTheBox },
+    };
+    // The start's day, a day for each row and one for the session's end.
+    QList<QDate> days = daysOfOneReminder(int(std::size(rows)) + 2);
+    ASSERT_EQ(days.size(), int(std::size(rows)) + 2) << "not so many days with one reminder each";
     desk.moveProgramClock(QDateTime(days.takeFirst(), QTime(10, 0)));
     desk.presetSettings({ { QStringLiteral("Helal"), QStringLiteral("0") } });
     ASSERT_TRUE(desk.startProgram()) << desk.report();
@@ -334,25 +393,31 @@ TEST_P(KeyboardUnderWindowManager, AReminderTheClockOpensLeavesTheKeyboardInTheP
     // Out of the way of the strip and the box, as an editor the user types in.
     const unsigned long other = desk.otherProgramWindow(QRect(20, 560, 240, 160), QStringLiteral("another program"));
     ASSERT_TRUE(other);
-    struct Row {
-        const char* what;
-        bool pressInReaderFirst;
-    };
-    const Row rows[] = {
-        { "a reminder the clock opens while another program has the keyboard", false },
-        { "a reminder the clock opens while another program has the keyboard, after the user last pressed in the reader", true },
-    };
     int night = 0;
+    bool onTop = false;
+    XWindow reader;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
+        if (row.stripOnTop && !onTop) {
+            // Without a manager the reader stands over the lower part of the unfolded strip.
+            if (shown(reader.id)) {
+                desk.closeWindow(reader.id);
+                ASSERT_TRUE(XDesktop::waitUntil([&] { return !shown(reader.id); })) << "the reader stayed open";
+            }
+            keepStripOnTop();
+            ASSERT_FALSE(HasFatalFailure());
+            onTop = true;
+        }
         if (row.pressInReaderFirst) {
-            if (strip().client.height() != px(2625))
-                clickUnfold();
-            ASSERT_TRUE(waitStripHeight(px(2625))) << "the strip did not unfold";
-            const QSet<unsigned long> before = ids();
-            clickStrip(stripplaces::Quran);
-            const XWindow reader = waitForNew(before);
-            ASSERT_TRUE(reader) << "the reader did not open";
+            if (!shown(reader.id)) {
+                if (strip().client.height() != px(2625))
+                    clickUnfold();
+                ASSERT_TRUE(waitStripHeight(px(2625))) << "the strip did not unfold";
+                const QSet<unsigned long> before = ids();
+                clickStrip(stripplaces::Quran);
+                reader = waitForNew(before);
+                ASSERT_TRUE(reader) << "the reader did not open";
+            }
             XWindow shownReader;
             ASSERT_TRUE(XDesktop::waitUntil([&] {
                 shownReader = desk.window(reader.id);
@@ -365,28 +430,30 @@ TEST_P(KeyboardUnderWindowManager, AReminderTheClockOpensLeavesTheKeyboardInTheP
         ASSERT_TRUE(XDesktop::waitUntil([&] { return desk.focusWindow() == other; })) << "the other program has not the keyboard";
         const QString typedBefore = desk.typedInto(other);
 
-        // Midnight.
-        const QSet<unsigned long> before = ids();
-        desk.moveProgramClock(QDateTime(days.at(night++), QTime(0, 0, 1)));
-        const XWindow box = waitForNew(before, testsupport::kWaitMs, QStringLiteral("تلفيرا"));
-        ASSERT_TRUE(box) << "no reminder came at midnight";
-        XWindow open;
-        ASSERT_TRUE(XDesktop::waitUntil([&] {
-            open = desk.window(box.id);
-            return open.viewable && (open.framed || !desk.hasWindowManager());
-        })) << "the reminder did not show";
+        XWindow open = midnightInto(days.at(night++));
+        ASSERT_TRUE(open);
+        const unsigned long box = open.id;
         // Once the program and the manager have done all they were to do on the box's showing.
         ASSERT_TRUE(desk.caughtUp(strip().id, other)) << desk.report();
-        EXPECT_EQ(desk.focusWindow(), other) << "the reminder took the keyboard (the box is " << box.id << ")";
+        EXPECT_EQ(desk.focusWindow(), other) << "the reminder took the keyboard (the box is " << box << ")";
         desk.typeText(QStringLiteral("salam"));
         EXPECT_TRUE(XDesktop::waitUntil([&] { return desk.typedInto(other) == typedBefore + QStringLiteral("salam"); }))
             << "the other program got \"" << desk.typedInto(other).mid(typedBefore.size()).toStdString() << "\"";
-        ASSERT_TRUE(shown(box.id)) << "the keys closed the reminder";
+        ASSERT_TRUE(shown(box)) << "the keys closed the reminder";
 
+        if (row.then == Then::KeyboardIntoTheStrip) {
+            ASSERT_TRUE(desk.putKeyboardFromOutside(strip().id));
+            EXPECT_TRUE(XDesktop::waitUntil([&] { return desk.focusWindow() == box; }))
+                << "the keyboard is in " << desk.focusWindow() << ", not in the reminder " << box << " (the strip is "
+                << strip().id << ")";
+            desk.key(QStringLiteral("Escape"));
+            ASSERT_TRUE(XDesktop::waitUntil([&] { return !shown(box); })) << "Escape did not close the reminder";
+            continue;
+        }
         // The user reads it, clicks "اغلاق", and goes on typing where they were.
-        open = desk.window(box.id);
+        open = desk.window(box);
         clickAt(open, QPoint(px(5452), px(4655)));
-        ASSERT_TRUE(XDesktop::waitUntil([&] { return !shown(box.id); })) << "the reminder stayed open";
+        ASSERT_TRUE(XDesktop::waitUntil([&] { return !shown(box); })) << "the reminder stayed open";
         EXPECT_TRUE(XDesktop::waitUntil([&] { return desk.focusWindow() == other; }))
             << "the keyboard is in " << desk.focusWindow() << ", not in the other program " << other << " (the strip is "
             << strip().id << ")";
@@ -400,13 +467,61 @@ TEST_P(KeyboardUnderWindowManager, AReminderTheClockOpensLeavesTheKeyboardInTheP
     SCOPED_TRACE("the session ends while a reminder the clock opened over another program shows");
     ASSERT_TRUE(desk.moveKeyboardTo(other));
     ASSERT_TRUE(XDesktop::waitUntil([&] { return desk.focusWindow() == other; })) << "the other program has not the keyboard";
-    const QSet<unsigned long> before = ids();
-    desk.moveProgramClock(QDateTime(days.at(night), QTime(0, 0, 1)));
-    const XWindow box = waitForNew(before, testsupport::kWaitMs, QStringLiteral("تلفيرا"));
-    ASSERT_TRUE(box) << "no reminder came at midnight";
+    ASSERT_TRUE(midnightInto(days.at(night)));
     ASSERT_TRUE(desk.caughtUp(strip().id, other)) << desk.report();
     EXPECT_TRUE(desk.endProgramWith(SIGTERM)) << desk.report();
     EXPECT_EQ(desk.storedSetting(QStringLiteral("MyCountry")), QStringLiteral("BAHRAIN-Manama")) << "the end saved no city";
+}
+
+// Where no program has the keyboard (it is on no window, on the root window, on the window under the
+// pointer over no window, or the manager keeps it in a window of its own after any of these, as openbox
+// does after the first), there is nothing to take it from: a reminder the clock opens at midnight takes
+// it as any box does. Escape closes it, and the keyboard goes to the strip, as after the start's
+// reminder. (A manager that hands the keyboard back to the strip instead, as metacity does after the
+// first, leaves the box to take it from the program, which it does as well.)
+TEST_P(KeyboardUnderWindowManager, AReminderTheClockOpensWhereNoProgramHasTheKeyboardTakesIt)
+{
+    START_DESKTOP(QSize(1280, 800), {}, QString::fromLatin1(GetParam()));
+    struct Row {
+        const char* what;
+        unsigned long keyboard;
+    };
+    const Row rows[] = {
+        { "the keyboard on no window", XDesktop::kNoWindow },
+        { "the keyboard on the root window", desk.rootWindow() },
+        { "the keyboard on the window under the pointer, over no window", XDesktop::kPointerRoot },
+    };
+    QList<QDate> days = daysOfOneReminder(int(std::size(rows)) + 1);
+    ASSERT_EQ(days.size(), int(std::size(rows)) + 1) << "not so many days with one reminder each";
+    desk.moveProgramClock(QDateTime(days.takeFirst(), QTime(10, 0)));
+    desk.presetSettings({ { QStringLiteral("Helal"), QStringLiteral("0") } });
+    ASSERT_TRUE(desk.startProgram()) << desk.report();
+    closeTheStartsReminder();
+    ASSERT_FALSE(HasFatalFailure());
+
+    clickUnfold();
+    ASSERT_TRUE(waitStripHeight(px(2625))) << "the strip did not unfold";
+    int night = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        // The user was last in the strip: a click into its own background, left of the row of
+        // launchers, which also ends the program's care for where the keyboard went after the box
+        // before. Then a script takes the keyboard out of the program.
+        clickStripTw(1720, 1560);
+        ASSERT_TRUE(waitClickLandedInStrip()) << "the strip has not the keyboard";
+        // Below the strip, where no window of anyone stands.
+        ASSERT_TRUE(desk.movePointer(QPoint(1200, 700)));
+        ASSERT_TRUE(desk.putKeyboardFromOutside(row.keyboard));
+        const XWindow box = midnightInto(days.at(night++));
+        ASSERT_TRUE(box);
+        EXPECT_TRUE(XDesktop::waitUntil([&] { return desk.focusWindow() == box.id; }))
+            << "the keyboard is in " << desk.focusWindow() << ", not in the reminder " << box.id << " (the strip is " << strip().id
+            << ")";
+        desk.key(QStringLiteral("Escape"));
+        ASSERT_TRUE(XDesktop::waitUntil([&] { return !shown(box.id); })) << "Escape did not close the reminder";
+        EXPECT_TRUE(XDesktop::waitUntil([&] { return desk.focusWindow() == strip().id; }))
+            << "the keyboard is in " << desk.focusWindow() << ", not in the strip " << strip().id;
+    }
 }
 
 // On a day of occasions the strip's day button shows the day's reminder, a box of no window's. Clicked

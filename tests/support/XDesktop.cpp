@@ -938,6 +938,29 @@ bool XDesktop::moveKeyboardTo(unsigned long id)
 #endif
 }
 
+bool XDesktop::putKeyboardFromOutside(unsigned long id)
+{
+#ifdef TALVIRA_HAVE_X11
+    if (!m_x)
+        return false;
+    XSetInputFocus(dpy(m_x), Window(id), RevertToPointerRoot, CurrentTime);
+    XSync(dpy(m_x), False);
+    return true;
+#else
+    Q_UNUSED(id);
+    return false;
+#endif
+}
+
+unsigned long XDesktop::rootWindow()
+{
+#ifdef TALVIRA_HAVE_X11
+    return m_x ? DefaultRootWindow(dpy(m_x)) : 0;
+#else
+    return 0;
+#endif
+}
+
 bool XDesktop::caughtUp(unsigned long programWindow, unsigned long ownWindow)
 {
 #ifdef TALVIRA_HAVE_X11

@@ -182,6 +182,13 @@ public:
     // The user moves the keyboard to the window `id` of another program: a click into it where a window
     // manager hands the keyboard over on a click; without one, that program takes the keyboard itself.
     bool moveKeyboardTo(unsigned long id);
+    // Another program (here, the test's own) puts the keyboard where it likes past any window manager,
+    // as a script does (XSetInputFocus, xdotool windowfocus): into the window `id`, the root window
+    // (rootWindow()), no window (kNoWindow) or whichever window the pointer is over (kPointerRoot).
+    static constexpr unsigned long kNoWindow = 0;
+    static constexpr unsigned long kPointerRoot = 1;
+    bool putKeyboardFromOutside(unsigned long id);
+    unsigned long rootWindow();
     // True once the program and the window manager have done what they were asked before the call
     // (the program's own requests to the window manager included): the program answers two pings in a
     // row, as it reads them between the rest of its work, and then the window manager answers a
