@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QHash>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
@@ -20,61 +19,6 @@
 
 namespace {
 const QString kFailure = QStringLiteral(" الرجاء التأكد من وجود الملفات المرفقة مع البرنامج ");
-
-// Values `from` to `to - 1` of the many any program may keep below HKEY_LOCAL_MACHINE\Software (the
-// registry class holds any values), added in one go to the settings database at `path`, which holds
-// that key already.
-bool addMachineValues(const QString& path, int from, int to)
-{
-    const QByteArray sql = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < %2) "
-                                          "INSERT INTO vals(key, name, folded, type, data) "
-                                          "SELECT (SELECT id FROM keys WHERE parent = 3 AND folded = 'software'), "
-                                          "'Value' || i, 'value' || i, 3, zeroblob(200) FROM n WHERE i < %2")
-                               .arg(from)
-                               .arg(to)
-                               .toUtf8();
-    sqlite3* db = nullptr;
-    const bool added = sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK
-        && sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_close(db);
-    return added;
-}
-
-// Whether, once the value row `damaged` has the id of the row `asked`, a lookup of `asked` through the
-// values' index lands on the damaged row while the values looked up before it (`before`, in their
-// order) are still found as stored: tried on a copy. Values are named by their folded names, each
-// held by one key only.
-bool theLookupOfAskedMeetsTheDamageFirst(const QString& path, const char* damaged, const char* asked, const QList<const char*>& before)
-{
-    const QString probe = path + QStringLiteral(".probe");
-    QFile::remove(probe);
-    if (!QFile::copy(path, probe))
-        return false;
-    const auto number = [&](const char* sql, const char* name) {
-        return testsupport::firstNumber(probe, QString::fromLatin1(sql).arg(QLatin1String(name)).toUtf8().constData());
-    };
-    // Stored values of different lengths are told apart by them.
-    QList<const char*> names = before;
-    names << asked << damaged;
-    QHash<QByteArray, qint64> length;
-    QHash<QByteArray, qint64> key;
-    for (const char* name : names) {
-        length[name] = number("SELECT length(data) FROM vals WHERE folded = '%1'", name);
-        key[name] = number("SELECT key FROM vals WHERE folded = '%1'", name);
-    }
-    bool found = length[asked] != length[damaged] && testsupport::giveRowTheIdOf(probe, "vals",
-        number("SELECT id FROM vals WHERE folded = '%1'", damaged), number("SELECT id FROM vals WHERE folded = '%1'", asked));
-    for (const char* name : names) {
-        if (qstrcmp(name, damaged) == 0)
-            continue;
-        const QByteArray lookup =
-            QStringLiteral("SELECT length(data) FROM vals WHERE key = %1 AND folded = '%2'").arg(key[name]).arg(QLatin1String(name)).toUtf8();
-        found = found && testsupport::firstNumber(probe, lookup.constData()) == length[qstrcmp(name, asked) == 0 ? damaged : name];
-    }
-    for (const char* suffix : { "", "-wal", "-shm" })
-        QFile::remove(probe + QLatin1String(suffix));
-    return found;
-}
 }
 
 TEST_F(StripTest, FirstStartWritesDefaultsAndShowsTheHijriLineOnly)
@@ -412,7 +356,7 @@ TEST_F(StripTest, EverySettingSQLiteCanStillReadComesThroughTheDamage)
                 RegEdit::WriteSetting(QStringLiteral("HKCU\\Software\\Another\\Filler%1").arg(i), QString(900, u'x'));
             if (damagedRow) {
                 RegEdit::WriteSetting(QStringLiteral("HKLM\\Software\\Value0"), QString());
-                ASSERT_TRUE(addMachineValues(db, 1, before));
+                ASSERT_TRUE(testsupport::addMachineValues(db, 1, before));
                 // In the order the program first stores them: the height, the start-with-the-session
                 // value, the side and the layout at a first start, the day offset and the city as it
                 // closes, the currency once the weights window is used.
@@ -424,7 +368,7 @@ TEST_F(StripTest, EverySettingSQLiteCanStillReadComesThroughTheDamage)
                             write(name, value);
                     }
                 }
-                ASSERT_TRUE(addMachineValues(db, before, 6000));
+                ASSERT_TRUE(testsupport::addMachineValues(db, before, 6000));
             } else {
                 for (const auto& [name, value] : stored)
                     write(name, value);
@@ -432,7 +376,7 @@ TEST_F(StripTest, EverySettingSQLiteCanStillReadComesThroughTheDamage)
                 RegistryRun::WriteRunEntry();
             }
             RegistryStore::instance().reload();
-            if (!damagedRow || theLookupOfAskedMeetsTheDamageFirst(db, damagedRow, idOf, readBefore(idOf)))
+            if (!damagedRow || testsupport::theLookupOfAskedMeetsTheDamageFirst(db, damagedRow, idOf, readBefore(idOf)))
                 break;
             // The ids stay one-byte numbers.
             ASSERT_LT(before, 100) << "no place among the values where the lookup of " << idOf << " meets the damage first";
