@@ -2022,6 +2022,21 @@ TEST_F(RegistryStoreTest, ARowAnIndexLeadsToThatHoldsAnotherValueIsNeverTakenFor
         *read = runValueIn(store());
         return long(ERROR_SUCCESS);
     };
+    const auto enumerateRun = [](QString* read) {
+        return withKey(HKEY_LOCAL_MACHINE, RunPath, [&](HKEY key) {
+            QStringList names;
+            long rc = ERROR_SUCCESS;
+            for (uint32_t i = 0; rc == ERROR_SUCCESS; ++i) {
+                QString name;
+                uint32_t chars = MaxValueNameLength + 1;
+                rc = store().enumValue(key, i, &name, &chars);
+                if (rc == ERROR_SUCCESS)
+                    names << name;
+            }
+            *read = names.join(' ');
+            return rc == ERROR_NO_MORE_ITEMS ? long(ERROR_SUCCESS) : rc;
+        });
+    };
     const auto writeRun = [](QString*) {
         return withKey(HKEY_LOCAL_MACHINE, RunPath, [](HKEY key) { return store().setValue(key, "Talvira", REG_SZ, encodeString("/opt/talvira")); });
     };
@@ -2043,6 +2058,8 @@ TEST_F(RegistryStoreTest, ARowAnIndexLeadsToThatHoldsAnotherValueIsNeverTakenFor
             deleteOldKey, "", settings, program},
         {"a read of the Run value, its index entries given MyCountry's id", Damage::IndexEntry, "mycountry", "talvira", readRun,
             program, settings, program},
+        {"the values of the Run key in turn, the index entries of its value given MyCountry's id", Damage::IndexEntry, "mycountry",
+            "talvira", enumerateRun, "Talvira", settings, program},
         {"a write of the Run value, its index entries given MyCountry's id", Damage::IndexEntry, "mycountry", "talvira", writeRun, "",
             settings, "/opt/talvira"},
         {"a deletion of the Run value, its index entries given MyCountry's id", Damage::IndexEntry, "mycountry", "talvira", deleteRun,

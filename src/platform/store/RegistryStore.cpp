@@ -628,6 +628,10 @@ long RegistryStore::enumValue(HKEY key, uint32_t index, QString* name, uint32_t*
         Query q = m_db->query(Stmt::NthValue);
         if (!q.bind(1, id).bind(2, int64_t(index)).row())
             return orDeleted(id, ERROR_NO_MORE_ITEMS);
+        if (q.integer(3) != id) {
+            noteRowOfAnotherValue(*m_db);
+            return ERROR_REGISTRY_IO_FAILED;
+        }
         const QString found = q.text(0);
         if (uint32_t(found.size()) >= *nameChars)
             return ERROR_MORE_DATA;

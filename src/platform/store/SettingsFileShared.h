@@ -110,7 +110,8 @@ inline constexpr const char* StatementText[] = {
     "SELECT name FROM keys WHERE parent = ? ORDER BY folded LIMIT 1 OFFSET ?",
     "SELECT name FROM keys WHERE parent = ?",
     "SELECT name, length(data) FROM vals WHERE key = ?",
-    "SELECT name, type, data FROM vals WHERE key = ? ORDER BY id LIMIT 1 OFFSET ?",
+    // As the lookup of one value: the key is read from the row the index leads to.
+    "SELECT v.name, v.type, v.data, v.key FROM vals i LEFT JOIN vals v ON v.id = i.id WHERE i.key = ?1 ORDER BY i.id LIMIT 1 OFFSET ?2",
     "BEGIN",
     "COMMIT",
     "SELECT count(*) FROM sqlite_schema",
