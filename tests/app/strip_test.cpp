@@ -275,6 +275,9 @@ TEST_F(StripTest, EverySettingSQLiteCanStillReadComesThroughTheDamage)
         SharedRowId,
         SettingsKeyRowAndKeysIndex,
         LeafBeforeTheSettings,
+        SideGetsFormsIdAmongManyValues,
+        DateShowGetsHelalsIdAmongManyValues,
+        MyCountryGetsTheRunValuesIdAmongManyValues,
     };
     struct Case {
         const char* what;
@@ -303,6 +306,38 @@ TEST_F(StripTest, EverySettingSQLiteCanStillReadComesThroughTheDamage)
         { "the settings key's own row and the keys' unique index page", Damage::SettingsKeyRowAndKeysIndex, false, {} },
         // A scan of the values' rows stops at the damaged leaf; the rows past it are still read.
         { "a leaf before the settings in a values table of several pages", Damage::LeafBeforeTheSettings, false, all },
+        // Among 6,000 values of another key the lookup of a value through the index lands on the
+        // damaged row: a read that would give Side's "L" for the height, the day offset read as the
+        // layout, and the start's write of its start-with-the-session value over the city.
+        { "one byte gives Side's row the id of Form's, among 6,000 values", Damage::SideGetsFormsIdAmongManyValues, true, all },
+        { "one byte gives DateShow's row the id of Helal's, among 6,000 values", Damage::DateShowGetsHelalsIdAmongManyValues, true,
+            all },
+        { "one byte gives MyCountry's row the id of the start-with-the-session value's, among 6,000 values",
+            Damage::MyCountryGetsTheRunValuesIdAmongManyValues, true, all },
+    };
+    // The values a start looks up, in its order (the start-with-the-session value is written after
+    // the height is read), by their folded names: those before `name`.
+    const auto readBefore = [](const char* name) {
+        QList<const char*> before;
+        for (const char* each : { "form", "talvira", "side", "mycountry", "helal", "dateshow", "exchange" }) {
+            if (qstrcmp(each, name) == 0)
+                break;
+            before << each;
+        }
+        return before;
+    };
+    // The value row damaged, and the row whose id it gets, by their folded names.
+    const auto rowsSharingAnId = [](Damage damage) -> std::pair<const char*, const char*> {
+        switch (damage) {
+        case Damage::SideGetsFormsIdAmongManyValues:
+            return { "side", "form" };
+        case Damage::DateShowGetsHelalsIdAmongManyValues:
+            return { "dateshow", "helal" };
+        case Damage::MyCountryGetsTheRunValuesIdAmongManyValues:
+            return { "mycountry", "talvira" };
+        default:
+            return { nullptr, nullptr };
+        }
     };
     const QString setAsideLine = QStringLiteral("تعذرت قراءة ملف الإعدادات، فنُقل إلى:");
     const QString onDefaults = QStringLiteral("ويعمل البرنامج الآن بالإعدادات الافتراضية.");
@@ -311,20 +346,47 @@ TEST_F(StripTest, EverySettingSQLiteCanStillReadComesThroughTheDamage)
     const QString db = RegistryStore::instance().databasePath();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        QDir(folder).removeRecursively();
-        RegistryStore::instance().reload();
-        (void)RegistryStore::takeSetAsideCopy();
-        // Values of another key, stored first: the values' table takes several pages, and the
-        // settings' rows come after the filler's.
-        for (int i = 0; c.damage == Damage::LeafBeforeTheSettings && i < 16; ++i)
-            RegEdit::WriteSetting(QStringLiteral("HKCU\\Software\\Another\\Filler%1").arg(i), QString(900, u'x'));
-        for (const auto& [name, value] : stored)
-            write(name, value);
-        // As an earlier start left it: the start-with-the-session value beside the settings.
-        RegistryRun::WriteRunEntry();
-        RegistryStore::instance().reload();
+        const auto [damagedRow, idOf] = rowsSharingAnId(c.damage);
+        // Among many values, the settings' rows come after the first `before` of them: the file is
+        // damaged at the first place where the lookup of the value asked for meets the damaged row,
+        // and the start's lookups before it do not.
+        for (int before = 1;; ++before) {
+            QDir(folder).removeRecursively();
+            RegistryStore::instance().reload();
+            (void)RegistryStore::takeSetAsideCopy();
+            // Values of another key, stored first: the values' table takes several pages, and the
+            // settings' rows come after the filler's.
+            for (int i = 0; c.damage == Damage::LeafBeforeTheSettings && i < 16; ++i)
+                RegEdit::WriteSetting(QStringLiteral("HKCU\\Software\\Another\\Filler%1").arg(i), QString(900, u'x'));
+            if (damagedRow) {
+                RegEdit::WriteSetting(QStringLiteral("HKLM\\Software\\Value0"), QString());
+                ASSERT_TRUE(testsupport::addMachineValues(db, 1, before));
+                // In the order the program first stores them: the height, the start-with-the-session
+                // value, the side and the layout at a first start, the day offset and the city as it
+                // closes, the currency once the weights window is used.
+                for (const char* first : { "Form", "", "Side", "DateShow", "Helal", "MyCountry", "Exchange" }) {
+                    if (!*first)
+                        RegistryRun::WriteRunEntry();
+                    for (const auto& [name, value] : stored) {
+                        if (qstrcmp(name, first) == 0)
+                            write(name, value);
+                    }
+                }
+                ASSERT_TRUE(testsupport::addMachineValues(db, before, 6000));
+            } else {
+                for (const auto& [name, value] : stored)
+                    write(name, value);
+                // As an earlier start left it: the start-with-the-session value beside the settings.
+                RegistryRun::WriteRunEntry();
+            }
+            RegistryStore::instance().reload();
+            if (!damagedRow || testsupport::theLookupOfAskedMeetsTheDamageFirst(db, damagedRow, idOf, readBefore(idOf)))
+                break;
+            // The ids stay one-byte numbers.
+            ASSERT_LT(before, 100) << "no place among the values where the lookup of " << idOf << " meets the damage first";
+        }
         ASSERT_FALSE(QFileInfo::exists(db + QStringLiteral("-wal")));
-        if (c.large) {
+        if (c.large && !damagedRow) {
             ASSERT_TRUE(testsupport::growWithFreePages(db));
         }
         const qint64 settingsKey = testsupport::firstNumber(db, "SELECT id FROM keys WHERE folded = 'talvira'");
@@ -359,6 +421,16 @@ TEST_F(StripTest, EverySettingSQLiteCanStillReadComesThroughTheDamage)
         case Damage::SharedRowId:
             ASSERT_TRUE(testsupport::giveRowTheIdOf(db, "vals", rowOf("side"), rowOf("form")));
             break;
+        case Damage::SideGetsFormsIdAmongManyValues:
+        case Damage::DateShowGetsHelalsIdAmongManyValues:
+        case Damage::MyCountryGetsTheRunValuesIdAmongManyValues: {
+            const auto idOfValue = [&](const char* folded) {
+                return testsupport::firstNumber(db, QByteArray("SELECT id FROM vals WHERE folded = '").append(folded).append("'").constData());
+            };
+            ASSERT_GT(testsupport::firstNumber(db, "PRAGMA page_count"), 256);
+            ASSERT_TRUE(testsupport::giveRowTheIdOf(db, "vals", idOfValue(damagedRow), idOfValue(idOf)));
+            break;
+        }
         case Damage::SettingsKeyRowAndKeysIndex:
             ASSERT_TRUE(testsupport::damageRowsOf(db, "keys", { settingsKey }));
             ASSERT_TRUE(testsupport::damagePageOf(db, "sqlite_autoindex_keys_1"));

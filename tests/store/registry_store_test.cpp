@@ -1956,3 +1956,171 @@ TEST_F(RegistryStoreTest, AChangeUnderWayWhileAnotherCopySetsTheFileAsideIsKept)
 }
 
 } // namespace
+
+namespace {
+
+// The text of the program's Run value, or "(none)".
+QString runValueIn(RegistryStore& in)
+{
+    HKEY key = 0;
+    if (in.openKey(HKEY_LOCAL_MACHINE, RunPath, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return "(none)";
+    QByteArray data;
+    const long rc = in.readValue(key, "Talvira", nullptr, &data);
+    in.closeKey(key);
+    return rc == ERROR_SUCCESS ? decodeString(data) : "(none)";
+}
+
+// A call through the key at `path` (below HKEY_CURRENT_USER, or HKEY_LOCAL_MACHINE for the Run key).
+long withKey(HKEY hive, const char* path, const std::function<long(HKEY)>& call)
+{
+    HKEY key = 0;
+    if (const long rc = store().openKey(hive, path, KEY_ALL_SPECIFIC, &key))
+        return rc;
+    const long rc = call(key);
+    store().closeKey(key);
+    return rc;
+}
+
+} // namespace
+
+// Among 6,000 values of another program (a file past the pages a start checks whole), one byte gives
+// a value's row the id of another, or the index entries of a value the id of another's row: a lookup
+// through the values' index lands on that other row. No call takes it for the value named: a read
+// gives the value as stored, a write or a deletion changes that value alone, and the file is set
+// aside with every readable row of the settings and the Run value taken over.
+TEST_F(RegistryStoreTest, ARowAnIndexLeadsToThatHoldsAnotherValueIsNeverTakenForIt)
+{
+    RegistryStore::carryThroughSetAside(HKEY_CURRENT_USER, SettingsPath);
+    const QString folder = store().folder();
+    const QString path = store().databasePath();
+    m_handles.clear();
+    const QStringList settings = {"DateShow=HWUP", "Form=500", "Helal=3", "MyCountry=IRAQ-Baghdad", "Side=L"};
+    const QString program = "/usr/bin/talvira";
+    enum class Damage { RowId, IndexEntry };
+    struct Case {
+        const char* what;
+        Damage damage;
+        // The row of `other` gets the id of `named`'s, or the index entries of `named` the id of
+        // `other`'s row (values by their folded names).
+        const char* other;
+        const char* named;
+        long (*call)(QString* read);
+        QString read; // what the call read, if it reads
+        QStringList after;
+        QString runAfter;
+    };
+    const auto readForm = [](QString* read) {
+        return withKey(HKEY_CURRENT_USER, SettingsPath, [&](HKEY key) {
+            QByteArray data;
+            const long rc = store().readValue(key, "Form", nullptr, &data);
+            *read = decodeString(data);
+            return rc;
+        });
+    };
+    const auto readRun = [](QString* read) {
+        *read = runValueIn(store());
+        return long(ERROR_SUCCESS);
+    };
+    const auto enumerateRun = [](QString* read) {
+        return withKey(HKEY_LOCAL_MACHINE, RunPath, [&](HKEY key) {
+            QStringList names;
+            long rc = ERROR_SUCCESS;
+            for (uint32_t i = 0; rc == ERROR_SUCCESS; ++i) {
+                QString name;
+                uint32_t chars = MaxValueNameLength + 1;
+                rc = store().enumValue(key, i, &name, &chars);
+                if (rc == ERROR_SUCCESS)
+                    names << name;
+            }
+            *read = names.join(' ');
+            return rc == ERROR_NO_MORE_ITEMS ? long(ERROR_SUCCESS) : rc;
+        });
+    };
+    const auto writeRun = [](QString*) {
+        return withKey(HKEY_LOCAL_MACHINE, RunPath, [](HKEY key) { return store().setValue(key, "Talvira", REG_SZ, encodeString("/opt/talvira")); });
+    };
+    const auto deleteRun = [](QString*) {
+        return withKey(HKEY_LOCAL_MACHINE, RunPath, [](HKEY key) { return store().deleteValue(key, "Talvira"); });
+    };
+    // The key is not taken over: the fresh file holds no such key to delete.
+    const auto deleteOldKey = [](QString*) {
+        const long rc = store().deleteKey(HKEY_CURRENT_USER, "Software\\Vornek Soft\\Old");
+        return rc == ERROR_FILE_NOT_FOUND ? long(ERROR_SUCCESS) : rc;
+    };
+    const Case cases[] = {
+        {"a read of Form, Side's row given its id", Damage::RowId, "side", "form", readForm, "500", settings, program},
+        {"a write of the Run value, MyCountry's row given its id", Damage::RowId, "mycountry", "talvira", writeRun, "", settings,
+            "/opt/talvira"},
+        {"a deletion of a key, MyCountry's row given the id of its value", Damage::RowId, "mycountry", "gone", deleteOldKey, "",
+            settings, program},
+        {"a deletion of a key, the index entries of its value given MyCountry's id", Damage::IndexEntry, "mycountry", "gone",
+            deleteOldKey, "", settings, program},
+        {"a read of the Run value, its index entries given MyCountry's id", Damage::IndexEntry, "mycountry", "talvira", readRun,
+            program, settings, program},
+        {"the values of the Run key in turn, the index entries of its value given MyCountry's id", Damage::IndexEntry, "mycountry",
+            "talvira", enumerateRun, "Talvira", settings, program},
+        {"a write of the Run value, its index entries given MyCountry's id", Damage::IndexEntry, "mycountry", "talvira", writeRun, "",
+            settings, "/opt/talvira"},
+        {"a deletion of the Run value, its index entries given MyCountry's id", Damage::IndexEntry, "mycountry", "talvira", deleteRun,
+            "", settings, "(none)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The settings' rows come after the first `before` values: a damaged row id is placed where
+        // the lookup of the value named meets it (an index entry leads there wherever it is).
+        for (int before = 1;; ++before) {
+            store().reload();
+            QDir(folder).removeRecursively();
+            {
+                RegistryStore maker(folder);
+                const auto set = [&](HKEY hive, const char* keyPath, const QString& name, const QString& text) {
+                    HKEY key = 0;
+                    ASSERT_EQ(maker.createKey(hive, keyPath, KEY_ALL_SPECIFIC, &key), ERROR_SUCCESS);
+                    ASSERT_EQ(maker.setValue(key, name, REG_SZ, encodeString(text)), ERROR_SUCCESS);
+                    maker.closeKey(key);
+                };
+                set(HKEY_LOCAL_MACHINE, "Software", "Value0", "");
+                ASSERT_TRUE(testsupport::addMachineValues(path, 1, before));
+                // In the order the program first stores them, a value of a key of an earlier build
+                // before the city.
+                set(HKEY_CURRENT_USER, SettingsPath, "Form", "500");
+                set(HKEY_LOCAL_MACHINE, RunPath, "Talvira", program);
+                for (const char* name : {"Side", "DateShow", "Helal"})
+                    set(HKEY_CURRENT_USER, SettingsPath, name, settings.filter(QString(name) + "=").first().section('=', 1));
+                set(HKEY_CURRENT_USER, "Software\\Vornek Soft\\Old", "Gone", "x");
+                set(HKEY_CURRENT_USER, SettingsPath, "MyCountry", "IRAQ-Baghdad");
+                ASSERT_TRUE(testsupport::addMachineValues(path, before, 6000));
+            }
+            if (c.damage == Damage::IndexEntry || testsupport::theLookupOfAskedMeetsTheDamageFirst(path, c.other, c.named))
+                break;
+            ASSERT_LT(before, 100) << "no place among the values where the lookup of " << c.named << " meets the damage";
+        }
+        ASSERT_FALSE(QFileInfo::exists(path + "-wal"));
+        ASSERT_GT(testsupport::firstNumber(path, "PRAGMA page_count"), 256);
+        const auto idOf = [&](const char* folded) {
+            return testsupport::firstNumber(path, QByteArray("SELECT id FROM vals NOT INDEXED WHERE folded = '").append(folded).append("'").constData());
+        };
+        const qint64 other = idOf(c.other);
+        const qint64 named = idOf(c.named);
+        if (c.damage == Damage::RowId) {
+            ASSERT_TRUE(testsupport::giveRowTheIdOf(path, "vals", other, named));
+        } else {
+            for (const char* index : {"sqlite_autoindex_vals_1", "vals_by_key"})
+                ASSERT_TRUE(testsupport::giveIndexEntryTheIdOf(path, index, named, other)) << index;
+        }
+        (void)RegistryStore::takeSetAsideCopy();
+        store().reload();
+
+        QString read;
+        EXPECT_EQ(c.call(&read), ERROR_SUCCESS);
+        EXPECT_EQ(read, c.read) << "the value named";
+        EXPECT_EQ(setAside(folder).size(), 1) << "the damage sets the file aside";
+        EXPECT_EQ(valuesOf(store(), SettingsPath), c.after) << "in this run";
+        EXPECT_EQ(runValueIn(store()), c.runAfter) << "in this run";
+        store().reload();
+        EXPECT_EQ(valuesOf(store(), SettingsPath), c.after) << "at the next start";
+        EXPECT_EQ(runValueIn(store()), c.runAfter) << "at the next start";
+        (void)RegistryStore::takeSetAsideCopy();
+    }
+}

@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringDecoder>
@@ -206,6 +207,48 @@ bool giveRowTheIdOf(const QString& path, const char* table, qint64 rowid, qint64
     return changed == 1;
 }
 
+bool giveIndexEntryTheIdOf(const QString& path, const char* index, qint64 rowid, qint64 to)
+{
+    if (rowid < 1 || rowid > 127 || to < 1 || to > 127)
+        return false;
+    // The bytes of a value of each serial type of the record format.
+    const auto sizeOf = [](qint64 type) -> qint64 {
+        static const qint64 sizes[] = {0, 1, 2, 3, 4, 6, 8, 8, 0, 0};
+        return type < 10 ? sizes[type] : type >= 12 ? (type - 12) / 2 : 0;
+    };
+    QByteArray bytes = readBytes(path);
+    int changed = 0;
+    for (const PageAt& page : pagesOf(path, index, nullptr)) {
+        // An index page, leaf (10) or interior (2, whose cells start with the child's page number):
+        // each cell a record whose last value is the row id.
+        const qsizetype head = page.offset + (page.number == 1 ? 100 : 0);
+        if (head + 12 > bytes.size() || (bytes[head] != 0x0A && bytes[head] != 0x02))
+            continue;
+        const bool interior = bytes[head] == 0x02;
+        const int cells = (quint8(bytes[head + 3]) << 8) | quint8(bytes[head + 4]);
+        for (int i = 0; i < cells; ++i) {
+            const qsizetype pointer = head + (interior ? 12 : 8) + 2 * i;
+            qsizetype at = page.offset + ((quint8(bytes[pointer]) << 8) | quint8(bytes[pointer + 1])) + (interior ? 4 : 0);
+            varint(bytes, at);
+            const qsizetype record = at;
+            const qsizetype body = record + varint(bytes, at);
+            qsizetype last = body;
+            qint64 lastType = 0;
+            for (qsizetype value = body; at < body && at < bytes.size();) {
+                lastType = varint(bytes, at);
+                last = value;
+                value += sizeOf(lastType);
+            }
+            if (lastType == 1 && last < bytes.size() && bytes[last] == char(rowid)) {
+                bytes[last] = char(to);
+                ++changed;
+            }
+        }
+    }
+    writeBytes(path, bytes);
+    return changed == 1;
+}
+
 qint64 firstNumber(const QString& path, const char* sql)
 {
     sqlite3* db = nullptr;
@@ -217,6 +260,54 @@ qint64 firstNumber(const QString& path, const char* sql)
     sqlite3_finalize(stmt);
     sqlite3_close(db);
     return n;
+}
+
+bool addMachineValues(const QString& path, int from, int to)
+{
+    const QByteArray sql = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < %2) "
+                                          "INSERT INTO vals(key, name, folded, type, data) "
+                                          "SELECT (SELECT id FROM keys WHERE parent = 3 AND folded = 'software'), "
+                                          "'Value' || i, 'value' || i, 3, zeroblob(200) FROM n WHERE i < %2")
+                               .arg(from)
+                               .arg(to)
+                               .toUtf8();
+    sqlite3* db = nullptr;
+    const bool added = sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK
+        && sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return added;
+}
+
+bool theLookupOfAskedMeetsTheDamageFirst(const QString& path, const char* damaged, const char* asked, const QList<const char*>& before)
+{
+    const QString probe = path + QStringLiteral(".probe");
+    QFile::remove(probe);
+    if (!QFile::copy(path, probe))
+        return false;
+    const auto number = [&](const char* sql, const char* name) {
+        return firstNumber(probe, QString::fromLatin1(sql).arg(QLatin1String(name)).toUtf8().constData());
+    };
+    // Stored values of different lengths are told apart by them.
+    QList<const char*> names = before;
+    names << asked << damaged;
+    QHash<QByteArray, qint64> length;
+    QHash<QByteArray, qint64> key;
+    for (const char* name : names) {
+        length[name] = number("SELECT length(data) FROM vals WHERE folded = '%1'", name);
+        key[name] = number("SELECT key FROM vals WHERE folded = '%1'", name);
+    }
+    bool found = length[asked] != length[damaged] && giveRowTheIdOf(probe, "vals",
+        number("SELECT id FROM vals WHERE folded = '%1'", damaged), number("SELECT id FROM vals WHERE folded = '%1'", asked));
+    for (const char* name : names) {
+        if (qstrcmp(name, damaged) == 0)
+            continue;
+        const QByteArray lookup =
+            QStringLiteral("SELECT length(data) FROM vals WHERE key = %1 AND folded = '%2'").arg(key[name]).arg(QLatin1String(name)).toUtf8();
+        found = found && firstNumber(probe, lookup.constData()) == length[qstrcmp(name, asked) == 0 ? damaged : name];
+    }
+    for (const char* suffix : { "", "-wal", "-shm" })
+        QFile::remove(probe + QLatin1String(suffix));
+    return found;
 }
 
 bool growWithFreePages(const QString& path)

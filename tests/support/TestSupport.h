@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QtGlobal>
+#include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -69,8 +70,20 @@ bool damageLeafHolding(const QString& path, const char* table, qint64 rowid);
 // One byte of the row `rowid` of the table `table` changed: its row id (a one-byte number, as is
 // `to`) becomes `to`, the id of another row, which SQLite still reads as it stands.
 bool giveRowTheIdOf(const QString& path, const char* table, qint64 rowid, qint64 to);
+// One byte of the entry of the index `index` that names the row `rowid` changed: it names `to`, the
+// row of another value (both one-byte numbers), and a lookup through the index lands there.
+bool giveIndexEntryTheIdOf(const QString& path, const char* index, qint64 rowid, qint64 to);
 // The number the first row of `sql` gives in the database at `path`, or 0.
 qint64 firstNumber(const QString& path, const char* sql);
+// Values `from` to `to - 1` of the many another program may keep below HKEY_LOCAL_MACHINE\Software
+// (the registry class holds any values; 6,000 make a file larger than a start checks whole), added
+// in one go to the settings database at `path`, which holds that key already.
+bool addMachineValues(const QString& path, int from, int to);
+// Whether, once the value row `damaged` has the id of the row `asked` (giveRowTheIdOf), a lookup of
+// `asked` through the values' index lands on the damaged row while the values looked up before it
+// (`before`) are still found as stored: tried on a copy of the database at `path`. Values are named
+// by their folded names, each held by one key only, and told apart by the lengths of their data.
+bool theLookupOfAskedMeetsTheDamageFirst(const QString& path, const char* damaged, const char* asked, const QList<const char*>& before = {});
 // Makes the database at `path` larger than a start checks whole (about 300 pages more), and leaves
 // its tables as they were: the pages written then freed stay in the file.
 bool growWithFreePages(const QString& path);

@@ -3,6 +3,7 @@
 #include "platform/Autostart.h"
 #include "platform/EnvExpand.h"
 #include "platform/store/SettingsFile.h"
+#include "platform/store/StoreWaits.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -80,6 +81,40 @@ long changeFailed(int rc)
     default:
         return ERROR_REGISTRY_IO_FAILED;
     }
+}
+
+// What a lookup of one value through the values' index (Stmt::ReadValue) found: that value's row,
+// none, or a row the index leads to that holds another value, or no row at all (damage that gave one
+// row the id of another). Such a row's value is never handed out as the one asked for: a read takes
+// it for damage, has the file checked whole and set aside, and is made again in the fresh file. A
+// change makes sure of its own rows (below).
+enum class Lookup { Found, Missing, Damaged };
+Lookup lookUpValue(Query& q, int64_t key, const QString& folded)
+{
+    if (!q.bind(1, key).bind(2, folded).row())
+        return Lookup::Missing;
+    return q.integer(2) == key && q.text(3) == folded ? Lookup::Found : Lookup::Damaged;
+}
+
+void noteRowOfAnotherValue(SettingsFile& db)
+{
+    qCWarning(lcStore, "Settings database %s: a row its index leads to holds another value", qPrintable(db.path()));
+    db.noteDamage();
+}
+
+// Runs to its end a change of value rows made through an index, which returns the key (and name) of
+// every row it changed: a row of another key or name is damage, and the change fails, to be rolled
+// back with its transaction and made again in the fresh file.
+int stepChangeOfNamedRows(SettingsFile& db, Query& q, int64_t key, const QString* folded)
+{
+    int rc = SQLITE_OK;
+    bool other = false;
+    while ((rc = q.step()) == SQLITE_ROW)
+        other = other || q.integer(0) != key || (folded && q.text(1) != *folded);
+    if (rc != SQLITE_DONE || !other)
+        return rc;
+    noteRowOfAnotherValue(db);
+    return SQLITE_CORRUPT;
 }
 
 // The value the session's autostart entry follows, as the program names it: a hive, the folded
@@ -475,7 +510,7 @@ long RegistryStore::deleteKey(HKEY parent, const QString& subKey)
         if (children.bind(1, id).row())
             return long(ERROR_ACCESS_DENIED);
         Query values = m_db->query(Stmt::DeleteKeyValues);
-        int rc = values.bind(1, id).step();
+        int rc = stepChangeOfNamedRows(*m_db, values.bind(1, id), id, nullptr);
         if (rc == SQLITE_DONE) {
             Query key = m_db->query(Stmt::DeleteKeyRow);
             rc = key.bind(1, id).step();
@@ -497,16 +532,18 @@ long RegistryStore::deleteValue(HKEY key, const QString& name)
         return rc;
     if (!m_db->readable())
         return orDeleted(id, ERROR_FILE_NOT_FOUND);
+    const QString folded = fold(name);
     {
+        // A row that is not the value's goes on to the change, which meets the damage itself.
         Query q = m_db->query(Stmt::ReadValue);
-        if (!q.bind(1, id).bind(2, fold(name)).row())
+        if (lookUpValue(q, id, folded) == Lookup::Missing)
             return orDeleted(id, ERROR_FILE_NOT_FOUND);
     }
     const long ended = change([&] {
         long result = keyInChange(key, false, &id);
         if (result == ERROR_SUCCESS) {
             Query del = m_db->query(Stmt::DeleteValue);
-            const int rc = del.bind(1, id).bind(2, fold(name)).step();
+            const int rc = stepChangeOfNamedRows(*m_db, del.bind(1, id).bind(2, folded), id, &folded);
             if (rc != SQLITE_DONE)
                 result = changeFailed(rc);
             else if (m_db->changes() == 0)
@@ -591,6 +628,10 @@ long RegistryStore::enumValue(HKEY key, uint32_t index, QString* name, uint32_t*
         Query q = m_db->query(Stmt::NthValue);
         if (!q.bind(1, id).bind(2, int64_t(index)).row())
             return orDeleted(id, ERROR_NO_MORE_ITEMS);
+        if (q.integer(3) != id) {
+            noteRowOfAnotherValue(*m_db);
+            return ERROR_REGISTRY_IO_FAILED;
+        }
         const QString found = q.text(0);
         if (uint32_t(found.size()) >= *nameChars)
             return ERROR_MORE_DATA;
@@ -622,8 +663,15 @@ long RegistryStore::readValue(HKEY key, const QString& name, uint32_t* type, QBy
         if (!m_db->readable())
             return orDeleted(id, ERROR_FILE_NOT_FOUND);
         Query q = m_db->query(Stmt::ReadValue);
-        if (!q.bind(1, id).bind(2, fold(name)).row())
+        switch (lookUpValue(q, id, fold(name))) {
+        case Lookup::Found:
+            break;
+        case Lookup::Missing:
             return orDeleted(id, ERROR_FILE_NOT_FOUND);
+        case Lookup::Damaged:
+            noteRowOfAnotherValue(*m_db);
+            return ERROR_REGISTRY_IO_FAILED;
+        }
         if (type)
             *type = uint32_t(q.integer(0));
         if (data)
@@ -645,7 +693,7 @@ long RegistryStore::setValue(HKEY key, const QString& name, uint32_t type, const
     bool same = false;
     if (m_db->readable()) {
         Query q = m_db->query(Stmt::ReadValue);
-        same = q.bind(1, id).bind(2, folded).row() && uint32_t(q.integer(0)) == type && q.blob(1) == data;
+        same = lookUpValue(q, id, folded) == Lookup::Found && uint32_t(q.integer(0)) == type && q.blob(1) == data;
     }
     if (!same) {
         const long ended = change([&] {
@@ -657,7 +705,8 @@ long RegistryStore::setValue(HKEY key, const QString& name, uint32_t type, const
             }
             if (result == ERROR_SUCCESS) {
                 Query upsert = m_db->query(Stmt::UpsertValue);
-                const int rc = upsert.bind(1, id).bind(2, name).bind(3, folded).bind(4, int64_t(type)).bindBlob(5, data).step();
+                const int rc = stepChangeOfNamedRows(*m_db,
+                    upsert.bind(1, id).bind(2, name).bind(3, folded).bind(4, int64_t(type)).bindBlob(5, data), id, &folded);
                 if (rc != SQLITE_DONE)
                     result = changeFailed(rc);
             }
@@ -745,7 +794,11 @@ void RegistryStore::mirrorRunValue(int64_t key, const QString& valueName)
     if (!isRunKey(key))
         return;
     Query q = m_db->query(Stmt::ReadValue);
-    if (q.bind(1, key).bind(2, fold(name)).row()) {
+    const Lookup found = lookUpValue(q, key, fold(name));
+    // The entry stays as it is until the damaged file is set aside.
+    if (found == Lookup::Damaged)
+        return;
+    if (found == Lookup::Found) {
         const uint32_t type = uint32_t(q.integer(0));
         QString program = decodeString(q.blob(1));
         if (type == REG_EXPAND_SZ)

@@ -195,6 +195,9 @@ public:
     void followLiveFile();
     // The last statement found the file damaged: the next change checks it whole first.
     bool foundDamage() const { return m_notes.damaged; }
+    // A row reached through an index is not the one the index names: damage, as SQLite's own
+    // findings are.
+    void noteDamage() { m_notes.damaged = true; }
     // After a read that found the file damaged, outside a change: the file is checked whole now
     // and, when it fails, set aside and replaced as at an open; whether it was set aside.
     bool recheckAfterDamage();

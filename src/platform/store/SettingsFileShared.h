@@ -94,19 +94,24 @@ inline constexpr const char* StatementText[] = {
     "SELECT parent, folded FROM keys WHERE id = ?",
     "INSERT INTO keys(parent, name, folded, depth) VALUES (?, ?, ?, ?)",
     "SELECT 1 FROM keys WHERE parent = ? LIMIT 1",
-    "DELETE FROM vals WHERE key = ?",
+    // The rows a change reaches through an index say which they are: damage that gave one row the id
+    // of another leads the index to that other row.
+    "DELETE FROM vals WHERE key = ? RETURNING key",
     "DELETE FROM keys WHERE id = ?",
-    "SELECT type, data FROM vals WHERE key = ? AND folded = ?",
-    "DELETE FROM vals WHERE key = ? AND folded = ?",
+    // The key and name of the row the index leads to are read from that row itself (`i` reads the
+    // index alone, which holds them as asked), and are there only when it is found.
+    "SELECT v.type, v.data, v.key, v.folded FROM vals i LEFT JOIN vals v ON v.id = i.id WHERE i.key = ?1 AND i.folded = ?2",
+    "DELETE FROM vals WHERE key = ? AND folded = ? RETURNING key, folded",
     // An existing value keeps the case of its name and its place in the order.
     ("INSERT INTO vals(key, name, folded, type, data) VALUES (?, ?, ?, ?, ?) "
-     "ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data"),
+     "ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data RETURNING key, folded"),
     // Whatever a copy has stored in the fresh file since it was made stands.
     "INSERT INTO vals(key, name, folded, type, data) VALUES (?, ?, ?, ?, ?) ON CONFLICT(key, folded) DO NOTHING",
     "SELECT name FROM keys WHERE parent = ? ORDER BY folded LIMIT 1 OFFSET ?",
     "SELECT name FROM keys WHERE parent = ?",
     "SELECT name, length(data) FROM vals WHERE key = ?",
-    "SELECT name, type, data FROM vals WHERE key = ? ORDER BY id LIMIT 1 OFFSET ?",
+    // As the lookup of one value: the key is read from the row the index leads to.
+    "SELECT v.name, v.type, v.data, v.key FROM vals i LEFT JOIN vals v ON v.id = i.id WHERE i.key = ?1 ORDER BY i.id LIMIT 1 OFFSET ?2",
     "BEGIN",
     "COMMIT",
     "SELECT count(*) FROM sqlite_schema",
