@@ -341,10 +341,10 @@ private:
                 m_looking = false;
                 if (runs() == before)
                     return;
-                for (const Follower& f : std::as_const(m_followers)) {
-                    if (f.context)
-                        f.changed();
-                }
+                m_followers.removeIf([](const Follower& f) { return !f.context; });
+                const QList<Follower> followers = m_followers;
+                for (const Follower& f : followers)
+                    f.changed();
             });
         }
         m_runs.reset();
@@ -689,7 +689,10 @@ KeyboardHolder keyboardHolder(QWindow** programWindow)
         return KeyboardHolder::OtherProgram;
     // A window the manager made itself, as the window it announces itself with: the server numbers
     // the windows of each of its clients within one range of its own.
-    const QList<unsigned long> check = longsOf(d, root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+    // One that ended leaves its window named, and the server may give its ids to another client.
+    const QList<unsigned long> check = withoutWindowManager()
+        ? QList<unsigned long>()
+        : longsOf(d, root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
     const xcb_setup_t* setup = x11Application() ? xcb_get_setup(x11Application()->connection()) : nullptr;
     if (!check.isEmpty() && setup) {
         const unsigned long client = ~static_cast<unsigned long>(setup->resource_id_mask);
