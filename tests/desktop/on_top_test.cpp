@@ -165,10 +165,12 @@ TEST_P(StripOnTopWithoutManager, TheStripGoesBackOverAWindowAndUnderABoxWhatever
             box = desk.window(today.id);
             stripNow = strip();
             return window.stackIndex < stripNow.stackIndex && stripNow.stackIndex < box.stackIndex;
-        }, HasFailure() ? 0 : testsupport::kWaitMs)) << after << ", from the bottom: the conversion window " << window.stackIndex << ", the strip "
+        }, HasFailure() ? 0 : testsupport::kWaitMs))
+            << after << ", from the bottom: the conversion window " << window.stackIndex << ", the strip "
             << stripNow.stackIndex << ", the box " << box.stackIndex;
     };
-    // The windows it held stand on the root window again, stacked as the server put them back.
+    // A killed manager leaves the windows it held on the root window, stacked as the server put them
+    // back; the program restacks them itself from then on.
     if (desk.hasWindowManager()) {
         ASSERT_TRUE(desk.killWindowManager()) << desk.report();
         expectStackedInOrder("the window manager killed");
@@ -201,6 +203,8 @@ INSTANTIATE_TEST_SUITE_P(NoWindowManager, StripOnTopWithoutManager,
                          ::testing::Values(WithoutManager { "NeverHadOne", "none" },
                                            WithoutManager { "OpenboxKilled", "openbox" },
                                            WithoutManager { "AnnouncementOfAnotherProgram", "none", true }),
-                         [](const ::testing::TestParamInfo<WithoutManager>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<WithoutManager>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
