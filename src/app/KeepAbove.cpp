@@ -13,7 +13,7 @@ KeepAbove::KeepAbove(QWidget* strip)
     , m_strip(strip)
 {
     qApp->installEventFilter(this);
-    platform::watchRestacks(this, [this] { restackedByAnyone(); });
+    platform::watchRestacks(this, [this] { restackWithoutManager(Restack::WhenOutOfOrder); });
 }
 
 void KeepAbove::setOn(bool on)
@@ -23,7 +23,7 @@ void KeepAbove::setOn(bool on)
         if (w->isVisible())
             apply(w);
     }
-    restackWithoutManager();
+    restackWithoutManager(Restack::Always);
 }
 
 bool KeepAbove::eventFilter(QObject* watched, QEvent* e)
@@ -38,33 +38,28 @@ bool KeepAbove::eventFilter(QObject* watched, QEvent* e)
     // window, raised on a click: none of these shows it anew), the strip goes back over it where no
     // window manager keeps it there.
     if (w != m_strip && w->isWindow() && !isBox(w) && !isTransient(w))
-        QTimer::singleShot(0, this, &KeepAbove::restackWithoutManager);
+        QTimer::singleShot(0, this, [this] { restackWithoutManager(Restack::Always); });
     return false;
 }
 
 bool KeepAbove::isTransient(const QWidget* w) { return platform::isTransientWindow(w); }
 
-void KeepAbove::restackWithoutManager() const
+void KeepAbove::restackWithoutManager(Restack when) const
 {
     // Only a window manager acts on "stay above": without one, each window mapped later covers the
     // strip. The strip then raises itself, and the boxes, which open over it, go above it again.
     if (!m_on || !m_strip || !m_strip->isVisible() || !platform::withoutWindowManager())
+        return;
+    // Another program may raise a window of this one over the strip (a task switcher, a script), and
+    // the program hears of it only from the window system. The strip's own restacking is reported
+    // too: it is done only while the order is wrong, so it is never done again for its own report.
+    if (when == Restack::WhenOutOfOrder && !outOfOrder())
         return;
     m_strip->raise();
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w != m_strip && w->isVisible() && isBox(w))
             w->raise();
     }
-}
-
-void KeepAbove::restackedByAnyone() const
-{
-    // Another program may raise a window of this one over the strip (a task switcher, a script), and
-    // the program hears of it only from the window system. The strip's own restacking is reported
-    // too: it is done only while the order is wrong, so it is never done again for its own report.
-    if (!m_on || !m_strip || !m_strip->isVisible() || !platform::withoutWindowManager() || !outOfOrder())
-        return;
-    restackWithoutManager();
 }
 
 bool KeepAbove::outOfOrder() const

@@ -30,10 +30,14 @@ protected:
 
 private:
     void apply(QWidget* window) const;
-    void restackWithoutManager() const;
-    // After the window system told of a window of the program moved among the others, by the
-    // program or by another one (a task switcher, a script).
-    void restackedByAnyone() const;
+    enum class Restack {
+        Always,
+        // After the window system told of a window of the program moved among the others, by the
+        // program or by another one (a task switcher, a script), or of a window manager that came
+        // or went.
+        WhenOutOfOrder,
+    };
+    void restackWithoutManager(Restack when) const;
     // Whether a window of the program stands over the strip, or a box under it, as the window system
     // stacks them.
     bool outOfOrder() const;

@@ -257,11 +257,118 @@ void askTitleBarOnly(QWidget* window)
         WindowAsks::of(window)->titleBarOnly = true;
 }
 
+#ifdef TALVIRA_HAVE_X11
+namespace {
+
+// Whether a window manager runs. A manager announces itself with a window of its own that the root
+// window names and that names itself in the same property; one that was killed or crashed leaves the
+// root's property naming a window that is gone, and one that starts or replaces another names a new
+// one. The answer is kept until the window system reports a change of the property on either window
+// or the end of the named one, and those who follow it hear of a change.
+class ManagerWatch : public QObject, public QAbstractNativeEventFilter {
+public:
+    static ManagerWatch& instance()
+    {
+        static ManagerWatch* watch = new ManagerWatch;
+        return *watch;
+    }
+
+    bool runs()
+    {
+        if (!m_runs)
+            m_runs = look();
+        return *m_runs;
+    }
+
+    void follow(QObject* context, std::function<void()> changed)
+    {
+        m_followers.append(Follower { context, std::move(changed) });
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* e = static_cast<const xcb_generic_event_t*>(message);
+        const auto kind = e->response_type & 0x7f;
+        if (kind == XCB_PROPERTY_NOTIFY) {
+            const auto* p = static_cast<const xcb_property_notify_event_t*>(message);
+            if (p->atom == m_property && (p->window == m_root || (m_check != None && p->window == m_check)))
+                lookAgain();
+        } else if (kind == XCB_DESTROY_NOTIFY) {
+            const auto* g = static_cast<const xcb_destroy_notify_event_t*>(message);
+            if (m_check != None && g->window == m_check)
+                lookAgain();
+        }
+        return false;
+    }
+
+private:
+    ManagerWatch()
+    {
+        Display* d = x11Display();
+        m_root = DefaultRootWindow(d);
+        m_property = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+        // Added to what the toolkit itself asks of the root window.
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(d, m_root, &attributes) && !(attributes.your_event_mask & PropertyChangeMask))
+            XSelectInput(d, m_root, attributes.your_event_mask | PropertyChangeMask);
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+
+    bool look()
+    {
+        Display* d = x11Display();
+        m_check = None;
+        const QList<unsigned long> named = longsOf(d, m_root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+        XWindowAttributes attributes;
+        // Watched only once seen there: asking for the reports of a window that is gone is an error.
+        if (named.isEmpty() || !XGetWindowAttributes(d, Window(named.first()), &attributes))
+            return false;
+        m_check = Window(named.first());
+        XSelectInput(d, m_check, StructureNotifyMask | PropertyChangeMask);
+        // Read after the watch begins, so that an end or a change after the reading is reported.
+        return longsOf(d, m_check, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW) == QList<unsigned long> { m_check };
+    }
+
+    // The reports read together are looked at once, after them.
+    void lookAgain()
+    {
+        if (!m_looking) {
+            m_looking = true;
+            const std::optional<bool> before = m_runs;
+            QTimer::singleShot(0, this, [this, before] {
+                m_looking = false;
+                if (runs() == before)
+                    return;
+                m_followers.removeIf([](const Follower& f) { return !f.context; });
+                const QList<Follower> followers = m_followers;
+                for (const Follower& f : followers)
+                    f.changed();
+            });
+        }
+        m_runs.reset();
+    }
+
+    struct Follower {
+        QPointer<QObject> context;
+        std::function<void()> changed;
+    };
+    QList<Follower> m_followers;
+    Window m_root = None;
+    Atom m_property = None;
+    Window m_check = None; // the window the root named when last looked at, if it was there
+    std::optional<bool> m_runs;
+    bool m_looking = false;
+};
+
+} // namespace
+#endif
+
 bool withoutWindowManager()
 {
 #ifdef TALVIRA_HAVE_X11
-    Display* d = x11Display();
-    return d && longsOf(d, DefaultRootWindow(d), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).isEmpty();
+    return x11Display() && !ManagerWatch::instance().runs();
 #else
     return false;
 #endif
@@ -413,6 +520,9 @@ public:
         , m_restacked(std::move(restacked))
     {
         QCoreApplication::instance()->installNativeEventFilter(this);
+        // A manager that ends leaves the windows it held as the server puts them back on the root,
+        // each reported as taken out of its frame, not as moved; one that starts stacks them itself.
+        ManagerWatch::instance().follow(this, [this] { later(); });
     }
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
@@ -420,23 +530,47 @@ public:
         if (m_pending || type != "xcb_generic_event_t")
             return false;
         const auto* e = static_cast<const xcb_generic_event_t*>(message);
-        if ((e->response_type & 0x7f) != XCB_CONFIGURE_NOTIFY)
+        // A raise or lower is reported as a change of place, one by a circulation of the windows
+        // (XCirculateSubwindows) as a circulation; both carry the window and the one told of it.
+        xcb_window_t window = XCB_NONE;
+        xcb_window_t told = XCB_NONE;
+        switch (e->response_type & 0x7f) {
+        case XCB_CONFIGURE_NOTIFY: {
+            const auto* c = static_cast<const xcb_configure_notify_event_t*>(message);
+            window = c->window;
+            told = c->event;
+            break;
+        }
+        case XCB_CIRCULATE_NOTIFY: {
+            const auto* c = static_cast<const xcb_circulate_notify_event_t*>(message);
+            window = c->window;
+            told = c->event;
+            break;
+        }
+        default:
             return false;
+        }
         // The window's own report: those its parent gets of its children are about windows inside it.
-        const auto* c = static_cast<const xcb_configure_notify_event_t*>(message);
-        if (c->event != c->window)
+        if (told != window)
             return false;
         const QList<QWindow*> tops = QGuiApplication::topLevelWindows();
         if (std::none_of(tops.cbegin(), tops.cend(),
-                         [&](QWindow* w) { return w->handle() && w->winId() == WId(c->window); }))
+                         [&](QWindow* w) { return w->handle() && w->winId() == WId(window); }))
             return false;
-        // Once the reports read together have been handled, and away from Qt's own handling of them.
+        later();
+        return false;
+    }
+
+    // Once the reports read together have been handled, and away from Qt's own handling of them.
+    void later()
+    {
+        if (m_pending)
+            return;
         m_pending = true;
         QTimer::singleShot(0, this, [this] {
             m_pending = false;
             m_restacked();
         });
-        return false;
     }
 
 private:
@@ -555,7 +689,10 @@ KeyboardHolder keyboardHolder(QWindow** programWindow)
         return KeyboardHolder::OtherProgram;
     // A window the manager made itself, as the window it announces itself with: the server numbers
     // the windows of each of its clients within one range of its own.
-    const QList<unsigned long> check = longsOf(d, root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+    // One that ended leaves its window named, and the server may give its ids to another client.
+    const QList<unsigned long> check = withoutWindowManager()
+        ? QList<unsigned long>()
+        : longsOf(d, root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
     const xcb_setup_t* setup = x11Application() ? xcb_get_setup(x11Application()->connection()) : nullptr;
     if (!check.isEmpty() && setup) {
         const unsigned long client = ~static_cast<unsigned long>(setup->resource_id_mask);

@@ -38,16 +38,20 @@ void askTitleBarOnly(QWidget* window);
 // when the window manager takes no such requests or has not answered within a moment.
 std::optional<QMargins> askFrameExtents(QWindow* window);
 
-// Whether the X11 display has no window manager (none has announced itself on the root window), so
-// that nothing frames, maximises or stacks the program's windows but the program itself. False off an
-// X11 display, where the platform does that (the headless one maximises a window itself).
+// Whether the X11 display has no window manager, so that nothing frames, maximises or stacks the
+// program's windows but the program itself: none has announced itself on the root window, or the one
+// that did has ended (killed or crashed, it leaves the announcement behind, naming a window that is
+// gone). Follows a manager that starts or ends while the program runs. False off an X11 display,
+// where the platform does that (the headless one maximises a window itself).
 bool withoutWindowManager();
 
 // Calls `restacked` soon after the window system tells that one of the program's top-level windows
 // changed place or size, as it does when one goes to another place among the windows of the screen,
-// whoever moved it: the program itself, or another program (a task switcher, a script) where no
-// window manager stands between. Several reports read together make one call. For as long as
-// `context` lives; nothing without an X11 display.
+// or that the windows were circulated (XCirculateSubwindows), whoever moved them: the program itself,
+// or another program (a task switcher, a script) where no window manager stands between. Also when a
+// window manager starts or ends: one that ends leaves the windows it held stacked as the server puts
+// them back. Several reports read together make one call. For as long as `context` lives; nothing
+// without an X11 display.
 void watchRestacks(QObject* context, std::function<void()> restacked);
 
 // The program's windows that stand on the root window, in the window system's stacking order,

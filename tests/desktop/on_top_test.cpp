@@ -111,12 +111,28 @@ TEST_F(StripOnTop, BoxesOfTheProgramShowAboveTheStripWhileItStaysOnTopAndItsWind
     }));
 }
 
-// On a bare server nothing keeps the strip on top but the program. Another program (a task switcher,
-// a script) raises an ordinary window of it while a box of it is open, then lowers the strip: each
-// time the strip goes back over the window, and the box stays over the strip.
-TEST_F(StripOnTop, OnABareServerTheStripGoesBackOverWhatAnotherProgramRestackedAndABoxStaysOverIt)
+// Where nothing keeps the strip on top but the program: on a server that never had a window manager,
+// on one whose manager was killed while the program ran (crashed, or ended so by the user), which
+// leaves its announcement behind on the root window, and on one where such an announcement names a
+// window that has since become another program's.
+struct WithoutManager {
+    const char* name;
+    const char* manager; // the one that runs until it is killed; "none": there never was one
+    bool staleAnnouncement = false;
+};
+void PrintTo(const WithoutManager& m, std::ostream* out) { *out << m.name; }
+
+class StripOnTopWithoutManager : public StripOnTop, public ::testing::WithParamInterface<WithoutManager> {};
+
+// Another program (a task switcher, a script) restacks the program's windows while a box of it is
+// open: it raises an ordinary window over every other, lowers the strip under them, raises the strip
+// over the box, and brings the lowest window that another covers over every other by circulating
+// the windows. Each time the strip goes back over the window, and the box over the strip.
+TEST_P(StripOnTopWithoutManager, TheStripGoesBackOverAWindowAndUnderABoxWhateverAnotherProgramRestacks)
 {
-    START_DESKTOP(QSize(1280, 800), {}, QStringLiteral("none"));
+    START_DESKTOP(QSize(1280, 800), {}, QString::fromLatin1(GetParam().manager));
+    if (GetParam().staleAnnouncement)
+        desk.leaveStaleAnnouncement();
     ASSERT_TRUE(startProgram()) << desk.report();
     clickUnfold();
     ASSERT_TRUE(waitStripHeight(px(2625)));
@@ -139,6 +155,7 @@ TEST_F(StripOnTop, OnABareServerTheStripGoesBackOverWhatAnotherProgramRestackedA
     if (HasFailure())
         return;
 
+    // Each wait that fails takes the whole budget: once one has, each later one looks once.
     const auto expectStackedInOrder = [&](const char* after) {
         XWindow window;
         XWindow box;
@@ -148,15 +165,46 @@ TEST_F(StripOnTop, OnABareServerTheStripGoesBackOverWhatAnotherProgramRestackedA
             box = desk.window(today.id);
             stripNow = strip();
             return window.stackIndex < stripNow.stackIndex && stripNow.stackIndex < box.stackIndex;
-        })) << after << ", from the bottom: the conversion window " << window.stackIndex << ", the strip "
+        }, HasFailure() ? 0 : testsupport::kWaitMs))
+            << after << ", from the bottom: the conversion window " << window.stackIndex << ", the strip "
             << stripNow.stackIndex << ", the box " << box.stackIndex;
     };
-    ASSERT_TRUE(desk.raiseFromOutside(conversion.id));
-    expectStackedInOrder("the conversion window raised");
-    // The strip itself sent under the program's other windows.
-    ASSERT_TRUE(desk.lowerFromOutside(strip().id));
-    expectStackedInOrder("the strip lowered");
+    // A killed manager leaves the windows it held on the root window, stacked as the server put them
+    // back; the program restacks them itself from then on.
+    if (desk.hasWindowManager()) {
+        ASSERT_TRUE(desk.killWindowManager()) << desk.report();
+        expectStackedInOrder("the window manager killed");
+    }
+
+    const struct {
+        const char* what;
+        std::function<bool()> restack;
+    } restacks[] = {
+        { "the conversion window raised", [&] { return desk.raiseFromOutside(conversion.id); } },
+        { "the strip lowered", [&] { return desk.lowerFromOutside(strip().id); } },
+        { "the strip raised", [&] { return desk.raiseFromOutside(strip().id); } },
+        { "the conversion window circulated up",
+          [&] {
+              // The lowest window, and covered, it is the one the circulation raises.
+              if (!desk.lowerFromOutside(conversion.id))
+                  return false;
+              desk.otherProgramWindow(desk.window(conversion.id).client, QStringLiteral("over the conversion window"));
+              return desk.circulateUpFromOutside();
+          } },
+    };
+    for (const auto& r : restacks) {
+        ASSERT_TRUE(r.restack()) << r.what;
+        expectStackedInOrder(r.what);
+    }
     close(today);
 }
+
+INSTANTIATE_TEST_SUITE_P(NoWindowManager, StripOnTopWithoutManager,
+                         ::testing::Values(WithoutManager { "NeverHadOne", "none" },
+                                           WithoutManager { "OpenboxKilled", "openbox" },
+                                           WithoutManager { "AnnouncementOfAnotherProgram", "none", true }),
+                         [](const ::testing::TestParamInfo<WithoutManager>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

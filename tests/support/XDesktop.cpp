@@ -562,9 +562,9 @@ QList<XWindow> XDesktop::windows()
     Display* d = dpy(m_x);
     XSync(d, False);
     const unsigned long pid = static_cast<unsigned long>(m_program.processId());
-    QList<unsigned long> stacking = longsProperty(d, DefaultRootWindow(d), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
     // xfwm4 publishes its stacking list only once the stacking first changes, and without a window
-    // manager there is none: the server's own order.
+    // manager there is none (a killed one leaves its last): the server's own order.
+    QList<unsigned long> stacking = managersStacking();
     if (stacking.isEmpty())
         stacking = serverOrder();
     for (qsizetype i = 0; i < stacking.size(); ++i) {
@@ -588,8 +588,9 @@ QList<unsigned long> XDesktop::serverOrder()
     QList<unsigned long> out;
 #ifdef TALVIRA_HAVE_X11
     Display* d = dpy(m_x);
-    const QList<unsigned long> managed = longsProperty(d, DefaultRootWindow(d), "_NET_CLIENT_LIST", XA_WINDOW);
-    const bool bare = m_wmName == QLatin1String("none");
+    const bool bare = !hasWindowManager();
+    const QList<unsigned long> managed = bare ? QList<unsigned long>()
+                                              : longsProperty(d, DefaultRootWindow(d), "_NET_CLIENT_LIST", XA_WINDOW);
     std::function<Window(Window, int)> client = [&](Window w, int depth) -> Window {
         if (bare ? !longsProperty(d, w, "_NET_WM_PID", XA_CARDINAL).isEmpty() : managed.contains(w))
             return w;
@@ -650,7 +651,7 @@ XWindow XDesktop::window(unsigned long id)
     const QList<unsigned long> types = longsProperty(d, id, "_NET_WM_WINDOW_TYPE", XA_ATOM);
     if (!types.isEmpty())
         w.type = atomName(d, types.first());
-    QList<unsigned long> stacking = longsProperty(d, DefaultRootWindow(d), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+    QList<unsigned long> stacking = managersStacking();
     if (stacking.isEmpty())
         stacking = serverOrder();
     w.stackIndex = int(stacking.indexOf(id));
@@ -1063,6 +1064,71 @@ bool XDesktop::minimize(unsigned long id) { return xdotool({ QStringLiteral("win
 bool XDesktop::raiseFromOutside(unsigned long id) { return restackFromOutside(id, true); }
 
 bool XDesktop::lowerFromOutside(unsigned long id) { return restackFromOutside(id, false); }
+
+bool XDesktop::circulateUpFromOutside()
+{
+#ifdef TALVIRA_HAVE_X11
+    if (!m_x) {
+        ADD_FAILURE() << "a circulation with no desktop";
+        return false;
+    }
+    XCirculateSubwindowsUp(dpy(m_x), DefaultRootWindow(dpy(m_x)));
+    XSync(dpy(m_x), False);
+    return true;
+#else
+    return false;
+#endif
+}
+
+QList<unsigned long> XDesktop::managersStacking()
+{
+#ifdef TALVIRA_HAVE_X11
+    if (m_x && hasWindowManager())
+        return longsProperty(dpy(m_x), DefaultRootWindow(dpy(m_x)), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+#endif
+    return {};
+}
+
+bool XDesktop::killWindowManager()
+{
+#ifdef TALVIRA_HAVE_X11
+    if (!m_x || m_wm.state() != QProcess::Running) {
+        ADD_FAILURE() << "no window manager runs to be killed";
+        return false;
+    }
+    Display* d = dpy(m_x);
+    const QList<unsigned long> check = longsProperty(d, DefaultRootWindow(d), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+    ::kill(pid_t(m_wm.processId()), SIGKILL);
+    m_wm.waitForFinished(kWaitMs);
+    m_wmKilled = true;
+    // The server takes the manager's windows away, its check window among them, as it closes the
+    // manager's connection, after it has put the windows the manager held back on the root window.
+    const bool closed = waitUntil([&] {
+        XWindowAttributes attributes;
+        return check.isEmpty() || !XGetWindowAttributes(d, Window(check.first()), &attributes);
+    });
+    if (!closed)
+        ADD_FAILURE() << m_wmName.toStdString() << " was killed, but the server still holds its windows";
+    return closed && m_wm.state() != QProcess::Running;
+#else
+    return false;
+#endif
+}
+
+void XDesktop::leaveStaleAnnouncement()
+{
+#ifdef TALVIRA_HAVE_X11
+    if (!m_x || hasWindowManager()) {
+        ADD_FAILURE() << "a stale announcement where a window manager runs, or with no desktop";
+        return;
+    }
+    Display* d = dpy(m_x);
+    const Window other = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+    XChangeProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False), XA_WINDOW, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&other), 1);
+    XSync(d, False);
+#endif
+}
 
 bool XDesktop::restackFromOutside(unsigned long id, bool raise)
 {

@@ -107,8 +107,19 @@ public:
     // The free area the window manager announces (_NET_WORKAREA of the first desktop).
     QRect workArea();
     QString why() const { return m_why; }
-    // False on a bare server (started with the window manager "none"): nothing frames the windows.
-    bool hasWindowManager() const { return m_wmName != QLatin1String("none"); }
+    // False on a bare server (started with the window manager "none", or whose manager was killed):
+    // nothing frames the windows.
+    bool hasWindowManager() const { return m_wmName != QLatin1String("none") && !m_wmKilled; }
+    // The window manager ends at once, as one killed or crashed does (SIGKILL): its announcement stays
+    // on the root window, naming a window that is gone, and the windows it held stand on the root
+    // window again, stacked as the server put them. True once the server has closed the manager's
+    // connection; the desktop is bare from then on.
+    bool killWindowManager();
+    // On a bare server: the root window names a window of another program (here, the test's own) as
+    // a window manager's announcement, as one that ended long ago may leave it once the server has
+    // given the id of its window that is gone to another program's. That window does not name itself
+    // in turn, as a manager's own does.
+    void leaveStaleAnnouncement();
     QString display() const { return m_display; }
     QSize screenSize() const { return m_screen; }
 
@@ -209,6 +220,10 @@ public:
     bool raiseFromOutside(unsigned long id);
     // The same program lowers the top-level window `id` under every other (xdotool windowlower).
     bool lowerFromOutside(unsigned long id);
+    // The same program raises the lowest window that another covers over every other
+    // (XCirculateSubwindowsUp of the root window), which the server reports as a circulation, not as
+    // a change of place.
+    bool circulateUpFromOutside();
 
     // ---- Input (xdotool)
     // Each returns whether xdotool did it; when not, the test has failed already with the reason.
@@ -252,6 +267,9 @@ private:
     QString programWindowsReport();
     // raiseFromOutside and lowerFromOutside, from the test's own connection.
     bool restackFromOutside(unsigned long id, bool raise);
+    // The window manager's stacking list (_NET_CLIENT_LIST_STACKING); empty without a manager that
+    // runs.
+    QList<unsigned long> managersStacking();
     // Gives a process started here the desktop's environment and ends it with the test process.
     void prepare(QProcess& p) const;
     // Runs an X tool on the desktop to its end; false when it did not end well, with what it said
@@ -275,6 +293,7 @@ private:
     // and XDG_CONFIG_HOME of the desktop.
     QProcessEnvironment m_env;
     QString m_wmName;
+    bool m_wmKilled = false;
     QProcess m_server;
     QProcess m_wm;
     QProcess m_bus; // a session bus of the desktop's own, for a window manager that needs one
