@@ -251,6 +251,19 @@ protected:
         })) << "windows asked to close still shown:" << open;
     }
 
+    // The window one of the strip's launchers opens, once shown, the strip unfolded first when it is
+    // folded (a launcher folds it); a null window when the strip did not unfold or no window came.
+    testsupport::XWindow openFromStrip(const stripplaces::Place& launcher)
+    {
+        if (strip().client.height() != platform::px(2625))
+            clickUnfold();
+        if (!waitStripHeight(platform::px(2625)))
+            return {};
+        const QSet<unsigned long> before = ids();
+        clickStrip(launcher);
+        return waitForNew(before);
+    }
+
     // Waits until the strip has the height `px` (a fold or unfold takes a round trip to the server).
     bool waitStripHeight(int px)
     {

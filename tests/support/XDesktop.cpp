@@ -938,6 +938,11 @@ bool XDesktop::moveKeyboardTo(unsigned long id)
 #endif
 }
 
+bool XDesktop::activateFromTaskbar(unsigned long id)
+{
+    return xdotool({ QLatin1String(hasWindowManager() ? "windowactivate" : "windowfocus"), QString::number(id) });
+}
+
 bool XDesktop::caughtUp(unsigned long programWindow, unsigned long ownWindow)
 {
 #ifdef TALVIRA_HAVE_X11

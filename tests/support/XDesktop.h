@@ -182,6 +182,10 @@ public:
     // The user moves the keyboard to the window `id` of another program: a click into it where a window
     // manager hands the keyboard over on a click; without one, that program takes the keyboard itself.
     bool moveKeyboardTo(unsigned long id);
+    // The user brings the window `id` back from the taskbar (a pager's request to the window manager,
+    // as xdotool windowactivate sends it), which hands it the keyboard without a click into the window;
+    // without a manager, a script puts the keyboard there (xdotool windowfocus).
+    bool activateFromTaskbar(unsigned long id);
     // True once the program and the window manager have done what they were asked before the call
     // (the program's own requests to the window manager included): the program answers two pings in a
     // row, as it reads them between the rest of its work, and then the window manager answers a
