@@ -311,7 +311,15 @@ TEST_P(KeyboardUnderWindowManager, TheKeyboardGoesBackToWhereTheUserCameFromWhen
             desk.key(QStringLiteral("Escape"));
             // As soon as the box is gone from the screen.
             ASSERT_TRUE(XDesktop::waitUntil([&] { return !shown(closing.id); })) << "it stayed open";
+            // The program reads the click only after the manager has handed the window the keyboard, as on
+            // a busy machine.
+            ASSERT_TRUE(desk.holdProgram(true));
             clickAt(desk.window(weights.id), weightsField);
+            if (desk.hasWindowManager()) {
+                EXPECT_TRUE(XDesktop::waitUntil([&] { return desk.focusWindow() == weights.id; }))
+                    << "the manager did not hand the weights window the keyboard on the click";
+            }
+            ASSERT_TRUE(desk.holdProgram(false));
             ASSERT_TRUE(desk.clickLanded(weights.id)) << "the weights window did not take the click";
             break;
         }

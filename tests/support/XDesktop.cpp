@@ -493,6 +493,11 @@ bool XDesktop::endProgramWith(int sig)
     return m_program.exitStatus() == QProcess::NormalExit && m_program.exitCode() == 0;
 }
 
+bool XDesktop::holdProgram(bool held)
+{
+    return m_program.state() == QProcess::Running && ::kill(pid_t(m_program.processId()), held ? SIGSTOP : SIGCONT) == 0;
+}
+
 qint64 XDesktop::programResidentKb() const
 {
     if (m_program.state() != QProcess::Running)

@@ -139,6 +139,9 @@ public:
     // Sends the program the signal `sig`, as the session's end does; true when it then ended by itself
     // with status 0 (else it is killed, and report() says how it ended).
     bool endProgramWith(int sig);
+    // The program stops reading what reaches it (SIGSTOP), or goes on (SIGCONT), as a program does
+    // that the system leaves waiting on a busy machine; true when it runs.
+    bool holdProgram(bool held);
     // The program's resident memory in KiB (0 when it is not running).
     qint64 programResidentKb() const;
     // Polls `condition` like waitUntil, but gives up as soon as the program has ended.
