@@ -251,8 +251,8 @@ protected:
         })) << "windows asked to close still shown:" << open;
     }
 
-    // The window one of the strip's launchers opens, once shown, the strip unfolded first when it is
-    // folded (a launcher folds it); a null window when the strip did not unfold or no window came.
+    // The window one of the strip's launchers opens, once shown and the launcher has folded the strip
+    // again, the strip unfolded first; a null window when the strip did not unfold or no window came.
     testsupport::XWindow openFromStrip(const stripplaces::Place& launcher)
     {
         if (strip().client.height() != platform::px(2625))
@@ -261,7 +261,10 @@ protected:
             return {};
         const QSet<unsigned long> before = ids();
         clickStrip(launcher);
-        return waitForNew(before);
+        const testsupport::XWindow opened = waitForNew(before);
+        EXPECT_TRUE(!opened || desk.waitWhileRunning([&] { return strip().client.height() != platform::px(2625); }))
+            << "the launcher did not fold the strip";
+        return opened;
     }
 
     // Waits until the strip has the height `px` (a fold or unfold takes a round trip to the server).
