@@ -317,8 +317,7 @@ TEST_P(KeyboardUnderWindowManager, TheKeyboardGoesBackToWhereTheUserCameFromWhen
             ASSERT_TRUE(desk.clickLanded(strip().id) && XDesktop::waitUntil([&] { return desk.focusWindow() == strip().id; }))
                 << "the strip has not the keyboard back";
             // The program reads the click only after the manager has handed the window the keyboard, as on
-            // a busy machine. Not under xfwm4, where the keyboard then ends in the strip however the
-            // program looks.
+            // a busy machine. Not under xfwm4, where the keyboard so held still ends in the strip.
             {
                 const bool hold = GetParam() != std::string("xfwm4");
                 ASSERT_TRUE(!hold || desk.holdProgram(true));
