@@ -251,6 +251,22 @@ protected:
         })) << "windows asked to close still shown:" << open;
     }
 
+    // The window one of the strip's launchers opens, once shown and the launcher has folded the strip
+    // again, the strip unfolded first; a null window when the strip did not unfold or no window came.
+    testsupport::XWindow openFromStrip(const stripplaces::Place& launcher)
+    {
+        if (strip().client.height() != platform::px(2625))
+            clickUnfold();
+        if (!waitStripHeight(platform::px(2625)))
+            return {};
+        const QSet<unsigned long> before = ids();
+        clickStrip(launcher);
+        const testsupport::XWindow opened = waitForNew(before);
+        EXPECT_TRUE(!opened || desk.waitWhileRunning([&] { return strip().client.height() != platform::px(2625); }))
+            << "the launcher did not fold the strip";
+        return opened;
+    }
+
     // Waits until the strip has the height `px` (a fold or unfold takes a round trip to the server).
     bool waitStripHeight(int px)
     {

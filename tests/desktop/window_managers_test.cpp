@@ -2,7 +2,9 @@
 // always-on-top, the taskbar, the keys of the reminder box, and a scaled desktop.
 #include "DesktopFixture.h"
 #include "platform/MsgBox.h"
+#include <algorithm>
 #include <csignal>
+#include <iterator>
 
 namespace {
 
@@ -190,8 +192,8 @@ protected:
 // box gives it back to the window that opened it (the day's reminder at start-up, which has no owner,
 // and the strip's own boxes to the strip; the weights window's box to that window, whose search field
 // takes the next Enter); a window closed from its frame gives it to the strip that opened it, unless
-// the window manager hands it to a window. A box that closes while the user works in another program
-// leaves the keyboard there.
+// the window manager hands it to a window. A window the user clicks into right after a box closed
+// keeps it. A box that closes while the user works in another program leaves the keyboard there.
 TEST_P(KeyboardUnderWindowManager, TheKeyboardGoesBackToWhereTheUserCameFromWhenABoxOrWindowCloses)
 {
     START_DESKTOP(QSize(1280, 800), {}, QString::fromLatin1(GetParam()));
@@ -238,7 +240,7 @@ TEST_P(KeyboardUnderWindowManager, TheKeyboardGoesBackToWhereTheUserCameFromWhen
     // The weights window's search field and its search button, in its inside (twips as it lays them out).
     const QPoint weightsField(px(10252), px(307));
     const QPoint weightsSearch(px(8572), px(307));
-    enum class Close { Escape, Enter, Frame, FrameWhileElsewhere };
+    enum class Close { Escape, Enter, Frame, FrameWhileElsewhere, EscapeThenAClickIntoTheWeights };
     struct Case {
         const char* what;
         std::function<XWindow()> open; // the box or the window that is to close, open and under way
@@ -292,6 +294,18 @@ TEST_P(KeyboardUnderWindowManager, TheKeyboardGoesBackToWhereTheUserCameFromWhen
               return comes([&] { clickToday(); }, daysBox);
           },
           false, Close::Escape, theStrip },
+        // The program corrects where the manager puts the keyboard for a while after a box, and a manager
+        // that hands a window the keyboard on a click does so before the program sees the click.
+        { "a click into the weights window right after the strip's box closed",
+          [&] {
+              return comes(
+                  [&] {
+                      unfolded();
+                      clickToday();
+                  },
+                  daysBox);
+          },
+          false, Close::EscapeThenAClickIntoTheWeights, theWeights },
         { "a window's box right after the user came from the strip",
           [&] {
               // A click into the strip's own background, left of the row of launchers.
@@ -338,6 +352,29 @@ TEST_P(KeyboardUnderWindowManager, TheKeyboardGoesBackToWhereTheUserCameFromWhen
             ASSERT_TRUE(XDesktop::waitUntil([&] { return desk.focusWindow() == other; })) << "the other program has not the keyboard";
             desk.closeWindow(closing.id);
             break;
+        case Close::EscapeThenAClickIntoTheWeights:
+            desk.key(QStringLiteral("Escape"));
+            // As soon as the box is gone and the keyboard is back in the strip, while the program still
+            // looks where the manager puts it.
+            ASSERT_TRUE(XDesktop::waitUntil([&] { return !shown(closing.id); })) << "it stayed open";
+            // The manager has granted the program's request for the strip (it grants the test's own one
+            // sent after it) and the strip has the keyboard.
+            ASSERT_TRUE(desk.clickLanded(strip().id) && XDesktop::waitUntil([&] { return desk.focusWindow() == strip().id; }))
+                << "the strip has not the keyboard back";
+            // The program reads the click only after the manager has handed the window the keyboard, as on
+            // a busy machine. Not under xfwm4, where the keyboard so held still ends in the strip.
+            {
+                const bool hold = GetParam() != std::string("xfwm4");
+                ASSERT_TRUE(!hold || desk.holdProgram(true));
+                clickAt(desk.window(weights.id), weightsField);
+                if (hold && desk.hasWindowManager()) {
+                    EXPECT_TRUE(XDesktop::waitUntil([&] { return desk.focusWindow() == weights.id; }))
+                        << "the manager did not hand the weights window the keyboard on the click";
+                }
+                ASSERT_TRUE(!hold || desk.holdProgram(false));
+            }
+            ASSERT_TRUE(desk.clickLanded(weights.id)) << "the weights window did not take the click";
+            break;
         }
         ASSERT_TRUE(XDesktop::waitUntil([&] { return !shown(closing.id); })) << "it stayed open";
         const unsigned long wanted = c.gets();
@@ -355,35 +392,58 @@ TEST_P(KeyboardUnderWindowManager, TheKeyboardGoesBackToWhereTheUserCameFromWhen
 
 // A reminder the clock opens at midnight while the user types in another program shows without
 // taking the keyboard: the keys typed meanwhile reach that program, the box stays open, and once the
-// user has clicked into the box and closed it with "اغلاق", the keyboard is back in that program, not
-// in the strip nor in the window of the program the user last pressed in. So also with the strip kept
-// on top, which keeps the box above with it. Once the keyboard comes into the program (a script puts it
-// into the strip), the box takes it: keys typed there are the box's.
+// user has clicked into the box and closed it (with "اغلاق", or with Escape after a click on its
+// text), the keyboard is back in that program, not in the strip nor in the window of the program the
+// user last pressed in. So also with the strip kept on top, which keeps the box above with it. Once the
+// keyboard comes into the program (a script puts it into the strip), the box takes it: keys typed
+// there are the box's. On the first of a month the month's list and the day's reminder come one after
+// the other, both as quietly, and the keyboard goes back to that program after the second too. A
+// reminder that comes while a window of the program has the keyboard takes it, and gives it back to
+// that window as it closes, not to the one the user last pressed in.
 TEST_P(KeyboardUnderWindowManager, AReminderTheClockOpensLeavesTheKeyboardInTheProgramTheUserTypesIn)
 {
     START_DESKTOP(QSize(1280, 800), {}, QString::fromLatin1(GetParam()));
-    enum class Then { CloseFromTheBox, KeyboardIntoTheStrip };
+    // 1 Rajab 1448 in the program's calendar.
+    const QDate twoReminders(2026, 12, 11);
+    ASSERT_EQ(reminderBoxes(twoReminders), 2) << "the first of Rajab does not bring the month's list and a reminder";
+    enum class Keyboard { InAnotherProgram, InWeightsFromTheTaskbar };
+    enum class Close { CloseButton, EscapeAfterAClickOnTheText, Escape, EscapeOnceAScriptPutTheKeyboardIntoTheStrip };
     struct Row {
         const char* what;
         bool pressInReaderFirst;
+        Keyboard keyboard;
+        int boxes;
+        Close close;
         bool stripOnTop; // ticked before the row, and kept for the rows after it
-        Then then;
     };
     const Row rows[] = {
-        { "a reminder the clock opens while another program has the keyboard", false, false, Then::CloseFromTheBox },
+        // First: the weights window opens from the strip before the reader covers it.
+        { "a reminder the clock opens while the weights window the user brought back from the taskbar has the keyboard, "
+          "after the user last pressed in the reader",
+          true, Keyboard::InWeightsFromTheTaskbar, 1, Close::Escape, false },
+        { "a reminder the clock opens while another program has the keyboard", false, Keyboard::InAnotherProgram, 1,
+          Close::CloseButton, false },
         { "a reminder the clock opens while another program has the keyboard, after the user last pressed in the reader", true,
-          false, Then::CloseFromTheBox },
-        { "a reminder the clock opened over another program, when a script puts the keyboard into the strip", false, false,
-          Then::KeyboardIntoTheStrip },
-        { "a reminder the clock opens while another program has the keyboard, the strip kept on top", false, true,
-          Then::CloseFromTheBox },
+          Keyboard::InAnotherProgram, 1, Close::CloseButton, false },
+        // The press into the box gives it the keyboard: Escape goes to it, not to the other program.
+        { "a reminder the clock opens over another program, closed with Escape after a click on its text", false,
+          Keyboard::InAnotherProgram, 1, Close::EscapeAfterAClickOnTheText, false },
+        { "a reminder the clock opened over another program, when a script puts the keyboard into the strip", false,
+          Keyboard::InAnotherProgram, 1, Close::EscapeOnceAScriptPutTheKeyboardIntoTheStrip, false },
+        { "a reminder the clock opens while another program has the keyboard, the strip kept on top", false,
+          Keyboard::InAnotherProgram, 1, Close::CloseButton, true },
         { "a reminder the clock opens while another program has the keyboard, after the user last pressed in the reader, the "
           "strip kept on top",
-          true, true, Then::CloseFromTheBox },
+          true, Keyboard::InAnotherProgram, 1, Close::CloseButton, true },
+        // The second box comes as the first closes, before the keyboard is back in the other program.
+        { "the month's list and the day's reminder the clock opens while another program has the keyboard, the strip kept on "
+          "top",
+          false, Keyboard::InAnotherProgram, 2, Close::CloseButton, true },
     };
-    // The start's day, a day for each row and one for the session's end.
-    QList<QDate> days = daysOfOneReminder(int(std::size(rows)) + 2);
-    ASSERT_EQ(days.size(), int(std::size(rows)) + 2) << "not so many days with one reminder each";
+    // The start's day, a day for each row of one box and one for the session's end.
+    const int oneBoxRows = int(std::count_if(std::begin(rows), std::end(rows), [](const Row& row) { return row.boxes == 1; }));
+    QList<QDate> days = daysOfOneReminder(oneBoxRows + 2);
+    ASSERT_EQ(days.size(), oneBoxRows + 2) << "not so many days with one reminder each";
     desk.moveProgramClock(QDateTime(days.takeFirst(), QTime(10, 0)));
     desk.presetSettings({ { QStringLiteral("Helal"), QStringLiteral("0") } });
     ASSERT_TRUE(desk.startProgram()) << desk.report();
@@ -393,14 +453,15 @@ TEST_P(KeyboardUnderWindowManager, AReminderTheClockOpensLeavesTheKeyboardInTheP
     // Out of the way of the strip and the box, as an editor the user types in.
     const unsigned long other = desk.otherProgramWindow(QRect(20, 560, 240, 160), QStringLiteral("another program"));
     ASSERT_TRUE(other);
+    XWindow reader;
+    XWindow weights;
     int night = 0;
     bool onTop = false;
-    XWindow reader;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         if (row.stripOnTop && !onTop) {
             // Without a manager the reader stands over the lower part of the unfolded strip.
-            if (shown(reader.id)) {
+            if (reader && shown(reader.id)) {
                 desk.closeWindow(reader.id);
                 ASSERT_TRUE(XDesktop::waitUntil([&] { return !shown(reader.id); })) << "the reader stayed open";
             }
@@ -408,14 +469,13 @@ TEST_P(KeyboardUnderWindowManager, AReminderTheClockOpensLeavesTheKeyboardInTheP
             ASSERT_FALSE(HasFatalFailure());
             onTop = true;
         }
+        if (row.keyboard == Keyboard::InWeightsFromTheTaskbar && !(weights && shown(weights.id))) {
+            weights = openFromStrip(stripplaces::Weights);
+            ASSERT_TRUE(weights) << "the weights window did not open";
+        }
         if (row.pressInReaderFirst) {
-            if (!shown(reader.id)) {
-                if (strip().client.height() != px(2625))
-                    clickUnfold();
-                ASSERT_TRUE(waitStripHeight(px(2625))) << "the strip did not unfold";
-                const QSet<unsigned long> before = ids();
-                clickStrip(stripplaces::Quran);
-                reader = waitForNew(before);
+            if (!(reader && shown(reader.id))) {
+                reader = openFromStrip(stripplaces::Quran);
                 ASSERT_TRUE(reader) << "the reader did not open";
             }
             XWindow shownReader;
@@ -426,40 +486,83 @@ TEST_P(KeyboardUnderWindowManager, AReminderTheClockOpensLeavesTheKeyboardInTheP
             desk.clickIn(shownReader, QPoint(shownReader.client.width() / 2, shownReader.client.height() / 2));
             ASSERT_TRUE(desk.clickLanded(reader.id)) << "the reader did not take the click";
         }
-        ASSERT_TRUE(desk.moveKeyboardTo(other));
-        ASSERT_TRUE(XDesktop::waitUntil([&] { return desk.focusWindow() == other; })) << "the other program has not the keyboard";
+        unsigned long typingIn = other;
+        if (row.keyboard == Keyboard::InAnotherProgram) {
+            ASSERT_TRUE(desk.moveKeyboardTo(other));
+        } else {
+            typingIn = weights.id;
+            ASSERT_TRUE(desk.activateFromTaskbar(weights.id));
+        }
+        ASSERT_TRUE(XDesktop::waitUntil([&] { return desk.focusWindow() == typingIn; })) << "the window the user types in has not the keyboard";
         const QString typedBefore = desk.typedInto(other);
 
-        XWindow open = midnightInto(days.at(night++));
-        ASSERT_TRUE(open);
-        const unsigned long box = open.id;
-        // Once the program and the manager have done all they were to do on the box's showing.
-        ASSERT_TRUE(desk.caughtUp(strip().id, other)) << desk.report();
-        EXPECT_EQ(desk.focusWindow(), other) << "the reminder took the keyboard (the box is " << box << ")";
-        desk.typeText(QStringLiteral("salam"));
-        EXPECT_TRUE(XDesktop::waitUntil([&] { return desk.typedInto(other) == typedBefore + QStringLiteral("salam"); }))
-            << "the other program got \"" << desk.typedInto(other).mid(typedBefore.size()).toStdString() << "\"";
-        ASSERT_TRUE(shown(box)) << "the keys closed the reminder";
+        // Midnight.
+        QSet<unsigned long> before = ids();
+        desk.moveProgramClock(QDateTime(row.boxes == 2 ? twoReminders : days.at(night++), QTime(0, 0, 1)));
+        bool keyboardLeftToTheBox = false;
+        for (int n = 1; n <= row.boxes; ++n) {
+            SCOPED_TRACE(testing::Message() << "box " << n << " of " << row.boxes);
+            const XWindow box = waitForNew(before, testsupport::kWaitMs, QStringLiteral("تلفيرا"));
+            ASSERT_TRUE(box) << "no reminder came at midnight";
+            XWindow open;
+            ASSERT_TRUE(XDesktop::waitUntil([&] {
+                open = desk.window(box.id);
+                return open.viewable && (open.framed || !desk.hasWindowManager());
+            })) << "the reminder did not show";
+            if (row.keyboard == Keyboard::InAnotherProgram) {
+                // Once the program and the manager have done all they were to do on the box's showing.
+                ASSERT_TRUE(desk.caughtUp(strip().id, other)) << desk.report();
+                EXPECT_EQ(desk.focusWindow(), other) << "the reminder took the keyboard (the box is " << box.id << ")";
+                desk.typeText(QStringLiteral("salam"));
+                EXPECT_TRUE(XDesktop::waitUntil([&] { return desk.typedInto(other) == typedBefore + QStringLiteral("salam").repeated(n); }))
+                    << "the other program got \"" << desk.typedInto(other).mid(typedBefore.size()).toStdString() << "\"";
+                ASSERT_TRUE(shown(box.id)) << "the keys closed the reminder";
+            } else {
+                ASSERT_TRUE(XDesktop::waitUntil([&] { return desk.focusWindow() == box.id; })) << "the reminder has not the keyboard";
+            }
 
-        if (row.then == Then::KeyboardIntoTheStrip) {
-            ASSERT_TRUE(desk.putKeyboardFromOutside(strip().id));
-            EXPECT_TRUE(XDesktop::waitUntil([&] { return desk.focusWindow() == box; }))
-                << "the keyboard is in " << desk.focusWindow() << ", not in the reminder " << box << " (the strip is "
-                << strip().id << ")";
-            desk.key(QStringLiteral("Escape"));
-            ASSERT_TRUE(XDesktop::waitUntil([&] { return !shown(box); })) << "Escape did not close the reminder";
-            continue;
+            // The user reads it and closes it.
+            open = desk.window(box.id);
+            before = ids();
+            switch (row.close) {
+            case Close::CloseButton:
+                clickAt(open, QPoint(px(5452), px(4655)));
+                break;
+            case Close::EscapeAfterAClickOnTheText:
+                desk.clickIn(open, QPoint(open.client.width() / 2, open.client.height() / 2));
+                ASSERT_TRUE(XDesktop::waitUntil([&] { return desk.focusWindow() == box.id; }))
+                    << "the click did not give the reminder the keyboard: it is in " << desk.focusWindow();
+                desk.key(QStringLiteral("Escape"));
+                break;
+            case Close::Escape:
+                desk.key(QStringLiteral("Escape"));
+                break;
+            case Close::EscapeOnceAScriptPutTheKeyboardIntoTheStrip:
+                ASSERT_TRUE(desk.putKeyboardFromOutside(strip().id));
+                EXPECT_TRUE(XDesktop::waitUntil([&] { return desk.focusWindow() == box.id; }))
+                    << "the keyboard is in " << desk.focusWindow() << ", not in the reminder " << box.id << " (the strip is "
+                    << strip().id << ")";
+                desk.key(QStringLiteral("Escape"));
+                keyboardLeftToTheBox = true;
+                break;
+            }
+            ASSERT_TRUE(XDesktop::waitUntil([&] { return !shown(box.id); })) << "the reminder stayed open";
         }
-        // The user reads it, clicks "اغلاق", and goes on typing where they were.
-        open = desk.window(box);
-        clickAt(open, QPoint(px(5452), px(4655)));
-        ASSERT_TRUE(XDesktop::waitUntil([&] { return !shown(box); })) << "the reminder stayed open";
-        EXPECT_TRUE(XDesktop::waitUntil([&] { return desk.focusWindow() == other; }))
-            << "the keyboard is in " << desk.focusWindow() << ", not in the other program " << other << " (the strip is "
-            << strip().id << ")";
+        // The script moved the keyboard into the program: the user typed no more in the other program.
+        if (keyboardLeftToTheBox)
+            continue;
+        // The user goes on typing where they were.
+        EXPECT_TRUE(XDesktop::waitUntil([&] { return desk.focusWindow() == typingIn; }))
+            << "the keyboard is in " << desk.focusWindow() << ", not in " << typingIn << " (the other program is " << other
+            << ", the strip " << strip().id << ", the reader " << reader.id << ", the weights window " << weights.id << ")";
         // And stays there once the program and the manager are done with the close.
         ASSERT_TRUE(desk.caughtUp(strip().id, other)) << desk.report();
-        EXPECT_EQ(desk.focusWindow(), other) << "the keyboard left the other program after the close";
+        EXPECT_EQ(desk.focusWindow(), typingIn) << "the keyboard left " << typingIn << " after the close";
+        if (weights && shown(weights.id)) {
+            // Done with it: out of the way of the reader.
+            desk.closeWindow(weights.id);
+            ASSERT_TRUE(XDesktop::waitUntil([&] { return !shown(weights.id); })) << "the weights window stayed open";
+        }
     }
 
     // The session ends while such a reminder stands unread over the other program: the box is no modal
@@ -522,6 +625,43 @@ TEST_P(KeyboardUnderWindowManager, AReminderTheClockOpensWhereNoProgramHasTheKey
         EXPECT_TRUE(XDesktop::waitUntil([&] { return desk.focusWindow() == strip().id; }))
             << "the keyboard is in " << desk.focusWindow() << ", not in the strip " << strip().id;
     }
+}
+
+// The notice of settings that cannot be kept comes at the clock's next tick after the change the disk
+// refused, here the currency the weights window writes as it closes from its frame, with a file where
+// the settings folder was. It comes from the window that has the keyboard as it shows (the reader, just
+// opened), not from the one the user last pressed in (the strip, whose launcher opened the reader):
+// once Escape has closed it, the keyboard is back in the reader.
+TEST_P(KeyboardUnderWindowManager, TheSettingsNoticeAtATickGivesTheKeyboardBackToTheWindowThatHadIt)
+{
+    START_DESKTOP(QSize(1280, 800), {}, QString::fromLatin1(GetParam()));
+    // The start's reminder shows that the start is over: a notice before it would be the start's own.
+    const QString oneReminder = dayOffsetWithBoxes(1);
+    ASSERT_FALSE(oneReminder.isEmpty()) << "no day with one reminder within the day offset's reach of the fixed day";
+    desk.setProgramClock(fixedClock());
+    desk.presetSettings({ { QStringLiteral("Helal"), oneReminder } });
+    ASSERT_TRUE(desk.startProgram()) << desk.report();
+    closeTheStartsReminder();
+    ASSERT_FALSE(HasFatalFailure());
+
+    const XWindow weights = openFromStrip(stripplaces::Weights);
+    ASSERT_TRUE(weights) << "the weights window did not open";
+    const XWindow reader = openFromStrip(stripplaces::Quran);
+    ASSERT_TRUE(reader) << "the reader did not open";
+    ASSERT_TRUE(XDesktop::waitUntil([&] { return desk.focusWindow() == reader.id; })) << "the reader has not the keyboard";
+
+    const QString folder = desk.configDir() + QStringLiteral("/talvira");
+    ASSERT_TRUE(QDir().rename(folder, folder + QStringLiteral(".moved")));
+    testsupport::writeBytes(folder, QByteArray("not a folder"));
+    const QSet<unsigned long> before = ids();
+    desk.closeWindow(weights.id);
+    const XWindow notice = waitForNew(before, testsupport::kWaitMs, platform::ProgramTitle);
+    ASSERT_TRUE(notice) << "no notice came " << desk.report();
+    ASSERT_TRUE(XDesktop::waitUntil([&] { return desk.focusWindow() == notice.id; })) << "the notice has not the keyboard";
+    desk.key(QStringLiteral("Escape"));
+    ASSERT_TRUE(XDesktop::waitUntil([&] { return !shown(notice.id); })) << "the notice stayed open";
+    EXPECT_TRUE(XDesktop::waitUntil([&] { return desk.focusWindow() == reader.id; }))
+        << "the keyboard is in " << desk.focusWindow() << ", not in the reader " << reader.id << " (the strip is " << strip().id << ")";
 }
 
 // On a day of occasions the strip's day button shows the day's reminder, a box of no window's. Clicked

@@ -493,6 +493,11 @@ bool XDesktop::endProgramWith(int sig)
     return m_program.exitStatus() == QProcess::NormalExit && m_program.exitCode() == 0;
 }
 
+bool XDesktop::holdProgram(bool held)
+{
+    return m_program.state() == QProcess::Running && ::kill(pid_t(m_program.processId()), held ? SIGSTOP : SIGCONT) == 0;
+}
+
 qint64 XDesktop::programResidentKb() const
 {
     if (m_program.state() != QProcess::Running)
@@ -960,6 +965,11 @@ unsigned long XDesktop::rootWindow()
 #else
     return 0;
 #endif
+}
+
+bool XDesktop::activateFromTaskbar(unsigned long id)
+{
+    return xdotool({ QLatin1String(hasWindowManager() ? "windowactivate" : "windowfocus"), QString::number(id) });
 }
 
 bool XDesktop::caughtUp(unsigned long programWindow, unsigned long ownWindow)

@@ -150,6 +150,9 @@ public:
     // Sends the program the signal `sig`, as the session's end does; true when it then ended by itself
     // with status 0 (else it is killed, and report() says how it ended).
     bool endProgramWith(int sig);
+    // The program stops reading what reaches it (SIGSTOP), or goes on (SIGCONT), as a program does
+    // that the system leaves waiting on a busy machine; true when it runs.
+    bool holdProgram(bool held);
     // The program's resident memory in KiB (0 when it is not running).
     qint64 programResidentKb() const;
     // Polls `condition` like waitUntil, but gives up as soon as the program has ended.
@@ -200,6 +203,10 @@ public:
     static constexpr unsigned long kPointerRoot = 1;
     bool putKeyboardFromOutside(unsigned long id);
     unsigned long rootWindow();
+    // The user brings the window `id` back from the taskbar (a pager's request to the window manager,
+    // as xdotool windowactivate sends it), which hands it the keyboard without a click into the window;
+    // without a manager, a script puts the keyboard there (xdotool windowfocus).
+    bool activateFromTaskbar(unsigned long id);
     // True once the program and the window manager have done what they were asked before the call
     // (the program's own requests to the window manager included): the program answers two pings in a
     // row, as it reads them between the rest of its work, and then the window manager answers a
