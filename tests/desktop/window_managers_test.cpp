@@ -237,6 +237,15 @@ TEST_P(KeyboardUnderWindowManager, TheKeyboardGoesBackToWhereTheUserCameFromWhen
         EXPECT_TRUE(XDesktop::waitUntil([&] { return desk.focusWindow() == w.id; })) << "the weights window has not the keyboard";
         return w;
     };
+    // The day's box from the strip's day button, the strip unfolded first.
+    const auto daysBoxFromTheStrip = [&] {
+        return comes(
+            [&] {
+                unfolded();
+                clickToday();
+            },
+            daysBox);
+    };
     // The weights window's search field and its search button, in its inside (twips as it lays them out).
     const QPoint weightsField(px(10252), px(307));
     const QPoint weightsSearch(px(8572), px(307));
@@ -254,16 +263,7 @@ TEST_P(KeyboardUnderWindowManager, TheKeyboardGoesBackToWhereTheUserCameFromWhen
     const Case cases[] = {
         { "the reminder at start-up", [&] { return waitForNew({}, testsupport::kWaitMs, QStringLiteral("تلفيرا")); }, true,
           Close::Escape, theStrip },
-        { "a click on the strip's day button",
-          [&] {
-              return comes(
-                  [&] {
-                      unfolded();
-                      clickToday();
-                  },
-                  daysBox);
-          },
-          false, Close::Escape, theStrip },
+        { "a click on the strip's day button", daysBoxFromTheStrip, false, Close::Escape, theStrip },
         { "Enter on the strip's button pressed before", [&] { return comes([&] { desk.key(QStringLiteral("Return")); }, daysBox); },
           false, Close::Escape, theStrip },
         { "the weights window, closed from its frame", [&] { return weights = openWeights(); }, false, Close::Frame, theStrip },
@@ -296,16 +296,8 @@ TEST_P(KeyboardUnderWindowManager, TheKeyboardGoesBackToWhereTheUserCameFromWhen
           false, Close::Escape, theStrip },
         // The program corrects where the manager puts the keyboard for a while after a box, and a manager
         // that hands a window the keyboard on a click does so before the program sees the click.
-        { "a click into the weights window right after the strip's box closed",
-          [&] {
-              return comes(
-                  [&] {
-                      unfolded();
-                      clickToday();
-                  },
-                  daysBox);
-          },
-          false, Close::EscapeThenAClickIntoTheWeights, theWeights },
+        { "a click into the weights window right after the strip's box closed", daysBoxFromTheStrip, false,
+          Close::EscapeThenAClickIntoTheWeights, theWeights },
         { "a window's box right after the user came from the strip",
           [&] {
               // A click into the strip's own background, left of the row of launchers.

@@ -859,16 +859,22 @@ void runSql(const QString& path, const char* sql)
     sqlite3_close(db);
 }
 
+// The text of the value `name` under `path` as the store reads it, or "(none)".
+QString valueIn(RegistryStore& store, HKEY hive, const char* path, const char* name)
+{
+    HKEY key = 0;
+    if (store.openKey(hive, path, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return "(none)";
+    QByteArray data;
+    const long rc = store.readValue(key, name, nullptr, &data);
+    store.closeKey(key);
+    return rc == ERROR_SUCCESS ? decodeString(data) : "(none)";
+}
+
 // The Form setting as a store on the folder reads it, or "(none)".
 QString formIn(RegistryStore& store)
 {
-    HKEY key = 0;
-    if (store.openKey(HKEY_CURRENT_USER, "Software\\Vornek Soft\\Talvira", KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return "(none)";
-    QByteArray data;
-    const long rc = store.readValue(key, "Form", nullptr, &data);
-    store.closeKey(key);
-    return rc == ERROR_SUCCESS ? decodeString(data) : "(none)";
+    return valueIn(store, HKEY_CURRENT_USER, "Software\\Vornek Soft\\Talvira", "Form");
 }
 
 // Runs SQL on the database of `folder` as another copy would, its changes left in the log (not
@@ -1962,13 +1968,7 @@ namespace {
 // The text of the program's Run value, or "(none)".
 QString runValueIn(RegistryStore& in)
 {
-    HKEY key = 0;
-    if (in.openKey(HKEY_LOCAL_MACHINE, RunPath, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return "(none)";
-    QByteArray data;
-    const long rc = in.readValue(key, "Talvira", nullptr, &data);
-    in.closeKey(key);
-    return rc == ERROR_SUCCESS ? decodeString(data) : "(none)";
+    return valueIn(in, HKEY_LOCAL_MACHINE, RunPath, "Talvira");
 }
 
 // A call through the key at `path` (below HKEY_CURRENT_USER, or HKEY_LOCAL_MACHINE for the Run key).
