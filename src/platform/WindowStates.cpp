@@ -280,6 +280,9 @@ public:
         return *m_runs;
     }
 
+    // The window the running manager announces itself with; none without one.
+    Window announcement() { return runs() ? m_check : None; }
+
     void follow(QObject* context, std::function<void()> changed)
     {
         m_followers.append(Follower { context, std::move(changed) });
@@ -688,15 +691,13 @@ KeyboardHolder keyboardHolder(QWindow** programWindow)
     if (x11::clientIn(d, topLevel, 2) != None)
         return KeyboardHolder::OtherProgram;
     // A window the manager made itself, as the window it announces itself with: the server numbers
-    // the windows of each of its clients within one range of its own.
-    // One that ended leaves its window named, and the server may give its ids to another client.
-    const QList<unsigned long> check = withoutWindowManager()
-        ? QList<unsigned long>()
-        : longsOf(d, root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+    // the windows of each of its clients within one range of its own. Only a running manager's: one
+    // that ended leaves its window named, and the server may give its ids to another client.
+    const Window check = ManagerWatch::instance().announcement();
     const xcb_setup_t* setup = x11Application() ? xcb_get_setup(x11Application()->connection()) : nullptr;
-    if (!check.isEmpty() && setup) {
+    if (check != None && setup) {
         const unsigned long client = ~static_cast<unsigned long>(setup->resource_id_mask);
-        if ((focus & client) == (Window(check.first()) & client))
+        if ((focus & client) == (check & client))
             return KeyboardHolder::Manager;
     }
     // A window that no manager took on (a menu or a launcher of another program).
