@@ -157,6 +157,30 @@ protected:
         return days;
     }
 
+    // Starts the program on the fixed day, its day offset chosen so that the day brings one reminder
+    // box: nothing opens after it. A failure is the test's.
+    void startOnTheFixedDayWithOneReminder()
+    {
+        const QString oneReminder = dayOffsetWithBoxes(1);
+        ASSERT_FALSE(oneReminder.isEmpty()) << "no day with one reminder within the day offset's reach of the fixed day";
+        desk.setProgramClock(fixedClock());
+        desk.presetSettings({ { QStringLiteral("Helal"), oneReminder } });
+        ASSERT_TRUE(desk.startProgram()) << desk.report();
+    }
+
+    // Starts the program on the first of `count` days of one reminder each (daysOfOneReminder), on a
+    // clock the test moves, and closes the start's reminder; `days` keeps the days after the first. A
+    // failure is the test's.
+    void startOnDaysOfOneReminder(int count, QList<QDate>& days)
+    {
+        days = daysOfOneReminder(count);
+        ASSERT_EQ(days.size(), count) << "not so many days with one reminder each";
+        desk.moveProgramClock(QDateTime(days.takeFirst(), QTime(10, 0)));
+        desk.presetSettings({ { QStringLiteral("Helal"), QStringLiteral("0") } });
+        ASSERT_TRUE(desk.startProgram()) << desk.report();
+        closeTheStartsReminder();
+    }
+
     // The clock passes midnight into `day`: its reminder box, once shown (a null window when none came;
     // the test has failed then).
     XWindow midnightInto(const QDate& day)
@@ -197,12 +221,8 @@ protected:
 TEST_P(KeyboardUnderWindowManager, TheKeyboardGoesBackToWhereTheUserCameFromWhenABoxOrWindowCloses)
 {
     START_DESKTOP(QSize(1280, 800), {}, QString::fromLatin1(GetParam()));
-    // One reminder: nothing opens after its box.
-    const QString oneReminder = dayOffsetWithBoxes(1);
-    ASSERT_FALSE(oneReminder.isEmpty()) << "no day with one reminder within the day offset's reach of the fixed day";
-    desk.setProgramClock(fixedClock());
-    desk.presetSettings({ { QStringLiteral("Helal"), oneReminder } });
-    ASSERT_TRUE(desk.startProgram()) << desk.report();
+    startOnTheFixedDayWithOneReminder();
+    ASSERT_FALSE(HasFatalFailure());
 
     const QString daysBox = QStringLiteral("المناسبات الإسلامية");
     XWindow weights;
@@ -434,12 +454,8 @@ TEST_P(KeyboardUnderWindowManager, AReminderTheClockOpensLeavesTheKeyboardInTheP
     };
     // The start's day, a day for each row of one box and one for the session's end.
     const int oneBoxRows = int(std::count_if(std::begin(rows), std::end(rows), [](const Row& row) { return row.boxes == 1; }));
-    QList<QDate> days = daysOfOneReminder(oneBoxRows + 2);
-    ASSERT_EQ(days.size(), oneBoxRows + 2) << "not so many days with one reminder each";
-    desk.moveProgramClock(QDateTime(days.takeFirst(), QTime(10, 0)));
-    desk.presetSettings({ { QStringLiteral("Helal"), QStringLiteral("0") } });
-    ASSERT_TRUE(desk.startProgram()) << desk.report();
-    closeTheStartsReminder();
+    QList<QDate> days;
+    startOnDaysOfOneReminder(oneBoxRows + 2, days);
     ASSERT_FALSE(HasFatalFailure());
 
     // Out of the way of the strip and the box, as an editor the user types in.
@@ -586,12 +602,8 @@ TEST_P(KeyboardUnderWindowManager, AReminderTheClockOpensWhereNoProgramHasTheKey
         { "the keyboard on the root window", desk.rootWindow() },
         { "the keyboard on the window under the pointer, over no window", XDesktop::kPointerRoot },
     };
-    QList<QDate> days = daysOfOneReminder(int(std::size(rows)) + 1);
-    ASSERT_EQ(days.size(), int(std::size(rows)) + 1) << "not so many days with one reminder each";
-    desk.moveProgramClock(QDateTime(days.takeFirst(), QTime(10, 0)));
-    desk.presetSettings({ { QStringLiteral("Helal"), QStringLiteral("0") } });
-    ASSERT_TRUE(desk.startProgram()) << desk.report();
-    closeTheStartsReminder();
+    QList<QDate> days;
+    startOnDaysOfOneReminder(int(std::size(rows)) + 1, days);
     ASSERT_FALSE(HasFatalFailure());
 
     clickUnfold();
@@ -628,11 +640,8 @@ TEST_P(KeyboardUnderWindowManager, TheSettingsNoticeAtATickGivesTheKeyboardBackT
 {
     START_DESKTOP(QSize(1280, 800), {}, QString::fromLatin1(GetParam()));
     // The start's reminder shows that the start is over: a notice before it would be the start's own.
-    const QString oneReminder = dayOffsetWithBoxes(1);
-    ASSERT_FALSE(oneReminder.isEmpty()) << "no day with one reminder within the day offset's reach of the fixed day";
-    desk.setProgramClock(fixedClock());
-    desk.presetSettings({ { QStringLiteral("Helal"), oneReminder } });
-    ASSERT_TRUE(desk.startProgram()) << desk.report();
+    startOnTheFixedDayWithOneReminder();
+    ASSERT_FALSE(HasFatalFailure());
     closeTheStartsReminder();
     ASSERT_FALSE(HasFatalFailure());
 
